@@ -1,0 +1,72 @@
+#pragma once
+// Value snapshots of the choices a step reads when it starts. The desktop
+// program fills them from its controls, the command line from its options;
+// no routine of the analysis reads a control.
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quillon {
+
+// Item indices of the configuration page's lists.
+enum class TFilterType : int { Signal = 0, Variance = 1, LogVariance = 2, IndividualSample = 3 };
+enum class TScale : int { Linear = 0, Logarithmic = 1 };
+
+const char* FilterTypeText(TFilterType type);  // "S - Signal Mean (Log)", ...
+const char* ScaleText(TScale scale);           // "Linear", "Logarithmic"
+// The label of the summarised sample: "Average signal", "Signal variance",
+// "Sgnal log variance"; empty for IS, whose samples carry their column names.
+const char* SummarySampleLabel(TFilterType type);
+
+// What the import page holds: which columns are data, which is the annotation
+// column, the analysis name and where output files go.
+struct TImportChoices {
+  std::vector<bool> DataColumns;  // one flag per table column
+  int AnnotationColumn = -1;      // table column index, -1 for "[no annotation column]"
+  std::string AnalysisName;
+  std::string OutputFolder;       // with its trailing separator; empty for the working folder
+  int CheckedCount() const;
+};
+
+// The configuration page at the moment a run starts.
+struct TFitSettings {
+  TFilterType FilterType = TFilterType::Signal;
+  TScale Scale = TScale::Linear;
+  int InitialConditions = 10;  // 1 .. 1000
+  int KMin = 2;                // 1 .. 10
+  int KMax = 8;                // 1 .. 10
+  int PrecisionItem = 3;       // item i of "e-2" .. "e-9" means 10^-(2 + i)
+  int MaxIterations = 5000;    // 100 .. 10000
+  bool ZeroComponent = false;
+  bool AutoSave = false;
+  std::string AnalysisName;
+  std::string OutputFolder;    // with its trailing separator
+  // Beyond the desktop program: a run seed that makes the random starts
+  // reproducible. Without one every task is seeded from the random device.
+  std::optional<std::uint64_t> Seed;
+};
+
+// Spin box values are rounded to the nearest integer, halves to even.
+inline int RoundSpinValue(double value) { return static_cast<int>(std::nearbyint(value)); }
+
+enum class TNoiseMethod : int { KMeans = 0, Top3 = 1, First = 2, Manual = 3 };
+enum class TFiltrationMethod : int { RemoveLow = 1, RemoveHigh = 2, AddColumn = 3 };
+
+// The mixture-model page's choices for the noise level and the filtration.
+struct TNoiseChoice {
+  TNoiseMethod Method = TNoiseMethod::KMeans;
+  int ManualIndex = -1;  // selected entry of the manual noise level list, -1 for none
+  TFiltrationMethod Filtration = TFiltrationMethod::RemoveLow;
+};
+
+// The hidden t-test controls of the mixture-model page.
+struct TFiltrationSettings {
+  bool TTest = false;            // "t-test filtering" instead of "Classic"
+  bool MultipleTesting = false;  // q-values instead of p-values
+  std::string SigLevelText = "0.05";
+  std::optional<std::uint64_t> Seed;  // bootstrap generator of the q-values
+};
+
+}  // namespace quillon

@@ -1,0 +1,11 @@
+#include "GridTable.h"
+
+namespace quillon {
+
+void ClearGridTable(TGridTable& table) {
+  table.Data.clear();
+  table.Rows = 0;
+  table.Cols = 0;
+}
+
+}  // namespace quillon
