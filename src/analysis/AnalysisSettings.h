@@ -57,7 +57,8 @@ enum class TFiltrationMethod : int { RemoveLow = 1, RemoveHigh = 2, AddColumn = 
 // The mixture-model page's choices for the noise level and the filtration.
 struct TNoiseChoice {
   TNoiseMethod Method = TNoiseMethod::KMeans;
-  int ManualIndex = -1;  // selected entry of the manual noise level list, -1 for none
+  int ManualCount = 0;   // entries of the manual noise level list
+  int ManualIndex = -1;  // its selected entry, -1 for none
   TFiltrationMethod Filtration = TFiltrationMethod::RemoveLow;
 };
 

@@ -1,0 +1,34 @@
+#pragma once
+// Choosing the noise level among the intersection points of the chosen models.
+#include <atomic>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <vector>
+
+#include "Analysis.h"
+
+namespace quillon {
+
+// Opaque ARGB colours of component curves.
+constexpr std::uint32_t ColourLightRed = 0xFFFD5757;
+constexpr std::uint32_t ColourLightGreen = 0xFF87E7A2;
+constexpr std::uint32_t ColourBlue = 0xFF5AA2EE;
+
+struct TNoiseSelection {
+  bool Ran = false;  // false when there were no results or the run was stopped
+  double Level = std::numeric_limits<double>::quiet_NaN();
+  std::vector<bool> NoiseComponents;        // of the first sample's model
+  std::vector<std::uint32_t> Colours;       // one per component of the first sample's model
+  std::vector<double> SampleLevels;         // each sample's own level (NaN when none)
+  bool NextEnabled = false;
+};
+
+// Picks the level by choice.Method from analysis.FitResults, stores it in
+// FitResults[0].Noise and SelectedNoiseLevel, and logs the outcome. The
+// clustering of "K-means" draws from a generator seeded with seed, or from
+// the random device without one.
+TNoiseSelection SelectNoiseLevel(TAnalysis& analysis, const TNoiseChoice& choice, const std::atomic<bool>& abort,
+                                 std::optional<std::uint64_t> seed = std::nullopt);
+
+}  // namespace quillon
