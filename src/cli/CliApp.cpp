@@ -1,13 +1,467 @@
 #include "CliApp.h"
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Analysis.h"
+#include "AnalysisLog.h"
+#include "CliOptions.h"
+#include "Console.h"
+#include "Filtration.h"
+#include "FitData.h"
+#include "InterruptWatcher.h"
+#include "JsonReport.h"
+#include "NumberText.h"
+#include "RunDriver.h"
+#include "TableChoices.h"
+#include "TableImport.h"
+
 namespace quillon::cli {
 
-int RunCli(int argc, const char* const argv[], std::FILE* out, std::FILE* err) {
-  (void)argc;
-  (void)argv;
-  (void)out;
-  std::fputs("usage: quillon-cli [options] FILE\n", err);
-  return 2;
+namespace {
+
+using TSteadyClock = std::chrono::steady_clock;
+
+int DefaultThreadCount() {
+  const unsigned processors = std::thread::hardware_concurrency();
+  return processors == 0 ? 1 : static_cast<int>(std::min<unsigned>(processors, MaxThreads));
+}
+
+void Complain(std::FILE* err, const std::string& message) {
+  std::fputs(("quillon-cli: " + message + "\n").c_str(), err);
+  std::fflush(err);
+}
+
+// The folder part of a path with its trailing separator; empty for a bare
+// file name, which then stands for the working folder.
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string WithTrailingSlash(std::string folder) {
+  if (folder.empty() || folder.back() != '/') folder += '/';
+  return folder;
+}
+
+// A failed import leaves every row from the offending line on with empty cells.
+// A row that was read always has a cell that is not empty (lines are trimmed
+// before they are split, so a line of blanks and tabs yields no cells at all
+// and counts as a mismatch), so an empty last row means the import stopped early.
+bool ImportComplete(const TGridTable& table) {
+  if (table.Rows == 0 || table.Data.empty()) return false;
+  const auto& last = table.Data.back();
+  return std::any_of(last.begin(), last.end(), [](const std::string& cell) { return !cell.empty(); });
+}
+
+// The options hold alpha as text with a point; from_chars reads it whatever the locale.
+float AlphaValue(const std::string& text) {
+  float alpha = 0;
+  std::from_chars(text.data(), text.data() + text.size(), alpha);
+  return alpha;
+}
+
+// The BIC of the task whose model was chosen for a sample: the chosen model's
+// parameters are copies of that task's, so they identify it.
+std::optional<float> ChosenBic(const TAnalysis& analysis, std::size_t sample) {
+  const TFitResult& fit = analysis.FitResults[sample];
+  for (const auto& task : analysis.FitQueue)
+    if (task.IsDone && task.SampIdx == static_cast<int>(sample) && task.Ncomp == fit.Kcomp &&
+        task.mi == fit.mi && task.alpha == fit.alpha && task.sigma == fit.sigma)
+      return task.BIC;
+  return std::nullopt;
+}
+
+// Serialises everything the run hands to "the main thread", as the desktop
+// program's event loop would, and draws the run's progress.
+class TCliObserver : public TRunObserver {
+ public:
+  explicit TCliObserver(TConsole& console) : Console(console) {}
+  void RunOnMainThread(const std::function<void()>& fn) override {
+    std::lock_guard<std::recursive_mutex> guard(Lock);
+    fn();
+  }
+  void Progress(float percent, const std::string& activity) override { Console.Progress(percent, activity); }
+
+ private:
+  TConsole& Console;
+  std::recursive_mutex Lock;
+};
+
+// One invocation after its options were accepted.
+class TCliSession {
+ public:
+  TCliSession(const TCliOptions& options, std::FILE* out, std::FILE* err, const std::atomic<bool>* interrupt)
+      : Options(options),
+        Out(out),
+        Err(err),
+        Interrupt(interrupt),
+        Console(err, isatty(fileno(err)) != 0),
+        Log([this](const TLogLine& line) { Console.WriteLine(line.Text); }),
+        Analysis(Log, LocaleDecimalSeparator()) {}
+
+  int Run();
+
+ private:
+  int PrepareOutputFolder();
+  int ReadTable();
+  int ChooseColumnsAndSettings();
+  int FitAndSelect();
+  int Filter();
+  bool Interrupted() const { return Interrupt != nullptr && Interrupt->load(); }
+  int StopInterrupted();
+  void RemoveWrittenFiles();
+  void ListWrittenFiles();
+  TAnalysisReport Report() const;
+
+  const TCliOptions& Options;
+  std::FILE* Out;
+  std::FILE* Err;
+  const std::atomic<bool>* Interrupt;
+  TSteadyClock::time_point Started = TSteadyClock::now();
+  TConsole Console;
+  TStampedLog Log;
+  TAnalysis Analysis;
+
+  TImportResult Imported;
+  TFitSettings Settings;
+  TNoiseChoice Choice;
+  TFiltrationSettings FiltrationSettings;
+  bool RunCompleted = false;
+  TRunOutcome Outcome;
+  TFiltrationOutcome Filtration;
+  std::vector<std::string> Files;
+};
+
+int TCliSession::Run() {
+  int status = PrepareOutputFolder();
+  if (status == ExitOk) status = ReadTable();
+  if (status == ExitOk) status = ChooseColumnsAndSettings();
+  if (status == ExitOk && Interrupted()) status = StopInterrupted();
+  if (status == ExitOk) status = FitAndSelect();
+  if (status == ExitOk) status = Filter();
+  ListWrittenFiles();
+  // The summary describes a finished run; after a refusal or a failure the log says it all.
+  if (Options.Json && RunCompleted && status != ExitInterrupted) {
+    std::fputs(ReportJsonText(Report()).c_str(), Out);
+    std::fflush(Out);
+  }
+  return status;
+}
+
+int TCliSession::PrepareOutputFolder() {
+  if (!Options.OutDir) return ExitOk;
+  namespace fs = std::filesystem;
+  std::error_code error;
+  fs::create_directories(*Options.OutDir, error);
+  if (!fs::is_directory(*Options.OutDir, error)) {
+    Complain(Err, "--out: '" + *Options.OutDir + "' is not a folder and cannot be created");
+    return ExitUsage;
+  }
+  if (access(Options.OutDir->c_str(), W_OK | X_OK) != 0) {
+    Complain(Err, "--out: cannot write into '" + *Options.OutDir + "': " + std::strerror(errno));
+    return ExitUsage;
+  }
+  return ExitOk;
+}
+
+int TCliSession::ReadTable() {
+  const std::string& file = Options.InputFile;
+  std::error_code error;
+  if (std::filesystem::is_directory(file, error)) {
+    Complain(Err, "'" + file + "' is a folder, not a table file");
+    return ExitBadInput;
+  }
+  if (!std::ifstream(file)) {
+    Complain(Err, "cannot read '" + file + "': " + std::strerror(errno));
+    return ExitBadInput;
+  }
+  try {
+    Imported = ImportTableFile(file, Analysis.ImportedTable, Analysis.DecimalSeparator, Log);
+  } catch (const std::exception& failure) {
+    Complain(Err, "cannot read '" + file + "': " + failure.what());
+    return ExitBadInput;
+  }
+  if (!Imported.Loaded) {
+    Complain(Err, "'" + file + "' holds no table: it needs at least two lines of tab-separated cells");
+    return ExitBadInput;
+  }
+  if (!ImportComplete(Analysis.ImportedTable)) {
+    Complain(Err,
+             "'" + file + "' was read only in part: a line has another number of cells than the first line");
+    return ExitBadInput;
+  }
+  return ExitOk;
+}
+
+int TCliSession::ChooseColumnsAndSettings() {
+  const TGridTable& table = Analysis.ImportedTable;
+
+  TImportChoices& import = Analysis.Import;
+  import.DataColumns = Imported.DataColumns;
+  if (Options.Columns) {
+    auto resolution = ResolveDataColumns(table.Headers, *Options.Columns);
+    if (!resolution.Error.empty()) {
+      Complain(Err, resolution.Error);
+      return ExitUsage;
+    }
+    import.DataColumns = std::move(resolution.Flags);
+  }
+  const int dataColumns = import.CheckedCount();
+  if (dataColumns == 0) {
+    Complain(Err, "'" + Options.InputFile + "' has no numeric data columns; name them with --columns");
+    return ExitBadInput;
+  }
+
+  import.AnnotationColumn = Imported.AnnotationColumn;
+  if (Options.Annotation) {
+    const auto resolution = ResolveAnnotationColumn(table.Headers, *Options.Annotation);
+    if (!resolution.Error.empty()) {
+      Complain(Err, resolution.Error);
+      return ExitUsage;
+    }
+    import.AnnotationColumn = resolution.Column;
+  }
+
+  import.AnalysisName = Options.Name ? *Options.Name : Imported.AnalysisName;
+  if (import.AnalysisName.find_first_not_of(" \t") == std::string::npos) {
+    Complain(Err, "the analysis name taken from the file name is empty; give one with --name");
+    return ExitUsage;
+  }
+  import.OutputFolder = Options.OutDir ? WithTrailingSlash(*Options.OutDir) : FolderOf(Options.InputFile);
+
+  const TFilterType filter =
+      Options.Filter.value_or(dataColumns == 1 ? TFilterType::IndividualSample : TFilterType::Signal);
+  if (dataColumns == 1 && (filter == TFilterType::Variance || filter == TFilterType::LogVariance)) {
+    Complain(Err, std::string("--filter ") + FilterOptionText(filter) +
+                      ": a row variance needs at least two data columns, and one is chosen");
+    return ExitUsage;
+  }
+
+  TPrepareOutcome prepared;
+  try {
+    prepared =
+        PrepareNumericTable(Analysis.ImportedTable, import.DataColumns, true, Analysis.DecimalSeparator, Log);
+  } catch (const std::exception& failure) {
+    Complain(Err, std::string("the data columns cannot be read: ") + failure.what());
+    return ExitBadInput;
+  }
+  if (!prepared.Ok) {
+    Complain(Err, "a cell of the data columns is not a number (choose other columns with --columns)");
+    return ExitBadInput;
+  }
+  if (Options.Scale) Log.AddLogLine(std::string("   Scale set by --scale: ") + ScaleText(*Options.Scale));
+
+  Settings.FilterType = filter;
+  Settings.Scale = Options.Scale.value_or(prepared.Scale);
+  Settings.InitialConditions = Options.InitialConditions;
+  Settings.KMin = Options.KMin;
+  Settings.KMax = Options.KMax;
+  Settings.PrecisionItem = Options.Precision - MinPrecision;
+  Settings.MaxIterations = Options.Iterations;
+  Settings.ZeroComponent = Options.ZeroComponent;
+  Settings.AutoSave = true;
+  Settings.AnalysisName = import.AnalysisName;
+  Settings.OutputFolder = import.OutputFolder;
+  Settings.Seed = Options.Seed;
+  Analysis.DecimSym = Options.Decimal;
+
+  // Every sample of "IS" on several columns has its own model, and the level
+  // is taken by "First component" from the first one, as the desktop program does.
+  Choice.Method =
+      (filter == TFilterType::IndividualSample && dataColumns > 1) ? TNoiseMethod::First : Options.Method;
+  Choice.ManualIndex = Options.ManualIndex.value_or(0);
+  Choice.Filtration = Options.Filtration;
+
+  FiltrationSettings.TTest = Options.TTest;
+  FiltrationSettings.MultipleTesting = Options.QValues;
+  FiltrationSettings.SigLevelText = Options.Alpha;
+  FiltrationSettings.Seed = Options.Seed;
+  return ExitOk;
+}
+
+int TCliSession::FitAndSelect() {
+  TCliObserver observer(Console);
+  try {
+    TAnalysisRun run(Analysis, Settings, Choice, Options.Threads, observer);
+    if (!run.Start()) {
+      Complain(Err, "a cell of the data columns is not a number");
+      return ExitBadInput;
+    }
+    TInterruptWatcher watcher(Interrupt, [&run] { run.Cancel(); });
+    Outcome = run.Wait();
+  } catch (const std::exception& failure) {
+    Console.ClearProgress();
+    Complain(Err, std::string("the model fitting failed: ") + failure.what());
+    return ExitFitFailed;
+  }
+  Console.ClearProgress();
+
+  switch (Outcome.Status) {
+    case TRunStatus::Completed:
+      break;
+    case TRunStatus::Interrupted:
+      return StopInterrupted();
+    case TRunStatus::Failed:
+      Complain(Err, "a model could not be fitted to the data (see the log)");
+      return ExitFitFailed;
+    case TRunStatus::NotStarted:
+      Complain(Err, "the model fitting did not start");
+      return ExitFitFailed;
+  }
+  RunCompleted = true;
+  Files = Outcome.Assembly.SavedFiles;
+  if (Interrupted()) return StopInterrupted();
+
+  if (Choice.Method != Options.Method)
+    Log.AddLogLine(
+        std::string("   Note: with \"IS - Individual Sample\" on several columns the level is taken from ") +
+        "the first sample by \"First component\"; --method " + MethodOptionText(Options.Method) +
+        " was not used");
+
+  if (std::isnan(Analysis.SelectedNoiseLevel)) {
+    Complain(Err, "no noise level could be selected; the fitted models are in the tables written");
+    return ExitNoNoiseLevel;
+  }
+  return ExitOk;
+}
+
+int TCliSession::Filter() {
+  try {
+    Filtration = FilterRows(Analysis, Analysis.SelectedNoiseLevel, Options.Filtration, FiltrationSettings);
+  } catch (const std::exception& failure) {
+    Complain(Err, std::string("the filtration failed: ") + failure.what());
+    return ExitWriteFailed;
+  }
+  Files.insert(Files.end(), Filtration.SavedFiles.begin(), Filtration.SavedFiles.end());
+  if (!Filtration.Done) {
+    Complain(Err, "the filtration did not run (see the log)");
+    return ExitWriteFailed;
+  }
+  if (Filtration.SavedFiles.empty() || Outcome.Assembly.SavedFiles.size() < 2) {
+    Complain(Err, "a result file could not be written (see the log)");
+    return ExitWriteFailed;
+  }
+  return ExitOk;
+}
+
+// Ctrl-C leaves no result files behind, also when it came after the fitted
+// tables were written.
+int TCliSession::StopInterrupted() {
+  RemoveWrittenFiles();
+  Complain(Err, "interrupted");
+  return ExitInterrupted;
+}
+
+void TCliSession::RemoveWrittenFiles() {
+  for (const auto& file : Files) {
+    std::error_code error;
+    std::filesystem::remove(file, error);
+  }
+  Files.clear();
+}
+
+void TCliSession::ListWrittenFiles() {
+  if (Files.empty()) return;
+  std::string line = "quillon-cli: wrote";
+  for (std::size_t i = 0; i < Files.size(); ++i) line += (i == 0 ? " \"" : ", \"") + Files[i] + "\"";
+  Console.WriteLine(line);
+}
+
+TAnalysisReport TCliSession::Report() const {
+  const TGridTable& table = Analysis.ImportedTable;
+  const TImportChoices& import = Analysis.Import;
+  TAnalysisReport report;
+  report.Input = Options.InputFile;
+  report.AnalysisName = import.AnalysisName;
+
+  TSettingsReport& s = report.Settings;
+  s.Filter = FilterOptionText(Settings.FilterType);
+  s.Scale = ScaleOptionText(Settings.Scale);
+  for (std::size_t k = 0; k < import.DataColumns.size() && k < table.Headers.size(); ++k)
+    if (import.DataColumns[k]) s.Columns.push_back(table.Headers[k]);
+  if (import.AnnotationColumn >= 0 && import.AnnotationColumn < static_cast<int>(table.Headers.size()))
+    s.Annotation = table.Headers[static_cast<std::size_t>(import.AnnotationColumn)];
+  s.InitialConditions = Settings.InitialConditions;
+  s.KMin = Settings.KMin;
+  s.KMax = Settings.KMax;
+  s.Precision = Options.Precision;
+  s.Iterations = Settings.MaxIterations;
+  s.ZeroComponent = Settings.ZeroComponent;
+  s.Method = MethodOptionText(Choice.Method);
+  if (Choice.Method == TNoiseMethod::Manual) s.ManualIndex = Choice.ManualIndex;
+  s.Filtration = FiltrationOptionText(Options.Filtration);
+  s.TTest = Options.TTest;
+  s.Alpha = AlphaValue(Options.Alpha);
+  s.QValues = Options.QValues;
+  s.Threads = Options.Threads;
+  s.Seed = Options.Seed;
+  s.Name = import.AnalysisName;
+  s.Out = import.OutputFolder;
+  s.Decimal = DecimalOptionText(Options.Decimal);
+
+  const auto& levels = Outcome.Noise.SampleLevels;
+  for (std::size_t i = 0; i < Analysis.FitResults.size(); ++i) {
+    const TFitResult& fit = Analysis.FitResults[i];
+    TSampleReport sample;
+    sample.Name = fit.SampleName;
+    sample.Values = fit.Nrow;
+    sample.Components = fit.Kcomp;
+    sample.Bic = ChosenBic(Analysis, i);
+    sample.Alpha = fit.alpha;
+    sample.Mean = fit.mi;
+    sample.Sigma = fit.sigma;
+    for (int r = 0; r < fit.StoredIntersections(); ++r)
+      sample.Intersections.push_back(fit.IStab[static_cast<std::size_t>(r)][0]);
+    if (i < levels.size() && !std::isnan(levels[i])) sample.Noise = static_cast<float>(levels[i]);
+    report.Samples.push_back(std::move(sample));
+  }
+  if (!std::isnan(Analysis.SelectedNoiseLevel)) report.NoiseLevel = Analysis.SelectedNoiseLevel;
+
+  report.Rows.In = table.Rows;
+  if (Filtration.Done) {
+    report.Rows.Removed = Filtration.Filtered;
+    report.Rows.Marked = Filtration.Marked;
+    report.Rows.Out = Filtration.RowsOut;
+  }
+  report.Files = Files;
+  report.Seconds = std::chrono::duration<double>(TSteadyClock::now() - Started).count();
+  return report;
+}
+
+}  // namespace
+
+int RunCli(int argc, const char* const argv[], std::FILE* out, std::FILE* err,
+           const std::atomic<bool>* interrupt) {
+  const TParsedArguments parsed = ParseCliArguments(argc, argv, DefaultThreadCount());
+  switch (parsed.Action) {
+    case TParsedArguments::TAction::Help:
+      std::fputs(UsageText().c_str(), out);
+      return ExitOk;
+    case TParsedArguments::TAction::Version:
+      std::fputs("quillon-cli " QUILLON_VERSION "\n", out);
+      return ExitOk;
+    case TParsedArguments::TAction::Refuse:
+      Complain(err, parsed.Error);
+      std::fputs("Try 'quillon-cli --help' for the options.\n", err);
+      return ExitUsage;
+    case TParsedArguments::TAction::Run:
+      break;
+  }
+  TCliSession session(parsed.Options, out, err, interrupt);
+  return session.Run();
 }
 
 }  // namespace quillon::cli

@@ -1,0 +1,77 @@
+#pragma once
+// The --json summary of one analysis: a plain record filled by the command
+// line, and its JSON text.
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quillon::cli {
+
+// Keys keep the order in which they are written. Floating-point numbers are
+// stored as single floats: the analysis computes in single precision, and the
+// serialiser then writes the shortest text that reads back as the same float
+// (0.1f as 0.1, not 0.10000000149011612).
+using TJson = nlohmann::basic_json<nlohmann::ordered_map, std::vector, std::string, bool, std::int64_t,
+                                   std::uint64_t, float>;
+
+// The effective value of every option of the run.
+struct TSettingsReport {
+  std::string Filter;  // "S", "V", "LV", "IS"
+  std::string Scale;   // "linear", "log"
+  std::vector<std::string> Columns;
+  std::optional<std::string> Annotation;  // the annotation column's name
+  int InitialConditions = 0;
+  int KMin = 0;
+  int KMax = 0;
+  int Precision = 0;
+  int Iterations = 0;
+  bool ZeroComponent = false;
+  std::string Method;
+  std::optional<int> ManualIndex;
+  std::string Filtration;
+  bool TTest = false;
+  float Alpha = 0.05f;
+  bool QValues = false;
+  int Threads = 0;
+  std::optional<std::uint64_t> Seed;
+  std::string Name;
+  std::string Out;  // the folder of the result files
+  std::string Decimal;
+};
+
+// The chosen model of one fitted sample.
+struct TSampleReport {
+  std::string Name;
+  int Values = 0;  // how many values were fitted
+  int Components = 0;
+  std::optional<float> Bic;
+  std::vector<float> Alpha, Mean, Sigma;  // ascending mean
+  std::vector<float> Intersections;       // positions, ascending
+  std::optional<float> Noise;             // the sample's selected level
+};
+
+struct TRowsReport {
+  int In = 0;
+  std::optional<int> Removed, Marked, Out;  // unset when no filtration ran
+};
+
+struct TAnalysisReport {
+  std::string Input;
+  std::string AnalysisName;
+  TSettingsReport Settings;
+  std::vector<TSampleReport> Samples;
+  std::optional<double> NoiseLevel;
+  TRowsReport Rows;
+  std::vector<std::string> Files;
+  double Seconds = 0;
+};
+
+TJson ReportJson(const TAnalysisReport& report);
+
+// The object as indented text with a final line feed. Bytes that are not
+// UTF-8 (table texts in an 8-bit code page) are replaced, never refused.
+std::string ReportJsonText(const TAnalysisReport& report);
+
+}  // namespace quillon::cli

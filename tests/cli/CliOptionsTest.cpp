@@ -1,0 +1,252 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "CliOptions.h"
+#include "CliTestSupport.h"
+
+namespace quillon::cli {
+namespace {
+
+constexpr int DefaultThreads = 3;
+
+TParsedArguments Parse(const std::vector<std::string>& args) {
+  std::vector<const char*> argv{"quillon-cli"};
+  for (const auto& arg : args) argv.push_back(arg.c_str());
+  return ParseCliArguments(static_cast<int>(argv.size()), argv.data(), DefaultThreads);
+}
+
+TEST(CliOptions, DefaultsWithOnlyAFile) {
+  const auto parsed = Parse({"table.txt"});
+  ASSERT_EQ(parsed.Action, TParsedArguments::TAction::Run) << parsed.Error;
+  const TCliOptions& o = parsed.Options;
+  EXPECT_EQ(o.InputFile, "table.txt");
+  EXPECT_FALSE(o.Filter);
+  EXPECT_FALSE(o.Scale);
+  EXPECT_FALSE(o.Columns);
+  EXPECT_FALSE(o.Annotation);
+  EXPECT_EQ(o.InitialConditions, 10);
+  EXPECT_EQ(o.KMin, 2);
+  EXPECT_EQ(o.KMax, 8);
+  EXPECT_EQ(o.Precision, 5);
+  EXPECT_EQ(o.Iterations, 5000);
+  EXPECT_FALSE(o.ZeroComponent);
+  EXPECT_EQ(o.Method, TNoiseMethod::KMeans);
+  EXPECT_FALSE(o.ManualIndex);
+  EXPECT_EQ(o.Filtration, TFiltrationMethod::RemoveLow);
+  EXPECT_FALSE(o.TTest);
+  EXPECT_EQ(o.Alpha, "0.05");
+  EXPECT_FALSE(o.QValues);
+  EXPECT_EQ(o.Threads, DefaultThreads);
+  EXPECT_FALSE(o.Seed);
+  EXPECT_FALSE(o.Name);
+  EXPECT_FALSE(o.OutDir);
+  EXPECT_EQ(o.Decimal, TDecimalSymbol::Dot);
+  EXPECT_FALSE(o.Json);
+}
+
+struct TValidCase {
+  std::vector<std::string> Args;
+  std::function<void(const TCliOptions&)> Check;
+};
+
+TEST(CliOptions, AcceptedCombinationsGiveTheirEffectiveValues) {
+  const std::vector<TValidCase> cases = {
+      {{"--filter", "V", "t.txt"}, [](const TCliOptions& o) { EXPECT_EQ(o.Filter, TFilterType::Variance); }},
+      {{"--filter=LV", "t.txt"}, [](const TCliOptions& o) { EXPECT_EQ(o.Filter, TFilterType::LogVariance); }},
+      {{"t.txt", "--filter", "IS"},
+       [](const TCliOptions& o) {
+         EXPECT_EQ(o.Filter, TFilterType::IndividualSample);
+         EXPECT_EQ(o.InputFile, "t.txt");
+       }},
+      {{"--scale", "log", "t.txt"}, [](const TCliOptions& o) { EXPECT_EQ(o.Scale, TScale::Logarithmic); }},
+      {{"--scale=linear", "--scale=auto", "t.txt"}, [](const TCliOptions& o) { EXPECT_FALSE(o.Scale); }},
+      {{"--columns", "S1,3,name with blank", "t.txt"},
+       [](const TCliOptions& o) {
+         EXPECT_EQ(o.Columns, (std::vector<std::string>{"S1", "3", "name with blank"}));
+       }},
+      {{"--annotation=none", "t.txt"}, [](const TCliOptions& o) { EXPECT_EQ(o.Annotation, "none"); }},
+      {{"--init", "1", "--kmin", "3", "--kmax", "3", "t.txt"},
+       [](const TCliOptions& o) {
+         EXPECT_EQ(o.InitialConditions, 1);
+         EXPECT_EQ(o.KMin, 3);
+         EXPECT_EQ(o.KMax, 3);
+       }},
+      {{"--init=1000", "--kmin=1", "--kmax=10", "--precision=9", "--iterations=100", "t.txt"},
+       [](const TCliOptions& o) {
+         EXPECT_EQ(o.InitialConditions, 1000);
+         EXPECT_EQ(o.KMin, 1);
+         EXPECT_EQ(o.KMax, 10);
+         EXPECT_EQ(o.Precision, 9);
+         EXPECT_EQ(o.Iterations, 100);
+       }},
+      {{"--precision", "2", "--iterations", "10000", "--zero", "t.txt"},
+       [](const TCliOptions& o) {
+         EXPECT_EQ(o.Precision, 2);
+         EXPECT_EQ(o.Iterations, 10000);
+         EXPECT_TRUE(o.ZeroComponent);
+       }},
+      {{"--method", "top3", "t.txt"}, [](const TCliOptions& o) { EXPECT_EQ(o.Method, TNoiseMethod::Top3); }},
+      {{"--method=first", "t.txt"}, [](const TCliOptions& o) { EXPECT_EQ(o.Method, TNoiseMethod::First); }},
+      {{"--method", "manual", "--manual-index", "4", "t.txt"},
+       [](const TCliOptions& o) {
+         EXPECT_EQ(o.Method, TNoiseMethod::Manual);
+         EXPECT_EQ(o.ManualIndex, 4);
+       }},
+      {{"--filtration", "high", "t.txt"},
+       [](const TCliOptions& o) { EXPECT_EQ(o.Filtration, TFiltrationMethod::RemoveHigh); }},
+      {{"--filtration=mark", "t.txt"},
+       [](const TCliOptions& o) { EXPECT_EQ(o.Filtration, TFiltrationMethod::AddColumn); }},
+      {{"--ttest", "--alpha", "0.001", "--qvalues", "t.txt"},
+       [](const TCliOptions& o) {
+         EXPECT_TRUE(o.TTest);
+         EXPECT_TRUE(o.QValues);
+         EXPECT_EQ(o.Alpha, "0.001");
+       }},
+      // A comma is read as the decimal separator too; the text handed on has a point.
+      {{"--ttest", "--alpha=0,2", "--filter", "IS", "t.txt"},
+       [](const TCliOptions& o) { EXPECT_EQ(o.Alpha, "0.2"); }},
+      {{"--ttest", "--alpha", "0.0500", "t.txt"}, [](const TCliOptions& o) { EXPECT_EQ(o.Alpha, "0.05"); }},
+      {{"--threads", "1", "--seed", "18446744073709551615", "t.txt"},
+       [](const TCliOptions& o) {
+         EXPECT_EQ(o.Threads, 1);
+         EXPECT_EQ(o.Seed, 18446744073709551615ULL);
+       }},
+      {{"--name", "exp 1", "--out", "results", "--decimal", "comma", "--json", "t.txt"},
+       [](const TCliOptions& o) {
+         EXPECT_EQ(o.Name, "exp 1");
+         EXPECT_EQ(o.OutDir, "results");
+         EXPECT_EQ(o.Decimal, TDecimalSymbol::Comma);
+         EXPECT_TRUE(o.Json);
+       }},
+      {{"--", "--odd-name.txt"}, [](const TCliOptions& o) { EXPECT_EQ(o.InputFile, "--odd-name.txt"); }},
+      {{"-"}, [](const TCliOptions& o) { EXPECT_EQ(o.InputFile, "-"); }},
+  };
+  for (const auto& c : cases) {
+    std::string joined;
+    for (const auto& a : c.Args) joined += a + " ";
+    SCOPED_TRACE(joined);
+    const auto parsed = Parse(c.Args);
+    ASSERT_EQ(parsed.Action, TParsedArguments::TAction::Run) << parsed.Error;
+    c.Check(parsed.Options);
+  }
+}
+
+struct TRefusalCase {
+  std::vector<std::string> Args;
+  std::string Named;  // the error must name this
+};
+
+TEST(CliOptions, RefusalsNameTheOption) {
+  const std::vector<TRefusalCase> cases = {
+      {{}, "missing FILE"},
+      {{"--json"}, "missing FILE"},
+      {{"a.txt", "b.txt"}, "only one FILE"},
+      {{"--bogus", "t.txt"}, "--bogus"},
+      {{"--bogus=1", "t.txt"}, "--bogus"},
+      {{"-x", "t.txt"}, "-x"},
+      {{"--in", "3", "t.txt"}, "--in"},  // no abbreviations
+      {{"t.txt", "--init"}, "--init"},   // missing value at the end
+      {{"--name", "--json", "t.txt"}, "--name"},
+      {{"--zero=yes", "t.txt"}, "--zero"},
+      {{"--filter", "X", "t.txt"}, "--filter"},
+      {{"--filter", "s", "t.txt"}, "--filter"},
+      {{"--scale", "logarithmic", "t.txt"}, "--scale"},
+      {{"--columns", "", "t.txt"}, "--columns"},
+      {{"--columns", "a,,b", "t.txt"}, "--columns"},
+      {{"--annotation=", "t.txt"}, "--annotation"},
+      {{"--init", "0", "t.txt"}, "--init"},
+      {{"--init", "1001", "t.txt"}, "--init"},
+      {{"--init", "2.5", "t.txt"}, "--init"},
+      {{"--init", "+5", "t.txt"}, "--init"},
+      {{"--init", "ten", "t.txt"}, "--init"},
+      {{"--kmin", "0", "t.txt"}, "--kmin"},
+      {{"--kmax", "11", "t.txt"}, "--kmax"},
+      {{"--kmin", "5", "--kmax", "4", "t.txt"}, "--kmin"},
+      {{"--kmin", "9", "t.txt"}, "--kmax"},  // above the default maximum 8
+      {{"--precision", "1", "t.txt"}, "--precision"},
+      {{"--precision", "10", "t.txt"}, "--precision"},
+      {{"--iterations", "99", "t.txt"}, "--iterations"},
+      {{"--iterations", "10001", "t.txt"}, "--iterations"},
+      {{"--method", "median", "t.txt"}, "--method"},
+      {{"--manual-index", "1", "t.txt"}, "--manual-index"},
+      {{"--method", "manual", "--manual-index", "-1", "t.txt"}, "--manual-index"},
+      {{"--filtration", "remove", "t.txt"}, "--filtration"},
+      {{"--alpha", "0.05", "t.txt"}, "--alpha"},
+      {{"--ttest", "--alpha", "0", "t.txt"}, "--alpha"},
+      {{"--ttest", "--alpha", "1", "t.txt"}, "--alpha"},
+      {{"--ttest", "--alpha", "1e-3", "t.txt"}, "--alpha"},
+      {{"--ttest", "--alpha", "nan", "t.txt"}, "--alpha"},
+      {{"--qvalues", "t.txt"}, "--qvalues"},
+      {{"--ttest", "--filter", "V", "t.txt"}, "--ttest"},
+      {{"--filter", "LV", "--ttest", "t.txt"}, "--ttest"},
+      {{"--ttest", "--filtration", "mark", "t.txt"}, "--ttest"},
+      {{"--threads", "0", "t.txt"}, "--threads"},
+      {{"--threads", "1025", "t.txt"}, "--threads"},
+      {{"--seed", "-1", "t.txt"}, "--seed"},
+      {{"--seed", "18446744073709551616", "t.txt"}, "--seed"},
+      {{"--name", "  ", "t.txt"}, "--name"},
+      {{"--name", "a/b", "t.txt"}, "--name"},
+      {{"--out=", "t.txt"}, "--out"},
+      {{"--decimal", "point", "t.txt"}, "--decimal"},
+      {{"--settings", "s.xml", "t.txt"}, "--settings"},
+  };
+  for (const auto& c : cases) {
+    std::string joined;
+    for (const auto& a : c.Args) joined += a + " ";
+    SCOPED_TRACE(joined);
+    const auto parsed = Parse(c.Args);
+    EXPECT_EQ(parsed.Action, TParsedArguments::TAction::Refuse);
+    EXPECT_NE(parsed.Error.find(c.Named), std::string::npos) << parsed.Error;
+  }
+}
+
+TEST(CliOptions, HelpAndVersionActWhereTheyStand) {
+  EXPECT_EQ(Parse({"--help"}).Action, TParsedArguments::TAction::Help);
+  EXPECT_EQ(Parse({"t.txt", "--init", "5", "--version"}).Action, TParsedArguments::TAction::Version);
+  // A refusal met before --help still wins; --help before a bad argument shows the help.
+  EXPECT_EQ(Parse({"--init", "0", "--help"}).Action, TParsedArguments::TAction::Refuse);
+  EXPECT_EQ(Parse({"--help", "--init", "0"}).Action, TParsedArguments::TAction::Help);
+}
+
+TEST(CliOptions, RefusalThroughTheCommandLineExitsWithUsageStatus) {
+  const auto result = test::RunCliWith({"--kmax", "12", "t.txt"});
+  EXPECT_EQ(result.Status, ExitUsage);
+  EXPECT_EQ(result.Out, "");
+  EXPECT_NE(result.Err.find("quillon-cli: --kmax"), std::string::npos) << result.Err;
+  EXPECT_NE(result.Err.find("--help"), std::string::npos) << result.Err;
+}
+
+TEST(CliOptions, HelpListsEveryOptionOnItsOwnLine) {
+  const auto result = test::RunCliWith({"--help"});
+  EXPECT_EQ(result.Status, ExitOk);
+  EXPECT_EQ(result.Err, "");
+  EXPECT_EQ(result.Out.rfind("Usage: quillon-cli [options] FILE\n", 0), 0u) << result.Out;
+  const std::vector<std::string> names = {"filter",  "scale",        "columns",    "annotation", "init",
+                                          "kmin",    "kmax",         "precision",  "iterations", "zero",
+                                          "method",  "manual-index", "filtration", "ttest",      "alpha",
+                                          "qvalues", "threads",      "seed",       "name",       "out",
+                                          "decimal", "settings",     "json",       "help",       "version"};
+  for (const auto& name : names) {
+    SCOPED_TRACE(name);
+    int lines = 0;
+    std::istringstream text(result.Out);
+    for (std::string line; std::getline(text, line);)
+      if (line.rfind("  --" + name + " ", 0) == 0) ++lines;
+    EXPECT_EQ(lines, 1);
+  }
+  for (const char* status : {"0 ", "2 ", "3 ", "4 ", "5 ", "130 "})
+    EXPECT_NE(result.Out.find(status), std::string::npos);
+}
+
+TEST(CliOptions, VersionPrintsTheProgramVersion) {
+  const auto result = test::RunCliWith({"--version"});
+  EXPECT_EQ(result.Status, ExitOk);
+  EXPECT_EQ(result.Out, std::string("quillon-cli ") + QUILLON_VERSION + "\n");
+}
+
+}  // namespace
+}  // namespace quillon::cli
