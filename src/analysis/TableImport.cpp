@@ -54,7 +54,10 @@ std::vector<std::string_view> SplitAtTabs(std::string_view line) {
 // the locale's separator.
 void StoreCell(std::string_view text, char decimalSeparator, std::string& cell) {
   text = Trim(text);
-  cell.assign(text.data(), text.size());
+  // Built afresh rather than assigned: assigning to the empty cell would round
+  // its capacity up to twice the short-string buffer, a third more memory for
+  // the typical 16-digit value.
+  cell = std::string(text.data(), text.size());
   const char foreign = decimalSeparator == '.' ? ',' : '.';
   if (std::memchr(cell.data(), foreign, cell.size()) != nullptr) {
     std::replace(cell.begin(), cell.end(), foreign, decimalSeparator);
