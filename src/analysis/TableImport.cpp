@@ -117,6 +117,34 @@ std::vector<bool> DataColumnsOf(const TGridTable& table, std::size_t sample) {
   return columns;
 }
 
+// Column names: the first line's cells as they stand, or "Column1", "Column2"
+// ... when that line is data.
+std::vector<std::string> HeadersOf(const std::vector<std::string_view>& firstCells, bool generic) {
+  std::vector<std::string> headers;
+  headers.reserve(firstCells.size());
+  for (std::size_t k = 0; k < firstCells.size(); ++k) {
+    headers.push_back(generic ? "Column" + std::to_string(k + 1) : std::string(firstCells[k]));
+  }
+  return headers;
+}
+
+// Fills the rows from `row` on with the reader's next lines. A line whose cell
+// count differs from the table's ends the reading: it and every later row keep
+// their empty cells. True when every row was filled.
+bool ReadRows(TLineReader& reader, std::size_t row, char decimalSeparator, TGridTable& table, TLogSink& log) {
+  std::string_view line;
+  while (row < table.Data.size() && reader.Next(line)) {
+    line = Trim(line);
+    if (CellCount(line) != table.Data[row].size()) {
+      log.AddLogLine("   Error: Number of data columns doesnt match number of headers");
+      return false;
+    }
+    StoreLine(line, decimalSeparator, table.Data[row]);
+    ++row;
+  }
+  return row == table.Data.size();
+}
+
 }  // namespace
 
 bool IsNumericText(std::string_view text) {
@@ -147,33 +175,32 @@ TImportResult ImportTableFile(const std::string& fileName, TGridTable& table, ch
   log.AddLogLine("[1] Data import");
   const TTimePoint start = clock();
   table = TGridTable{};
-  TImportResult result;
-
-  const auto cannotRead = [&](const std::string& reason) {
+  const auto fail = [&](const std::string& message) {
     table = TGridTable{};
-    log.AddLogLine("   Error: Cannot read file " + fileName + ": " + reason);
+    log.AddLogLine(message);
     return TImportResult{};
   };
+  const auto cannotRead = [&](int error) {
+    return fail("   Error: Cannot read file " + fileName + ": " + SystemErrorText(error != 0 ? error : EIO));
+  };
+
   std::string reason;
   const TFileHandle file = OpenFile(fileName, "rb", reason);
-  if (!file) return cannotRead(reason);
+  if (!file) return fail("   Error: Cannot read file " + fileName + ": " + reason);
   std::int64_t lines = 0;
   std::int64_t bytes = 0;
   int error = 0;
-  if (!CountLines(file.get(), lines, bytes, error)) return cannotRead(SystemErrorText(error));
-  if (std::fseek(file.get(), 0, SEEK_SET) != 0) return cannotRead(SystemErrorText(errno != 0 ? errno : EIO));
+  if (!CountLines(file.get(), lines, bytes, error)) return cannotRead(error);
+  if (std::fseek(file.get(), 0, SEEK_SET) != 0) return cannotRead(errno);
 
   TLineReader reader(file.get());
   std::string_view firstLine;
   const bool hasFirstLine = reader.Next(firstLine);
-  if (reader.Error() != 0) return cannotRead(SystemErrorText(reader.Error()));
+  if (reader.Error() != 0) return cannotRead(reader.Error());
   // A first line without cells gives no column to choose: as unusable as a
   // file of one line.
   firstLine = Trim(firstLine);
-  if (lines < 2 || !hasFirstLine || firstLine.empty()) {
-    log.AddLogLine("   Inappropriate data format");
-    return result;
-  }
+  if (lines < 2 || !hasFirstLine || firstLine.empty()) return fail("   Inappropriate data format");
 
   const std::vector<std::string_view> firstCells = SplitAtTabs(firstLine);
   const auto cols = static_cast<std::int64_t>(firstCells.size());
@@ -185,61 +212,37 @@ TImportResult ImportTableFile(const std::string& fileName, TGridTable& table, ch
   // column count (a header followed by a million blank lines, say) would
   // claim more than any table of its size can hold, and can never be read
   // whole anyway: refuse it before allocating.
-  if (rows > std::numeric_limits<std::int32_t>::max()) {
-    log.AddLogLine("   Error: Too many lines in file " + fileName);
-    return result;
-  }
+  if (rows > std::numeric_limits<std::int32_t>::max())
+    return fail("   Error: Too many lines in file " + fileName);
   if (rows > (bytes + 1 + SpareCells) / cols) {
-    log.AddLogLine("   Error: Too many short lines for " + std::to_string(cols) + " column(s) in file " +
-                   fileName + "; the table was not loaded");
-    return result;
+    return fail("   Error: Too many short lines for " + std::to_string(cols) + " column(s) in file " +
+                fileName + "; the table was not loaded");
   }
 
   bool complete = false;
   try {
     table.Data.assign(static_cast<std::size_t>(rows),
                       std::vector<std::string>(static_cast<std::size_t>(cols)));
-    table.Headers.reserve(static_cast<std::size_t>(cols));
-    for (std::int64_t k = 0; k < cols; ++k) {
-      table.Headers.push_back(firstLineIsData ? "Column" + std::to_string(k + 1)
-                                              : std::string(firstCells[static_cast<std::size_t>(k)]));
-    }
+    table.Headers = HeadersOf(firstCells, firstLineIsData);
     std::size_t row = 0;
-    if (firstLineIsData) {
-      for (std::size_t k = 0; k < firstCells.size(); ++k)
-        StoreCell(firstCells[k], decimalSeparator, table.Data[0][k]);
-      row = 1;
-    }
-    std::string_view line;
-    bool mismatch = false;
-    while (row < table.Data.size() && reader.Next(line)) {
-      line = Trim(line);
-      if (CellCount(line) != firstCells.size()) {
-        log.AddLogLine("   Error: Number of data columns doesnt match number of headers");
-        mismatch = true;
-        break;
-      }
-      StoreLine(line, decimalSeparator, table.Data[row]);
-      ++row;
-    }
-    if (reader.Error() != 0) return cannotRead(SystemErrorText(reader.Error()));
-    complete = !mismatch && row == table.Data.size();
-    result.AnalysisName = AnalysisNameFromFileName(fileName);
+    if (firstLineIsData) StoreLine(firstLine, decimalSeparator, table.Data[row++]);
+    complete = ReadRows(reader, row, decimalSeparator, table, log);
+    if (reader.Error() != 0) return cannotRead(reader.Error());
   } catch (const std::bad_alloc&) {
-    table = TGridTable{};
-    log.AddLogLine("   Error: Not enough memory to load file " + fileName);
-    return result;
+    return fail("   Error: Not enough memory to load file " + fileName);
   }
 
   table.Rows = static_cast<std::int32_t>(rows);
   table.Cols = static_cast<std::int32_t>(cols);
+  TImportResult result;
+  result.Loaded = true;
+  result.Complete = complete;
+  result.AnalysisName = AnalysisNameFromFileName(fileName);
   // A table of one data row has no second row to judge by: its only row serves.
   result.DataColumns = DataColumnsOf(table, table.Rows > 1 ? 1 : 0);
   result.DataColumnCount =
       static_cast<int>(std::count(result.DataColumns.begin(), result.DataColumns.end(), true));
   result.AnnotationColumn = table.Cols > 1 ? 0 : -1;
-  result.Loaded = true;
-  result.Complete = complete;
   result.GenericNames = firstLineIsData;
 
   log.AddLogLine("   Table loaded in " + DurationText(start, clock()) + " with " +
