@@ -61,12 +61,20 @@ int BenchImport(const std::vector<std::string>& args) {
     std::fprintf(stderr, "import: the table was not read whole\n");
     return 1;
   }
+  // Copying the table allocates the same cells again without reading a byte:
+  // the floor that the cell type and the machine's memory set for the reader.
+  const auto copyStart = std::chrono::steady_clock::now();
+  const quillon::TGridTable copy = table;
+  const double copySeconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - copyStart).count();
+
   // CPU time too: on a shared machine the wall clock also counts other processes.
   std::printf(
       "import: %d rows x %d columns, %.1f MB in %.3f s = %.0f MB/s (CPU %.3f s = %.0f MB/s); peak memory "
       "%.1f MB = %.2fx the file (targets: >= 150 MB/s, < 5x)\n",
       rows, cols, fileBytes / 1e6, seconds, fileBytes / 1e6 / seconds, cpuSeconds,
       fileBytes / 1e6 / cpuSeconds, peakBytes / 1e6, peakBytes / fileBytes);
+  std::printf("import: copying the %d-row table alone takes %.3f s\n", copy.Rows, copySeconds);
   return 0;
 }
 
