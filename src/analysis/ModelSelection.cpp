@@ -85,6 +85,53 @@ float HistogramScale(std::span<const float> x) {
   return static_cast<float>((histogram[0][1] - histogram[0][0]) * n);
 }
 
+// Chooses the model of sample s, records it in FitResults, the noise level
+// table and the page lists, and returns the sample's noise value (+inf when it
+// has no intersection). D is working space reused across samples.
+float AssembleSample(TAnalysis& analysis, std::size_t s, const std::vector<std::size_t>& tasks,
+                     const TFitSettings& settings, TAssembly& assembly, TTab2d& D) {
+  const char sep = analysis.DecimalSeparator;
+  const int k = ChooseComponentCount(analysis.FitQueue, tasks, settings.KMin, settings.KMax);
+  const long chosenIndex = ChooseStart(analysis.FitQueue, tasks, k);
+  if (chosenIndex < 0) throw std::invalid_argument("AssembleFitResults: no finished task for a sample");
+  const TSingleFitResults& chosen = analysis.FitQueue[static_cast<std::size_t>(chosenIndex)];
+
+  const TTab1d& data = analysis.FitDataSet[s].Data;
+  const std::span<const float> x(data);
+  MixtureDensities(x, k, chosen.alpha.data(), chosen.mi.data(), chosen.sigma.data(), D);
+  const float scale = HistogramScale(x);
+
+  long double peak = 0.0L;
+  for (const long double density : D[static_cast<std::size_t>(k)])
+    if (density * scale > peak) peak = density * scale;
+  analysis.CurvePeak = peak == 0.0L ? 1.0 : static_cast<double>(peak);
+
+  TIntersections cuts = FindIntersections(x, D, k, scale, chosen.mi, sep);
+  for (std::string& item : cuts.Items) assembly.ManualLevelItems.push_back(std::move(item));
+
+  TFitResult& result = analysis.FitResults[s];
+  result.SampleName = chosen.SampleLab;
+  result.Noise = cuts.Noise;
+  result.Max = 0.0f;
+  result.Kcomp = k;
+  result.Nrow = static_cast<std::int32_t>(data.size());
+  result.ISct = cuts.Count;
+  result.alpha = chosen.alpha;
+  result.mi = chosen.mi;
+  result.sigma = chosen.sigma;
+  result.Data = data;
+  result.IStab = cuts.Table;
+
+  assembly.ChartItems.push_back(chosen.SampleLab);
+
+  analysis.NoiseLevelTable.Data.push_back({chosen.SampleLab, cuts.Found ? Format5(cuts.Noise, sep) : "NA",
+                                           Format3(chosen.BIC, sep), std::to_string(k),
+                                           cuts.Found ? cuts.Text : "NA", FormatList3(chosen.alpha, sep),
+                                           FormatList3(chosen.mi, sep), FormatList3(chosen.sigma, sep)});
+  ++analysis.NoiseLevelTable.Rows;
+  return cuts.Found ? cuts.Noise : Infinity;
+}
+
 void SaveTable(TAnalysis& analysis, const TGridTable& table, const std::string& file, const char* what,
                TAssembly& assembly) {
   const std::string failure = SaveGridTable(table, file, analysis.DecimSym);
@@ -120,46 +167,7 @@ TAssembly AssembleFitResults(TAnalysis& analysis, const TFitSettings& settings,
   TTab2d D;
   for (std::size_t s = 0; s < samples; ++s) {
     if (abort.load(std::memory_order_relaxed)) return assembly;
-
-    const int k = ChooseComponentCount(analysis.FitQueue, tasksBySample[s], settings.KMin, settings.KMax);
-    const long chosenIndex = ChooseStart(analysis.FitQueue, tasksBySample[s], k);
-    if (chosenIndex < 0) throw std::invalid_argument("AssembleFitResults: no finished task for a sample");
-    const TSingleFitResults& chosen = analysis.FitQueue[static_cast<std::size_t>(chosenIndex)];
-
-    const TTab1d& data = analysis.FitDataSet[s].Data;
-    const std::span<const float> x(data);
-    MixtureDensities(x, k, chosen.alpha.data(), chosen.mi.data(), chosen.sigma.data(), D);
-    const float scale = HistogramScale(x);
-
-    long double peak = 0.0L;
-    for (const long double density : D[static_cast<std::size_t>(k)])
-      if (density * scale > peak) peak = density * scale;
-    analysis.CurvePeak = peak == 0.0L ? 1.0 : static_cast<double>(peak);
-
-    TIntersections cuts = FindIntersections(x, D, k, scale, chosen.mi, sep);
-    for (std::string& item : cuts.Items) assembly.ManualLevelItems.push_back(std::move(item));
-
-    TFitResult& result = analysis.FitResults[s];
-    result.SampleName = chosen.SampleLab;
-    result.Noise = cuts.Noise;
-    result.Max = 0.0f;
-    result.Kcomp = k;
-    result.Nrow = static_cast<std::int32_t>(data.size());
-    result.ISct = cuts.Count;
-    result.alpha = chosen.alpha;
-    result.mi = chosen.mi;
-    result.sigma = chosen.sigma;
-    result.Data = data;
-    result.IStab = cuts.Table;
-
-    assembly.ChartItems.push_back(chosen.SampleLab);
-
-    analysis.NoiseLevelTable.Data.push_back({chosen.SampleLab, cuts.Found ? Format5(cuts.Noise, sep) : "NA",
-                                             Format3(chosen.BIC, sep), std::to_string(k),
-                                             cuts.Found ? cuts.Text : "NA", FormatList3(chosen.alpha, sep),
-                                             FormatList3(chosen.mi, sep), FormatList3(chosen.sigma, sep)});
-    ++analysis.NoiseLevelTable.Rows;
-    noiseValues.push_back(cuts.Found ? cuts.Noise : Infinity);
+    noiseValues.push_back(AssembleSample(analysis, s, tasksBySample[s], settings, assembly, D));
   }
 
   const float lowest = MinIgnoringNaN(noiseValues, static_cast<int>(noiseValues.size()) - 1);
