@@ -20,8 +20,9 @@ $(BUILD)/CMakeCache.txt:
 build: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
+# The results go to the build folder, not next to the checked-in example.
 run: build
-	$(BUILD)/src/cli/quillon-cli $(EXAMPLE)
+	$(BUILD)/src/cli/quillon-cli --out $(BUILD)/example-output $(EXAMPLE)
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -54,16 +55,6 @@ std::string FolderOf(const std::string& path) {
 std::string WithTrailingSlash(std::string folder) {
   if (folder.empty() || folder.back() != '/') folder += '/';
   return folder;
-}
-
-// A failed import leaves every row from the offending line on with empty cells.
-// A row that was read always has a cell that is not empty (lines are trimmed
-// before they are split, so a line of blanks and tabs yields no cells at all
-// and counts as a mismatch), so an empty last row means the import stopped early.
-bool ImportComplete(const TGridTable& table) {
-  if (table.Rows == 0 || table.Data.empty()) return false;
-  const auto& last = table.Data.back();
-  return std::any_of(last.begin(), last.end(), [](const std::string& cell) { return !cell.empty(); });
 }
 
 // The options hold alpha as text with a point; from_chars reads it whatever the locale.
@@ -198,7 +189,7 @@ int TCliSession::ReadTable() {
     Complain(Err, "'" + file + "' holds no table: it needs at least two lines of tab-separated cells");
     return ExitBadInput;
   }
-  if (!ImportComplete(Analysis.ImportedTable)) {
+  if (!Imported.Complete) {
     Complain(Err,
              "'" + file + "' was read only in part: a line has another number of cells than the first line");
     return ExitBadInput;
@@ -278,11 +269,15 @@ int TCliSession::ChooseColumnsAndSettings() {
   Settings.Seed = Options.Seed;
   Analysis.DecimSym = Options.Decimal;
 
-  // Every sample of "IS" on several columns has its own model, and the level
-  // is taken by "First component" from the first one, as the desktop program does.
+  // With "IS" on several columns every sample has its own model and the
+  // selection takes "First component" whatever was asked, as the desktop program does.
   Choice.Method =
       (filter == TFilterType::IndividualSample && dataColumns > 1) ? TNoiseMethod::First : Options.Method;
   Choice.ManualIndex = Options.ManualIndex.value_or(0);
+  // The manual list is filled by the run itself, one entry per intersection
+  // point; its size is unknown here, and an index past the stored points
+  // selects nothing whatever the list holds.
+  Choice.ManualCount = std::numeric_limits<int>::max();
   Choice.Filtration = Options.Filtration;
 
   FiltrationSettings.TTest = Options.TTest;
@@ -327,9 +322,9 @@ int TCliSession::FitAndSelect() {
 
   if (Choice.Method != Options.Method)
     Log.AddLogLine(
-        std::string("   Note: with \"IS - Individual Sample\" on several columns the level is taken from ") +
-        "the first sample by \"First component\"; --method " + MethodOptionText(Options.Method) +
-        " was not used");
+        std::string("   Note: with \"IS - Individual Sample\" on several columns every sample's level ") +
+        "is chosen by \"First component\" and the lowest serves the table; --method " +
+        MethodOptionText(Options.Method) + " was not used");
 
   if (std::isnan(Analysis.SelectedNoiseLevel)) {
     Complain(Err, "no noise level could be selected; the fitted models are in the tables written");

@@ -1,0 +1,255 @@
+// Whole analyses through the command line: a few small runs in-process and the
+// exit statuses of the built program.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "CliTestSupport.h"
+#include "JsonReport.h"
+
+extern char** environ;
+
+namespace quillon::cli {
+namespace {
+
+using test::Fixture;
+using test::RunCliWith;
+using test::TTempFolder;
+
+// Small enough to fit in a blink: 200 rows, two samples, 2 starts of K 2 and 3.
+const std::string TwoGroups = Fixture("cli_two_groups.txt");
+const std::vector<std::string> Quick{"--init", "2",      "--kmin", "2",         "--kmax",
+                                     "3",      "--seed", "1",      "--threads", "1"};
+
+const std::string Example = std::string(QUILLON_FIXTURES) + "/../../examples/ALL_8samples_head.txt";
+
+std::vector<std::string> Args(std::vector<std::string> args, const std::vector<std::string>& more) {
+  args.insert(args.end(), more.begin(), more.end());
+  return args;
+}
+
+std::vector<std::string> Sorted(std::vector<std::string> names) {
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(CliRun, WholeAnalysisWritesThreeTablesAndTheSummary) {
+  TTempFolder out;
+  const auto result = RunCliWith(Args(Quick, {"--out", out.Str(), "--json", TwoGroups}));
+  ASSERT_EQ(result.Status, ExitOk) << result.Err;
+  EXPECT_EQ(Sorted(out.Files()), (std::vector<std::string>{"cli_two_groups [Decompositions table].txt",
+                                                           "cli_two_groups [Filtered Data].txt",
+                                                           "cli_two_groups [Noise level table].txt"}));
+  for (const char* step :
+       {"[1] Data import", "[2] Model fitting", "[3] Noise level selection", "[4] Filtration"})
+    EXPECT_NE(result.Err.find(step), std::string::npos) << step;
+  EXPECT_NE(
+      result.Err.find("quillon-cli: wrote \"" + out.Str() + "/cli_two_groups [Noise level table].txt\""),
+      std::string::npos)
+      << result.Err;
+
+  const TJson json = TJson::parse(result.Out);
+  EXPECT_EQ(json["input"], TwoGroups);
+  EXPECT_EQ(json["analysis_name"], "cli_two_groups");
+  EXPECT_EQ(json["settings"]["filter"], "S");
+  EXPECT_EQ(json["settings"]["scale"], "log");
+  EXPECT_EQ(json["settings"]["columns"], TJson::parse(R"(["S1","S2"])"));
+  EXPECT_EQ(json["settings"]["annotation"], "Gene");
+  EXPECT_EQ(json["settings"]["seed"], 1);
+  ASSERT_EQ(json["samples"].size(), 1u);
+  const auto& sample = json["samples"][0];
+  EXPECT_EQ(sample["name"], "Average signal");
+  EXPECT_EQ(sample["values"], 200);
+  const auto k = sample["components"].get<std::size_t>();
+  EXPECT_EQ(sample["mean"].size(), k);
+  EXPECT_TRUE(std::is_sorted(sample["mean"].begin(), sample["mean"].end()));
+  EXPECT_FALSE(sample["bic"].is_null());
+  // The rows are means around 3 and around 9, half each: the level lies
+  // between the groups and removes exactly the lower half.
+  const float level = json["noise_level"].get<float>();
+  EXPECT_GT(level, 4.5f);
+  EXPECT_LT(level, 7.5f);
+  EXPECT_EQ(json["rows"], TJson::parse(R"({"in":200,"removed":100,"marked":0,"out":100})"));
+  EXPECT_EQ(json["files"].size(), 3u);
+
+  std::ifstream filtered(out.Str() + "/cli_two_groups [Filtered Data].txt");
+  std::string header;
+  std::getline(filtered, header);
+  EXPECT_EQ(header, "Gene\tS1\tS2\r");
+}
+
+TEST(CliRun, IndividualSamplesOnSeveralColumnsNoteTheForcedMethod) {
+  TTempFolder out;
+  const auto result = RunCliWith(Args(Quick, {"--filter", "IS", "--method", "top3", "--out", out.Str(),
+                                              "--json", "--name", "is run", TwoGroups}));
+  ASSERT_EQ(result.Status, ExitOk) << result.Err;
+  EXPECT_NE(result.Err.find("Note: with \"IS - Individual Sample\" on several columns"), std::string::npos)
+      << result.Err;
+  EXPECT_NE(result.Err.find("--method top3 was not used"), std::string::npos) << result.Err;
+  const TJson json = TJson::parse(result.Out);
+  EXPECT_EQ(json["settings"]["method"], "first");
+  EXPECT_EQ(json["samples"].size(), 2u);
+  EXPECT_EQ(Sorted(out.Files()),
+            (std::vector<std::string>{"is run [Decompositions table].txt", "is run [Filtered Data].txt",
+                                      "is run [Noise level table].txt"}));
+}
+
+TEST(CliRun, NoNoiseLevelStillWritesTheFittedTables) {
+  // Top-3 needs more than three components.
+  TTempFolder out;
+  const auto result = RunCliWith(Args(Quick, {"--method", "top3", "--out", out.Str(), "--json", TwoGroups}));
+  EXPECT_EQ(result.Status, ExitNoNoiseLevel) << result.Err;
+  EXPECT_NE(result.Err.find("Noise level could not be selected"), std::string::npos) << result.Err;
+  EXPECT_EQ(Sorted(out.Files()), (std::vector<std::string>{"cli_two_groups [Decompositions table].txt",
+                                                           "cli_two_groups [Noise level table].txt"}));
+  const TJson json = TJson::parse(result.Out);
+  EXPECT_TRUE(json["noise_level"].is_null());
+  EXPECT_TRUE(json["rows"]["out"].is_null());
+}
+
+TEST(CliRun, InputThatCannotBeUsedExitsWithBadInputStatus) {
+  TTempFolder folder;
+  const std::string mismatch = folder.Str() + "/mismatch.txt";
+  std::ofstream(mismatch) << "Gene\tS1\tS2\ng1\t1\t2\ng2\t3\ng3\t5\t6\n";
+  const std::string words = folder.Str() + "/words.txt";
+  std::ofstream(words) << "Gene\tS1\tS2\ng1\t1\t2\ng2\t3\t4\ng3\tx\t6\n";
+  const std::string oneLine = folder.Str() + "/one.txt";
+  std::ofstream(oneLine) << "Gene\tS1\tS2\n";
+  struct TCase {
+    std::vector<std::string> Args;
+    std::string Message;
+  };
+  const std::vector<TCase> cases = {
+      {{folder.Str() + "/missing.txt"}, "cannot read"},
+      {{folder.Str()}, "is a folder"},
+      {{oneLine}, "holds no table"},
+      {{mismatch}, "read only in part"},
+      {{words}, "not a number"},
+      {{"--columns", "Gene", TwoGroups}, "not a number"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Args.back());
+    const auto result = RunCliWith(Args(c.Args, {"--out", folder.Str() + "/out"}));
+    EXPECT_EQ(result.Status, ExitBadInput);
+    EXPECT_NE(result.Err.find(c.Message), std::string::npos) << result.Err;
+  }
+}
+
+TEST(CliRun, ChoicesThatDoNotFitTheTableAreRefused) {
+  TTempFolder out;
+  struct TCase {
+    std::vector<std::string> Args;
+    std::string Named;
+  };
+  const std::vector<TCase> cases = {
+      {{"--columns", "S1,S3", TwoGroups}, "--columns"},
+      {{"--annotation", "Name", TwoGroups}, "--annotation"},
+      {{"--columns", "S1", "--filter", "V", TwoGroups}, "--filter V"},
+      {{"--out", TwoGroups, TwoGroups}, "--out"},  // a file where the folder should be
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Named);
+    const auto result = RunCliWith(Args({"--out", out.Str()}, c.Args));
+    EXPECT_EQ(result.Status, ExitUsage);
+    EXPECT_NE(result.Err.find("quillon-cli: " + c.Named), std::string::npos) << result.Err;
+  }
+  EXPECT_TRUE(out.Files().empty());
+}
+
+TEST(CliRun, AnInterruptBeforeTheRunLeavesNoFiles) {
+  TTempFolder out;
+  const std::atomic<bool> interrupted{true};
+  const auto result = RunCliWith(Args(Quick, {"--out", out.Str(), "--json", TwoGroups}), &interrupted);
+  EXPECT_EQ(result.Status, ExitInterrupted);
+  EXPECT_EQ(result.Out, "");
+  EXPECT_TRUE(out.Files().empty());
+}
+
+// The built program, started with its output streams in files.
+class TProgram {
+ public:
+  explicit TProgram(const std::vector<std::string>& args, const std::string& folder)
+      : OutFile(folder + "/stdout.txt"), ErrFile(folder + "/stderr.txt") {
+    std::vector<std::string> all{QUILLON_CLI_EXE};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& arg : all) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, OutFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, ErrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int failed = posix_spawn(&Pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed != 0) Pid = -1;
+  }
+
+  // The exit status, or -1 when the program did not exit by itself.
+  int Wait() {
+    int status = 0;
+    if (Pid <= 0 || waitpid(Pid, &status, 0) != Pid) return -1;
+    Pid = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  void Signal(int signal) const { kill(Pid, signal); }
+  std::string Err() const { return ReadAll(ErrFile); }
+  std::string Out() const { return ReadAll(OutFile); }
+
+ private:
+  static std::string ReadAll(const std::string& file) {
+    std::ostringstream text;
+    text << std::ifstream(file).rdbuf();
+    return text.str();
+  }
+
+  std::string OutFile, ErrFile;
+  pid_t Pid = -1;
+};
+
+TEST(CliProgram, ExitStatuses) {
+  TTempFolder folder;
+  struct TCase {
+    std::vector<std::string> Args;
+    int Status;
+  };
+  const std::vector<TCase> cases = {
+      {{"--help"}, ExitOk},
+      {{"--kmin", "0", TwoGroups}, ExitUsage},
+      {{}, ExitUsage},
+      {{folder.Str() + "/missing.txt"}, ExitBadInput},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Args.empty() ? "(no arguments)" : c.Args.front());
+    TProgram program(c.Args, folder.Str());
+    EXPECT_EQ(program.Wait(), c.Status) << program.Err();
+  }
+}
+
+TEST(CliProgram, CtrlCStopsTheFittingWithoutResultFiles) {
+  TTempFolder folder;
+  const std::string out = folder.Str() + "/results";
+  // Far more fitting than the test waits for: every sample, many starts, all K.
+  TProgram program({"--filter", "IS", "--init", "1000", "--kmin", "1", "--kmax", "10", "--threads", "1",
+                    "--out", out, Example},
+                   folder.Str());
+  // Interrupt once the fitting has begun; the loop ends early if the program died.
+  for (int i = 0; i < 3000 && program.Err().find("[2] Model fitting") == std::string::npos; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_NE(program.Err().find("[2] Model fitting"), std::string::npos) << program.Err();
+  program.Signal(SIGINT);
+  EXPECT_EQ(program.Wait(), ExitInterrupted) << program.Err();
+  EXPECT_NE(program.Err().find("   Analysis of was interrupetd after "), std::string::npos) << program.Err();
+  EXPECT_TRUE(std::filesystem::is_empty(out));
+}
+
+}  // namespace
+}  // namespace quillon::cli
