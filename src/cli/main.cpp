@@ -25,7 +25,7 @@ int main(int argc, char* argv[]) {
   struct sigaction action {};
   action.sa_handler = OnInterrupt;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESETHAND;
+  action.sa_flags = SA_RESETHAND | SA_RESTART;
   sigaction(SIGINT, &action, nullptr);
 
   return quillon::cli::RunCli(argc, argv, stdout, stderr, &Interrupted);
