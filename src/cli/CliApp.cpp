@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -75,20 +74,15 @@ std::optional<float> ChosenBic(const TAnalysis& analysis, std::size_t sample) {
   return std::nullopt;
 }
 
-// Serialises everything the run hands to "the main thread", as the desktop
-// program's event loop would, and draws the run's progress.
+// Draws the run's progress. The default RunOnMainThread suits the command
+// line: only the run's driver calls it, while the main thread waits for the run.
 class TCliObserver : public TRunObserver {
  public:
   explicit TCliObserver(TConsole& console) : Console(console) {}
-  void RunOnMainThread(const std::function<void()>& fn) override {
-    std::lock_guard<std::recursive_mutex> guard(Lock);
-    fn();
-  }
   void Progress(float percent, const std::string& activity) override { Console.Progress(percent, activity); }
 
  private:
   TConsole& Console;
-  std::recursive_mutex Lock;
 };
 
 // One invocation after its options were accepted.
@@ -116,6 +110,8 @@ class TCliSession {
   void RemoveWrittenFiles();
   void ListWrittenFiles();
   TAnalysisReport Report() const;
+  TSettingsReport SettingsReport() const;
+  std::vector<TSampleReport> SampleReports() const;
 
   const TCliOptions& Options;
   std::FILE* Out;
@@ -376,19 +372,33 @@ void TCliSession::ListWrittenFiles() {
 }
 
 TAnalysisReport TCliSession::Report() const {
-  const TGridTable& table = Analysis.ImportedTable;
-  const TImportChoices& import = Analysis.Import;
   TAnalysisReport report;
   report.Input = Options.InputFile;
-  report.AnalysisName = import.AnalysisName;
+  report.AnalysisName = Analysis.Import.AnalysisName;
+  report.Settings = SettingsReport();
+  report.Samples = SampleReports();
+  if (!std::isnan(Analysis.SelectedNoiseLevel)) report.NoiseLevel = Analysis.SelectedNoiseLevel;
+  report.Rows.In = Analysis.ImportedTable.Rows;
+  if (Filtration.Done) {
+    report.Rows.Removed = Filtration.Filtered;
+    report.Rows.Marked = Filtration.Marked;
+    report.Rows.Out = Filtration.RowsOut;
+  }
+  report.Files = Files;
+  report.Seconds = std::chrono::duration<double>(TSteadyClock::now() - Started).count();
+  return report;
+}
 
-  TSettingsReport& s = report.Settings;
+TSettingsReport TCliSession::SettingsReport() const {
+  const std::vector<std::string>& headers = Analysis.ImportedTable.Headers;
+  const TImportChoices& import = Analysis.Import;
+  TSettingsReport s;
   s.Filter = FilterOptionText(Settings.FilterType);
   s.Scale = ScaleOptionText(Settings.Scale);
-  for (std::size_t k = 0; k < import.DataColumns.size() && k < table.Headers.size(); ++k)
-    if (import.DataColumns[k]) s.Columns.push_back(table.Headers[k]);
-  if (import.AnnotationColumn >= 0 && import.AnnotationColumn < static_cast<int>(table.Headers.size()))
-    s.Annotation = table.Headers[static_cast<std::size_t>(import.AnnotationColumn)];
+  for (std::size_t k = 0; k < import.DataColumns.size() && k < headers.size(); ++k)
+    if (import.DataColumns[k]) s.Columns.push_back(headers[k]);
+  if (import.AnnotationColumn >= 0 && import.AnnotationColumn < static_cast<int>(headers.size()))
+    s.Annotation = headers[static_cast<std::size_t>(import.AnnotationColumn)];
   s.InitialConditions = Settings.InitialConditions;
   s.KMin = Settings.KMin;
   s.KMax = Settings.KMax;
@@ -406,11 +416,15 @@ TAnalysisReport TCliSession::Report() const {
   s.Name = import.AnalysisName;
   s.Out = import.OutputFolder;
   s.Decimal = DecimalOptionText(Options.Decimal);
+  return s;
+}
 
+std::vector<TSampleReport> TCliSession::SampleReports() const {
   const auto& levels = Outcome.Noise.SampleLevels;
+  std::vector<TSampleReport> samples;
   for (std::size_t i = 0; i < Analysis.FitResults.size(); ++i) {
     const TFitResult& fit = Analysis.FitResults[i];
-    TSampleReport sample;
+    TSampleReport& sample = samples.emplace_back();
     sample.Name = fit.SampleName;
     sample.Values = fit.Nrow;
     sample.Components = fit.Kcomp;
@@ -421,19 +435,8 @@ TAnalysisReport TCliSession::Report() const {
     for (int r = 0; r < fit.StoredIntersections(); ++r)
       sample.Intersections.push_back(fit.IStab[static_cast<std::size_t>(r)][0]);
     if (i < levels.size() && !std::isnan(levels[i])) sample.Noise = static_cast<float>(levels[i]);
-    report.Samples.push_back(std::move(sample));
   }
-  if (!std::isnan(Analysis.SelectedNoiseLevel)) report.NoiseLevel = Analysis.SelectedNoiseLevel;
-
-  report.Rows.In = table.Rows;
-  if (Filtration.Done) {
-    report.Rows.Removed = Filtration.Filtered;
-    report.Rows.Marked = Filtration.Marked;
-    report.Rows.Out = Filtration.RowsOut;
-  }
-  report.Files = Files;
-  report.Seconds = std::chrono::duration<double>(TSteadyClock::now() - Started).count();
-  return report;
+  return samples;
 }
 
 }  // namespace
