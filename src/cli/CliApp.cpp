@@ -237,6 +237,11 @@ int TCliSession::ChooseColumnsAndSettings() {
     return ExitUsage;
   }
 
+  if (dataColumns == 1 && Options.TTest) {
+    Complain(Err, "--ttest: a row t-test needs at least two data columns, and one is chosen");
+    return ExitUsage;
+  }
+
   TPrepareOutcome prepared;
   try {
     prepared =

@@ -298,12 +298,12 @@ void CheckCombination(const TCliOptions& options, const TSeen& seen) {
     throw TRefusal(
         std::string("--ttest: t-test filtering exists only for the filters S and IS, not --filter ") +
         FilterOptionText(*options.Filter));
-  // The t-test always removes the rows whose mean lies significantly below the
-  // level; it neither keeps low rows nor marks, so those requests would be ignored.
-  if (options.TTest && options.Filtration != TFiltrationMethod::RemoveLow)
-    throw TRefusal(std::string("--ttest removes the rows significantly below the noise level and cannot be "
-                               "combined with --filtration ") +
-                   FiltrationOptionText(options.Filtration));
+  // The t-test always judges the left tail: it removes (or marks) the rows
+  // whose mean lies significantly below the level and cannot keep the low ones.
+  if (options.TTest && options.Filtration == TFiltrationMethod::RemoveHigh)
+    throw TRefusal(
+        "--ttest removes the rows significantly below the noise level and cannot be combined with "
+        "--filtration high");
 }
 
 }  // namespace

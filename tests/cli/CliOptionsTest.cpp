@@ -110,6 +110,8 @@ TEST(CliOptions, AcceptedCombinationsGiveTheirEffectiveValues) {
       {{"--ttest", "--alpha=0,2", "--filter", "IS", "t.txt"},
        [](const TCliOptions& o) { EXPECT_EQ(o.Alpha, "0.2"); }},
       {{"--ttest", "--alpha", "0.0500", "t.txt"}, [](const TCliOptions& o) { EXPECT_EQ(o.Alpha, "0.05"); }},
+      {{"--ttest", "--filtration", "mark", "t.txt"},
+       [](const TCliOptions& o) { EXPECT_EQ(o.Filtration, TFiltrationMethod::AddColumn); }},
       {{"--threads", "1", "--seed", "18446744073709551615", "t.txt"},
        [](const TCliOptions& o) {
          EXPECT_EQ(o.Threads, 1);
@@ -183,7 +185,7 @@ TEST(CliOptions, RefusalsNameTheOption) {
       {{"--qvalues", "t.txt"}, "--qvalues"},
       {{"--ttest", "--filter", "V", "t.txt"}, "--ttest"},
       {{"--filter", "LV", "--ttest", "t.txt"}, "--ttest"},
-      {{"--ttest", "--filtration", "mark", "t.txt"}, "--ttest"},
+      {{"--ttest", "--filtration", "high", "t.txt"}, "--ttest"},
       {{"--threads", "0", "t.txt"}, "--threads"},
       {{"--threads", "1025", "t.txt"}, "--threads"},
       {{"--seed", "-1", "t.txt"}, "--seed"},

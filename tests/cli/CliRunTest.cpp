@@ -154,6 +154,7 @@ TEST(CliRun, ChoicesThatDoNotFitTheTableAreRefused) {
       {{"--columns", "S1,S3", TwoGroups}, "--columns"},
       {{"--annotation", "Name", TwoGroups}, "--annotation"},
       {{"--columns", "S1", "--filter", "V", TwoGroups}, "--filter V"},
+      {{"--columns", "S1", "--ttest", TwoGroups}, "--ttest"},
       {{"--out", TwoGroups, TwoGroups}, "--out"},  // a file where the folder should be
   };
   for (const auto& c : cases) {
