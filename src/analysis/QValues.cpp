@@ -18,26 +18,41 @@ struct TCountedValues {
   std::vector<int> Cumulative;
 };
 
-// The ECDF of m values from their distinct values and cumulative counts. The
-// proportions go through the product-limit form (no censoring), so F_k is
-// c_k / m up to the rounding of the product.
-TTab2d CdfFromCounts(const TCountedValues& counted, int m) {
+// The ECDF of m values from their distinct values and cumulative counts, into
+// reused rows (proportions, positions). The proportions go through the
+// product-limit form (no censoring), so F_k is c_k / m up to the rounding of
+// the product.
+void CdfFromCounts(const TCountedValues& counted, int m, std::vector<long double>& proportions,
+                   std::vector<long double>& positions) {
   const std::size_t u = counted.Distinct.size();
-  TTab2d cdf{std::vector<long double>(u + 1), std::vector<long double>(u + 1)};
-  if (u == 0) return TTab2d{{}, {}};
-  cdf[0][0] = 0.0L;
-  cdf[1][0] = counted.Distinct[0];
+  proportions.resize(u == 0 ? 0 : u + 1);
+  positions.resize(proportions.size());
+  if (u == 0) return;
+  proportions[0] = 0.0L;
+  positions[0] = counted.Distinct[0];
   double survival = 1.0;
   int previous = 0;
   for (std::size_t k = 0; k < u; ++k) {
     const int c = counted.Cumulative[k];
     survival *= 1.0 - static_cast<double>(c - previous) / static_cast<double>(m - previous);
     previous = c;
-    cdf[0][k + 1] = static_cast<float>(1.0 - survival);
-    cdf[1][k + 1] = counted.Distinct[k];
+    proportions[k + 1] = static_cast<float>(1.0 - survival);
+    positions[k + 1] = counted.Distinct[k];
   }
-  return cdf;
 }
+
+// pi0 at each lambda from the ECDF of m counted values; the buffers are reused
+// from call to call, as the bootstrap makes many.
+struct TPi0Work {
+  std::vector<long double> Proportions, Positions, Survival;
+
+  TTab1d Pi0(const TCountedValues& counted, int m, const TTab1d& lambdas) {
+    CdfFromCounts(counted, m, Proportions, Positions);
+    Survival.resize(Proportions.size());
+    for (std::size_t k = 0; k < Survival.size(); ++k) Survival[k] = 1.0L - Proportions[k];
+    return Pi0AtLambdas(Positions, Survival, lambdas);
+  }
+};
 
 // Groups ascending values into distinct values with cumulative counts; also
 // returns the group of each position in sorted.
@@ -55,12 +70,6 @@ TCountedValues CountSorted(const std::vector<long double>& sorted, std::vector<i
   return counted;
 }
 
-TTab1d Pi0OfCdf(const TTab2d& cdf, const TTab1d& lambdas) {
-  std::vector<long double> survival(cdf[0].size());
-  for (std::size_t k = 0; k < survival.size(); ++k) survival[k] = 1.0L - cdf[0][k];
-  return Pi0AtLambdas(cdf[1], survival, lambdas);
-}
-
 }  // namespace
 
 TTab2d EmpiricalCdf(const TTab1d& values) {
@@ -70,7 +79,9 @@ TTab2d EmpiricalCdf(const TTab1d& values) {
     if (!std::isnan(v)) sorted.push_back(v);
   QuickSortSingles(sorted, static_cast<int>(sorted.size()) - 1);
   const std::vector<long double> wide(sorted.begin(), sorted.end());
-  return CdfFromCounts(CountSorted(wide, nullptr), static_cast<int>(sorted.size()));
+  TTab2d cdf(2);
+  CdfFromCounts(CountSorted(wide, nullptr), static_cast<int>(sorted.size()), cdf[0], cdf[1]);
+  return cdf;
 }
 
 TTab1d LambdaGrid() {
@@ -111,7 +122,7 @@ TTab1d QValues(const TTab1d& p, TRandomEngine& engine) {
 
   // Ascending order with each value's entry in `defined`; it gives the ranks and
   // the groups of equal values that the bootstrap counts into.
-  TTab2d order{std::vector<long double>(defined.size()), std::vector<long double>(defined.size())};
+  TTab2d order(2, std::vector<long double>(defined.size()));
   for (std::size_t d = 0; d < defined.size(); ++d) {
     order[0][d] = p[defined[d]];
     order[1][d] = static_cast<long double>(d);
@@ -122,7 +133,8 @@ TTab1d QValues(const TTab1d& p, TRandomEngine& engine) {
 
   const TTab1d lambdas = LambdaGrid();
   const int lambdaTop = static_cast<int>(lambdas.size()) - 1;
-  const TTab1d pi0 = Pi0OfCdf(CdfFromCounts(counted, m), lambdas);
+  TPi0Work work;
+  const TTab1d pi0 = work.Pi0(counted, m, lambdas);
   const float pi0Min = MinIgnoringNaN(pi0, lambdaTop);
 
   // A resample's sorted values are fixed by how often each distinct value was
@@ -148,7 +160,7 @@ TTab1d QValues(const TTab1d& p, TRandomEngine& engine) {
       resample.Distinct.push_back(counted.Distinct[g]);
       resample.Cumulative.push_back(cumulative);
     }
-    const TTab1d pi0Star = Pi0OfCdf(CdfFromCounts(resample, m), lambdas);
+    const TTab1d pi0Star = work.Pi0(resample, m, lambdas);
     for (std::size_t l = 0; l < lambdas.size(); ++l) {
       if (std::isnan(pi0Star[l])) {
         mse[l] = NaN;
