@@ -13,7 +13,7 @@
 namespace {
 
 // Probe names in the first column, then values on a log2 scale written with
-// 15 significant digits, as normalised expression tables come.
+// six significant digits: 50,000 rows of 100 columns make about 40 MB.
 bool WriteExpressionTable(const std::string& path, int rows, int cols) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) return false;
@@ -27,7 +27,7 @@ bool WriteExpressionTable(const std::string& path, int rows, int cols) {
   for (int r = 0; r < rows; ++r) {
     line = std::to_string(1000 + r) + "_at";
     for (int k = 1; k < cols; ++k) {
-      std::snprintf(cell, sizeof cell, "\t%.15g", value(random));
+      std::snprintf(cell, sizeof cell, "\t%.6g", value(random));
       line += cell;
     }
     line += '\n';
