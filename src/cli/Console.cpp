@@ -15,10 +15,14 @@ void TConsole::WriteLine(const std::string& line) {
 void TConsole::Progress(float percent, const std::string& activity) {
   if (!ShowProgress) return;
   std::lock_guard<std::mutex> guard(Lock);
+  // Updates come every 30 ms; the terminal is written only when the bar changes.
+  std::string text = ProgressText(percent, activity);
+  if (BarShown && text == ShownText) return;
   // Carriage return and erase-to-end-of-line redraw the bar on its own line.
-  std::fputs(("\r\033[K" + ProgressText(percent, activity)).c_str(), Err);
+  std::fputs(("\r\033[K" + text).c_str(), Err);
   std::fflush(Err);
   BarShown = true;
+  ShownText = std::move(text);
 }
 
 void TConsole::ClearProgress() {

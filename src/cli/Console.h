@@ -26,6 +26,7 @@ class TConsole {
   std::FILE* Err;
   bool ShowProgress;
   bool BarShown = false;
+  std::string ShownText;
   std::mutex Lock;
 };
 

@@ -157,6 +157,7 @@ TEST(Console, BarIsWipedBeforeALogLineAndNeverDrawnOffATerminal) {
   test::TCapturedStream terminal;
   TConsole withBar(terminal.Get(), true);
   withBar.Progress(40, "Fitting models...");
+  withBar.Progress(40, "Fitting models...");  // unchanged: not drawn again
   withBar.WriteLine("[12:00:00] line");
   withBar.WriteLine("[12:00:01] next");
   EXPECT_EQ(terminal.Text(), "\r\033[K" + TConsole::ProgressText(40, "Fitting models...") +

@@ -8,8 +8,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <thread>
 
@@ -35,6 +37,28 @@ const std::string Example = std::string(QUILLON_FIXTURES) + "/../../examples/ALL
 std::vector<std::string> Args(std::vector<std::string> args, const std::vector<std::string>& more) {
   args.insert(args.end(), more.begin(), more.end());
   return args;
+}
+
+// The smallest row mean (in single precision, as the summary takes it) above 6
+// of the two-group fixture.
+float LowestUpperGroupMean(const std::string& file) {
+  std::ifstream in(file);
+  std::string line;
+  std::getline(in, line);
+  float lowest = std::numeric_limits<float>::infinity();
+  while (std::getline(in, line)) {
+    std::istringstream cells(line);
+    std::string name, a, b;
+    std::getline(cells, name, '\t');
+    std::getline(cells, a, '\t');
+    std::getline(cells, b, '\t');
+    float x = 0, y = 0;
+    std::from_chars(a.data(), a.data() + a.size(), x);
+    std::from_chars(b.data(), b.data() + b.size(), y);
+    const float mean = (x + y) / 2.0f;
+    if (mean > 6.0f) lowest = std::min(lowest, mean);
+  }
+  return lowest;
 }
 
 std::vector<std::string> Sorted(std::vector<std::string> names) {
@@ -73,12 +97,11 @@ TEST(CliRun, WholeAnalysisWritesThreeTablesAndTheSummary) {
   EXPECT_EQ(sample["mean"].size(), k);
   EXPECT_TRUE(std::is_sorted(sample["mean"].begin(), sample["mean"].end()));
   EXPECT_FALSE(sample["bic"].is_null());
-  // The rows are means around 3 and around 9, half each: the level lies
-  // between the groups and removes exactly the lower half.
-  const float level = json["noise_level"].get<float>();
-  EXPECT_GT(level, 4.5f);
-  EXPECT_LT(level, 7.5f);
-  EXPECT_EQ(json["rows"], TJson::parse(R"({"in":200,"removed":100,"marked":0,"out":100})"));
+  // The rows are means around 3 and around 9, half each. The level sits on a
+  // data value, the lowest mean where the upper component dominates, so that
+  // row (equal to the level, not above it) goes with the lower half.
+  EXPECT_FLOAT_EQ(json["noise_level"].get<float>(), LowestUpperGroupMean(TwoGroups));
+  EXPECT_EQ(json["rows"], TJson::parse(R"({"in":200,"removed":101,"marked":0,"out":99})"));
   EXPECT_EQ(json["files"].size(), 3u);
 
   std::ifstream filtered(out.Str() + "/cli_two_groups [Filtered Data].txt");
