@@ -1,6 +1,7 @@
 #include "MixtureEMReference.h"
 
 #include <cmath>
+#include <limits>
 
 #include "MixtureEMSteps.h"
 
@@ -23,8 +24,14 @@ TEMRun ExtendedEMLoop(std::span<const float> x, TMixture& m, bool isZero, int ma
     MixtureDensities(x, K, m.alpha.data(), m.mi.data(), m.sigma.data(), D);
     const auto& mixture = D[static_cast<std::size_t>(K)];
     long double L = 0.0L;
-    for (std::size_t i = 0; i < N; ++i)
-      if (mixture[i] > 0) L += std::log(mixture[i]);
+    std::size_t positive = 0;
+    for (std::size_t i = 0; i < N; ++i) {
+      if (mixture[i] > 0) {
+        L += std::log(mixture[i]);
+        ++positive;
+      }
+    }
+    if (positive == 0) L = -std::numeric_limits<long double>::infinity();
     run.L = L;
     if (EMConverged(Lprev, L, prec)) break;
 

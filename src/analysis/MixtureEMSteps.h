@@ -61,7 +61,10 @@ float UpdatedDeviation(long double V, long double S);
 
 // How an iteration loop ended: the log-likelihood of its last E step (0 when
 // there was none), the number of completed M steps, and whether it stopped on
-// the abort flag.
+// the abort flag. An E step in which no value has a mixture density above 0
+// has likelihood 0: its L is minus infinity, not the empty sum 0, so that a
+// fit which explains no value gets an infinite BIC instead of the best one.
+// The stop test treats both alike (never met).
 struct TEMRun {
   long double L = 0.0L;
   int iterations = 0;

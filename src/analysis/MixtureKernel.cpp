@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 #include "MixtureEMSteps.h"
 
@@ -338,16 +339,25 @@ TEMKernel::TEMKernel(std::span<const float> x, int K, TKernelIsa isa)
 }
 
 void TEMKernel::ExtendedValue(std::size_t i, const float* mi) {
-  // The densities exactly as MixtureDensities forms them, then the responsibilities.
+  // The densities exactly as MixtureDensities forms them, then the
+  // responsibilities. A density that is surely 0 (weight 0, or an exponent
+  // beyond extended range, about -11400) skips the costly exponential: a fit
+  // whose components all lie far from the data sends every value here.
+  constexpr long double beyondExtendedRange = 11500.0L;
   const long double xi = x_[i];
   long double total = 0.0L;
   for (int j = 0; j < K_; ++j) {
     const long double d = xi - mi[j];
     const auto& f = factors_[static_cast<std::size_t>(j)];
-    extended_[static_cast<std::size_t>(j)] = f.a * std::exp(-(d * d) / f.q);
+    const long double z = (d * d) / f.q;
+    const bool zero = z > beyondExtendedRange || (f.a == 0 && !std::isnan(z));
+    extended_[static_cast<std::size_t>(j)] = zero ? 0.0L : f.a * std::exp(-z);
     total += extended_[static_cast<std::size_t>(j)];
   }
-  if (total > 0) extendedL_ += std::log(total);
+  if (total > 0) {
+    extendedL_ += std::log(total);
+    ++positive_;
+  }
   for (int j = 0; j < K_; ++j) {
     const float r = total == 0 ? 0.0f : static_cast<float>(extended_[static_cast<std::size_t>(j)] / total);
     r_[static_cast<std::size_t>(j) * padded_ + i] = r;
@@ -366,6 +376,7 @@ long double TEMKernel::EStep(const float* alpha, const float* mi, const float* s
   TLaneSum logSum{};
   double exponentSum[Lanes] = {};
   extendedL_ = 0.0L;
+  positive_ = 0;
   for (int j = 0; j < K_; ++j)
     sumR_[static_cast<std::size_t>(j)] = sumXR_[static_cast<std::size_t>(j)] = 0.0L;
 
@@ -378,7 +389,9 @@ long double TEMKernel::EStep(const float* alpha, const float* mi, const float* s
   for (std::size_t first = 0; first < n; first += BlockValues) {
     const std::size_t valid = std::min(BlockValues, n - first);
     const std::size_t count = std::min(BlockValues, padded_ - first);
-    if (blockFn(work, first, count, valid) == 0) continue;
+    const std::size_t outside = blockFn(work, first, count, valid);
+    positive_ += valid - outside;
+    if (outside == 0) continue;
     for (std::size_t i = first; i < first + valid; ++i) {
       const double total = block_[static_cast<std::size_t>(K_) * BlockValues + (i - first)];
       if (!(total >= DoubleRangeFloor)) ExtendedValue(i, mi);
@@ -391,6 +404,7 @@ long double TEMKernel::EStep(const float* alpha, const float* mi, const float* s
     sumR_[static_cast<std::size_t>(j)] += ExtendedTotal(laneSums_[2 * static_cast<std::size_t>(j)]);
     sumXR_[static_cast<std::size_t>(j)] += ExtendedTotal(laneSums_[2 * static_cast<std::size_t>(j) + 1]);
   }
+  if (positive_ == 0) return -std::numeric_limits<long double>::infinity();
   return exponents * Ln2Extended + ExtendedTotal(logSum) + extendedL_;
 }
 

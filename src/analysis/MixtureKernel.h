@@ -52,8 +52,9 @@ class TEMKernel {
 
   // E step at the mixture (K weights, means, deviations): returns the
   // log-likelihood, the sum of ln D[K][i] over the values whose mixture density
-  // is above 0, and keeps each component's responsibilities r (single floats,
-  // 0 where the mixture density is 0) with their sums S = sum r and T = sum x r.
+  // is above 0 (minus infinity when there is none), and keeps each component's
+  // responsibilities r (single floats, 0 where the mixture density is 0) with
+  // their sums S = sum r and T = sum x r.
   long double EStep(const float* alpha, const float* mi, const float* sigma);
 
   long double SumR(int j) const { return sumR_[static_cast<std::size_t>(j)]; }
@@ -79,6 +80,7 @@ class TEMKernel {
   std::vector<TDensityFactors> factors_;
   std::vector<TLaneSum> laneSums_;  // per component: S, then T
   long double extendedL_ = 0.0L;    // log-likelihood share of the recomputed values
+  std::size_t positive_ = 0;        // values with a mixture density above 0
 };
 
 }  // namespace quillon
