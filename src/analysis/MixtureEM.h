@@ -19,8 +19,8 @@ int HistogramBinCount(int n);
 // the single floats a_j = alpha_j / (sigma_j c), q_j = 2 sigma_j^2, c = sqrt(2 pi)
 // as a single float; D[K][i] is their sum in component order. No guard against
 // a zero deviation.
-void MixtureDensities(std::span<const float> x, int K, const float* alpha, const float* mi,
-                      const float* sigma, TTab2d& D);
+void MixtureDensities(std::span<const float> x, int K, const float* alpha, const float* mi, const float* sigma,
+                      TTab2d& D);
 
 // H (2 rows of B): bin centres and counts of an equal-width histogram from
 // x[0] to x[n-1] (x ascending). A value is counted in the first bin whose
