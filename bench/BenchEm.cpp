@@ -1,8 +1,10 @@
 // quillon-bench em: the EM fit against its extended-precision reference, in
-// nanoseconds per value x component x iteration (100 forced iterations).
+// nanoseconds per value x component x iteration (100 forced iterations). Times
+// are the thread's processor time, so that other processes on a shared
+// machine count less; the fast fit takes the best of five runs.
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <random>
 
 #include "Bench.h"
@@ -36,7 +38,13 @@ TFitDataSet MakeSample(int n) {
 using TFit = void (*)(const TFitDataSet&, TSingleFitResults&, TRandomEngine&, const std::atomic<bool>&,
                       TLockedGridTable&, char);
 
-// Seconds of the fastest of `repeats` fits.
+double ThreadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
+// Processor seconds of the fastest of `repeats` fits.
 double TimeFit(TFit fit, const TFitDataSet& sample, int K, int repeats) {
   double best = 1e300;
   for (int repeat = 0; repeat < repeats; ++repeat) {
@@ -49,10 +57,9 @@ double TimeFit(TFit fit, const TFitDataSet& sample, int K, int repeats) {
     TRandomEngine rng(1);
     const std::atomic<bool> abort{false};
     TLockedGridTable table;
-    const auto start = std::chrono::steady_clock::now();
+    const double start = ThreadSeconds();
     fit(sample, task, rng, abort, table, '.');
-    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    best = std::min(best, elapsed.count());
+    best = std::min(best, ThreadSeconds() - start);
     if (task.EMiters != Iterations)
       std::fprintf(stderr, "em: fit stopped after %d iterations\n", task.EMiters);
   }

@@ -135,25 +135,16 @@ TEMRun KernelEMLoop(std::span<const float> x, TMixture& m, bool isZero, int maxI
   const int N = static_cast<int>(x.size());
   const int K = static_cast<int>(m.alpha.size());
   TEMKernel kernel(x, K);
-  TEMRun run;
-  long double Lprev = 0.0L;
-  while (run.iterations < maxIter) {
-    if (abort.load(std::memory_order_relaxed)) {
-      run.aborted = true;
-      return run;
-    }
-    run.L = kernel.EStep(m.alpha.data(), m.mi.data(), m.sigma.data());
-    if (EMConverged(Lprev, run.L, prec)) break;
-    for (int j = 0; j < K; ++j) {
-      const long double S = kernel.SumR(j);
-      m.alpha[j] = UpdatedWeight(S, N);
-      m.mi[j] = UpdatedMean(S, kernel.SumXR(j), isZero && j == 0);
-      m.sigma[j] = UpdatedDeviation(kernel.SquaredDeviationSum(j, m.mi[j]), S);
-    }
-    Lprev = run.L;
-    ++run.iterations;
-  }
-  return run;
+  return IterateEM(
+      maxIter, prec, abort, [&] { return kernel.EStep(m.alpha.data(), m.mi.data(), m.sigma.data()); },
+      [&] {
+        for (int j = 0; j < K; ++j) {
+          const long double S = kernel.SumR(j);
+          m.alpha[j] = UpdatedWeight(S, N);
+          m.mi[j] = UpdatedMean(S, kernel.SumXR(j), isZero && j == 0);
+          m.sigma[j] = UpdatedDeviation(kernel.SquaredDeviationSum(j, m.mi[j]), S);
+        }
+      });
 }
 
 }  // namespace

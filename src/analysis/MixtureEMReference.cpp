@@ -14,27 +14,20 @@ TEMRun ExtendedEMLoop(std::span<const float> x, TMixture& m, bool isZero, int ma
   const int K = static_cast<int>(m.alpha.size());
   TTab2d D;
   TTab1d r(N);
-  TEMRun run;
-  long double Lprev = 0.0L;
-  while (run.iterations < maxIter) {
-    if (abort.load(std::memory_order_relaxed)) {
-      run.aborted = true;
-      return run;
-    }
+  const auto eStep = [&] {
     MixtureDensities(x, K, m.alpha.data(), m.mi.data(), m.sigma.data(), D);
-    const auto& mixture = D[static_cast<std::size_t>(K)];
     long double L = 0.0L;
     std::size_t positive = 0;
-    for (std::size_t i = 0; i < N; ++i) {
-      if (mixture[i] > 0) {
-        L += std::log(mixture[i]);
+    for (const long double mixture : D[static_cast<std::size_t>(K)]) {
+      if (mixture > 0) {
+        L += std::log(mixture);
         ++positive;
       }
     }
-    if (positive == 0) L = -std::numeric_limits<long double>::infinity();
-    run.L = L;
-    if (EMConverged(Lprev, L, prec)) break;
-
+    return positive == 0 ? -std::numeric_limits<long double>::infinity() : L;
+  };
+  const auto mStep = [&] {
+    const auto& mixture = D[static_cast<std::size_t>(K)];
     for (int j = 0; j < K; ++j) {
       const auto& component = D[static_cast<std::size_t>(j)];
       for (std::size_t i = 0; i < N; ++i)
@@ -53,10 +46,8 @@ TEMRun ExtendedEMLoop(std::span<const float> x, TMixture& m, bool isZero, int ma
       }
       m.sigma[j] = UpdatedDeviation(V, S);
     }
-    Lprev = L;
-    ++run.iterations;
-  }
-  return run;
+  };
+  return IterateEM(maxIter, prec, abort, eStep, mStep);
 }
 
 }  // namespace

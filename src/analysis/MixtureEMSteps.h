@@ -71,6 +71,28 @@ struct TEMRun {
   bool aborted = false;
 };
 
+// The iteration control of EM: eStep() returns the log-likelihood at the
+// current parameters, mStep() updates them from that E step. Stops before the
+// M step when the stop test is met, after maxIter M steps, or at once when
+// abort is seen set (read once per iteration; a relaxed read is enough).
+template <class EStep, class MStep>
+TEMRun IterateEM(int maxIter, float prec, const std::atomic<bool>& abort, EStep eStep, MStep mStep) {
+  TEMRun run;
+  long double Lprev = 0.0L;
+  while (run.iterations < maxIter) {
+    if (abort.load(std::memory_order_relaxed)) {
+      run.aborted = true;
+      return run;
+    }
+    run.L = eStep();
+    if (EMConverged(Lprev, run.L, prec)) break;
+    mStep();
+    Lprev = run.L;
+    ++run.iterations;
+  }
+  return run;
+}
+
 // The EM iterations from m (updated in place) on x until the stop test or
 // maxIter, reading abort once per iteration.
 using TEMLoop = TEMRun (*)(std::span<const float> x, TMixture& m, bool isZero, int maxIter, float prec,

@@ -22,9 +22,9 @@ constexpr std::size_t BlockValues = 256;
 // accuracy. Anything smaller (far outliers) is recomputed in extended precision.
 constexpr double DoubleRangeFloor = 0x1p-800;
 // Exponents below this are clamped, which keeps 2^k a normal double. A clamped
-// density is at most about 2^-1011 times the component factor, far below
-// DoubleRangeFloor, so a value that needed it goes to the extended recomputation
-// or has a responsibility that rounds to 0 either way.
+// exponential (about 2^-1021, times a factor below 400) is far below
+// DoubleRangeFloor, so a value that needed it goes to the extended
+// recomputation, or its component's responsibility rounds to 0 either way.
 constexpr double ExpArgFloor = -708.0;
 
 constexpr double Log2E = 0x1.71547652b82fep0;
@@ -60,31 +60,15 @@ struct TEStepWork {
 #pragma GCC diagnostic ignored "-Wpsabi"
 
 // GCC vector types of W doubles, the native width of a variant: 2 for SSE2,
-// 4 for AVX2. Each group of Lanes values is Lanes / W vectors, so the lane
-// layout of the sums, and every result, is the same in both variants.
+// 4 for AVX2, 8 for AVX-512. Each group of Lanes values is Lanes / W vectors,
+// so the lane layout of the sums, and every result, is the same in all variants.
 template <int W>
-struct TSimd;
-template <>
-struct TSimd<2> {
-  using V = double __attribute__((vector_size(16)));
-  using Bits = std::uint64_t __attribute__((vector_size(16)));
-  using Mask = std::int64_t __attribute__((vector_size(16)));
-  using Singles = float __attribute__((vector_size(8)));
-};
-template <>
-struct TSimd<4> {
-  using V = double __attribute__((vector_size(32)));
-  using Bits = std::uint64_t __attribute__((vector_size(32)));
-  using Mask = std::int64_t __attribute__((vector_size(32)));
-  using Singles = float __attribute__((vector_size(16)));
-};
-
-template <>
-struct TSimd<8> {
-  using V = double __attribute__((vector_size(64)));
-  using Bits = std::uint64_t __attribute__((vector_size(64)));
-  using Mask = std::int64_t __attribute__((vector_size(64)));
-  using Singles = float __attribute__((vector_size(32)));
+struct TSimd {
+  // typedef: GCC 12 ignores a dependent vector_size on an alias-declaration.
+  typedef double V __attribute__((vector_size(W * sizeof(double))));
+  typedef std::uint64_t Bits __attribute__((vector_size(W * sizeof(double))));
+  typedef std::int64_t Mask __attribute__((vector_size(W * sizeof(double))));
+  typedef float Singles __attribute__((vector_size(W * sizeof(float))));
 };
 
 template <int W>
