@@ -46,8 +46,9 @@ TMixture InitialMixtureFromData(std::span<const float> x, int K) {
     sum += m.alpha[j];
   }
   // A zero sum only happens without a peak when no value is counted (all
-  // values equal, so zero bin width): zero weights would give every value a
-  // mixture density of 0, a log-likelihood of 0 and so a perfect-looking BIC.
+  // values equal, so zero bin width). Zero weights would leave every value
+  // without density, a fit that can never explain anything; equal weights
+  // start the components on the value itself.
   for (auto& weight : m.alpha)
     weight = sum > 0 ? static_cast<float>(weight / sum) : static_cast<float>(1.0 / K);
   return m;
@@ -111,6 +112,7 @@ void FitMixtureTask(TEMLoop loop, const TFitDataSet& fitData, TSingleFitResults&
   const long double bic = MixtureBIC(run.L, N, K, task.IsZero);
   SortComponentsByMean(m.alpha, m.mi, m.sigma, K);
   {
+    // Every row is seven cells wide, so whichever task finishes first sets the width.
     std::lock_guard<std::mutex> guard(decompositions.Lock);
     decompositions.Table.Cols = static_cast<std::int32_t>(DecompositionsTableHeaders().size());
   }

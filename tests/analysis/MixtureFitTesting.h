@@ -10,19 +10,20 @@
 
 namespace quillon::testing {
 
-struct TComponentSpec {
+struct TGeneratingComponent {
   double weight, mean, deviation;
 };
 
 // n values of a Gaussian mixture, ascending. Box-Muller on the project's
 // engine and UniformDraw, so the sample depends on the seed only.
-inline TTab1d MixtureSample(std::uint64_t seed, int n, std::initializer_list<TComponentSpec> components) {
+inline TTab1d MixtureSample(std::uint64_t seed, int n,
+                            std::initializer_list<TGeneratingComponent> components) {
   TRandomEngine engine(seed);
   TTab1d x;
   x.reserve(static_cast<std::size_t>(n));
   for (int i = 0; i < n; ++i) {
     double pick = UniformDraw(engine);
-    const TComponentSpec* chosen = components.begin();
+    const TGeneratingComponent* chosen = components.begin();
     for (const auto& c : components) {
       chosen = &c;
       if (pick < c.weight) break;
