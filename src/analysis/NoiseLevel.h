@@ -18,9 +18,11 @@ constexpr std::uint32_t ColourBlue = 0xFF5AA2EE;
 struct TNoiseSelection {
   bool Ran = false;  // false when there were no results or the run was stopped
   double Level = std::numeric_limits<double>::quiet_NaN();
-  std::vector<bool> NoiseComponents;        // of the first sample's model
-  std::vector<std::uint32_t> Colours;       // one per component of the first sample's model
-  std::vector<double> SampleLevels;         // each sample's own level (NaN when none)
+  // Of the first sample's model, one per component; both empty when the method
+  // decided nothing ("Manual" with an empty list), and the curves keep their colours.
+  std::vector<bool> NoiseComponents;
+  std::vector<std::uint32_t> Colours;
+  std::vector<double> SampleLevels;  // each sample's own level (NaN when none)
   bool NextEnabled = false;
 };
 
@@ -28,7 +30,8 @@ struct TNoiseSelection {
 // FitResults[0].Noise and SelectedNoiseLevel, and logs the outcome. The
 // clustering of "K-means" draws from a generator seeded with seed, or from
 // the random device without one.
-TNoiseSelection SelectNoiseLevel(TAnalysis& analysis, const TNoiseChoice& choice, const std::atomic<bool>& abort,
+TNoiseSelection SelectNoiseLevel(TAnalysis& analysis, const TNoiseChoice& choice,
+                                 const std::atomic<bool>& abort,
                                  std::optional<std::uint64_t> seed = std::nullopt);
 
 }  // namespace quillon

@@ -23,6 +23,7 @@ std::string AnalysisNameFromFileName(const std::string& fileName);
 // What the import page shows after an import.
 struct TImportResult {
   bool Loaded = false;            // a table with at least one row was read
+  bool Complete = false;          // every counted row was read; false after a cell count mismatch
   std::vector<bool> DataColumns;  // by the data column rule
   int DataColumnCount = 0;
   int AnnotationColumn = -1;      // the proposed annotation column, -1 for none
@@ -31,7 +32,8 @@ struct TImportResult {
 };
 
 // Reads fileName into table, normalising the decimal separator of data cells
-// to decimalSeparator, and reports through log only.
+// to decimalSeparator, and reports through log only. The table starts afresh
+// (also Nums, Headers and HeadersNum); after a failure it stays empty.
 TImportResult ImportTableFile(const std::string& fileName, TGridTable& table, char decimalSeparator,
                               TLogSink& log, const TClock& clock = std::chrono::system_clock::now);
 

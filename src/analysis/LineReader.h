@@ -1,0 +1,37 @@
+#pragma once
+// Lines of an open file, read in large blocks. A line is the bytes up to a line
+// feed (0x0A), without it; a carriage return before it stays in the line for
+// the caller's trimming. The bytes after the last line feed form a last line
+// when there are any.
+#include <cstddef>
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+namespace quillon {
+
+class TLineReader {
+ public:
+  explicit TLineReader(std::FILE* file, std::size_t blockSize = std::size_t{1} << 20);
+
+  // The next line; false at the end of the file or after a read error. The
+  // view stays valid until the next call.
+  bool Next(std::string_view& line);
+
+  // The errno value of a failed read, 0 when none failed.
+  int Error() const { return ErrorCode; }
+
+ private:
+  // Reads the next block behind the unread bytes; false when nothing more came.
+  bool Fill();
+
+  std::FILE* File;
+  std::vector<char> Buffer;
+  std::size_t Begin = 0;    // first unread byte
+  std::size_t Scanned = 0;  // bytes from Begin on known to hold no line feed
+  std::size_t End = 0;      // one past the last byte read
+  bool AtEnd = false;
+  int ErrorCode = 0;
+};
+
+}  // namespace quillon

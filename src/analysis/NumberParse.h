@@ -1,0 +1,17 @@
+#pragma once
+// Reading the numbers of the chosen data columns. Cells were normalised to the
+// user's decimal separator on import, so only that separator is accepted.
+#include <optional>
+#include <string_view>
+
+namespace quillon {
+
+// The value of a cell written as an optional sign, digits with at most one
+// decimalSeparator (at least one digit), and an optional exponent (e or E,
+// optional sign, digits). Anything else is not a number: the empty text,
+// blanks, "NA", "nan", "inf", hexadecimal. A magnitude beyond the largest
+// single float is not a number either; one below the smallest becomes the
+// nearest single float (a subnormal or a signed zero). Locale independent.
+std::optional<float> ParseTableNumber(std::string_view text, char decimalSeparator);
+
+}  // namespace quillon

@@ -1,0 +1,255 @@
+#include "TableImport.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <new>
+
+#include "FileIo.h"
+#include "LineReader.h"
+
+namespace quillon {
+
+namespace {
+
+constexpr std::size_t CountBlockSize = 65536;
+
+// Room for the empty cells of a few blank or short lines beyond what the file's
+// bytes could fill (see ImportTableFile).
+constexpr std::int64_t SpareCells = std::int64_t{1} << 20;
+
+// Bytes that may pad the end of a text file after its last line.
+bool IsEndPadding(unsigned char byte) { return byte <= 0x08 || byte == 0x1A; }
+
+// Blanks, tabs, carriage returns and every other byte up to 32 at either end go.
+std::string_view Trim(std::string_view text) {
+  std::size_t begin = 0;
+  std::size_t end = text.size();
+  while (begin < end && static_cast<unsigned char>(text[begin]) <= 32) ++begin;
+  while (end > begin && static_cast<unsigned char>(text[end - 1]) <= 32) --end;
+  return text.substr(begin, end - begin);
+}
+
+// Cells of a trimmed line: one per tab plus one, none for the empty text.
+std::size_t CellCount(std::string_view line) {
+  return line.empty() ? 0 : static_cast<std::size_t>(std::count(line.begin(), line.end(), '\t')) + 1;
+}
+
+std::vector<std::string_view> SplitAtTabs(std::string_view line) {
+  std::vector<std::string_view> cells;
+  if (line.empty()) return cells;
+  cells.reserve(CellCount(line));
+  for (;;) {
+    const std::size_t tab = line.find('\t');
+    cells.push_back(line.substr(0, tab));
+    if (tab == std::string_view::npos) return cells;
+    line.remove_prefix(tab + 1);
+  }
+}
+
+// Stores one cell, trimmed, with its decimal separator made the locale's: with
+// a decimal point every comma becomes a point, otherwise every point becomes
+// the locale's separator.
+void StoreCell(std::string_view text, char decimalSeparator, std::string& cell) {
+  text = Trim(text);
+  // Built afresh rather than assigned: assigning to the empty cell would round
+  // its capacity up to twice the short-string buffer, a third more memory for
+  // the typical 16-digit value.
+  cell = std::string(text.data(), text.size());
+  const char foreign = decimalSeparator == '.' ? ',' : '.';
+  if (std::memchr(cell.data(), foreign, cell.size()) != nullptr) {
+    std::replace(cell.begin(), cell.end(), foreign, decimalSeparator);
+  }
+}
+
+// Stores the cells of a trimmed line already known to hold row.size() cells.
+void StoreLine(std::string_view line, char decimalSeparator, std::vector<std::string>& row) {
+  for (std::string& cell : row) {
+    const std::size_t tab = line.find('\t');
+    StoreCell(line.substr(0, tab), decimalSeparator, cell);
+    line.remove_prefix(tab == std::string_view::npos ? line.size() : tab + 1);
+  }
+}
+
+// Counts lines as CountFileLines does and the file's bytes; false on a read
+// error, with its errno in error.
+bool CountLines(std::FILE* file, std::int64_t& lines, std::int64_t& bytes, int& error) {
+  std::vector<char> block(CountBlockSize);
+  lines = 0;
+  bytes = 0;
+  for (;;) {
+    errno = 0;
+    const std::size_t read = std::fread(block.data(), 1, block.size(), file);
+    lines += std::count(block.data(), block.data() + read, '\n');
+    bytes += static_cast<std::int64_t>(read);
+    if (read < block.size()) {
+      if (std::ferror(file)) {
+        error = errno != 0 ? errno : EIO;
+        return false;
+      }
+      break;
+    }
+  }
+  if (bytes == 0) return true;
+  // A last line without line feed counts too, unless all that follows the
+  // last line feed is end padding.
+  const auto tail = static_cast<std::size_t>(std::min<std::int64_t>(bytes, CountBlockSize));
+  errno = 0;
+  if (std::fseek(file, static_cast<long>(bytes - static_cast<std::int64_t>(tail)), SEEK_SET) != 0 ||
+      std::fread(block.data(), 1, tail, file) != tail) {
+    error = errno != 0 ? errno : EIO;
+    return false;
+  }
+  std::size_t end = tail;
+  while (end > 0 && IsEndPadding(static_cast<unsigned char>(block[end - 1]))) --end;
+  if (end > 0 && block[end - 1] != '\n') ++lines;
+  return true;
+}
+
+// The data column rule, read on row `sample`.
+std::vector<bool> DataColumnsOf(const TGridTable& table, std::size_t sample) {
+  std::vector<bool> columns(static_cast<std::size_t>(table.Cols), false);
+  for (std::size_t k = 0; k < columns.size(); ++k) {
+    columns[k] = (k > 0 || table.Cols == 1) && IsNumericText(table.Data[sample][k]);
+  }
+  return columns;
+}
+
+// Column names: the first line's cells as they stand, or "Column1", "Column2"
+// ... when that line is data.
+std::vector<std::string> HeadersOf(const std::vector<std::string_view>& firstCells, bool generic) {
+  std::vector<std::string> headers;
+  headers.reserve(firstCells.size());
+  for (std::size_t k = 0; k < firstCells.size(); ++k) {
+    headers.push_back(generic ? "Column" + std::to_string(k + 1) : std::string(firstCells[k]));
+  }
+  return headers;
+}
+
+// Fills the rows from `row` on with the reader's next lines. A line whose cell
+// count differs from the table's ends the reading: it and every later row keep
+// their empty cells. True when every row was filled.
+bool ReadRows(TLineReader& reader, std::size_t row, char decimalSeparator, TGridTable& table, TLogSink& log) {
+  std::string_view line;
+  while (row < table.Data.size() && reader.Next(line)) {
+    line = Trim(line);
+    if (CellCount(line) != table.Data[row].size()) {
+      log.AddLogLine("   Error: Number of data columns doesnt match number of headers");
+      return false;
+    }
+    StoreLine(line, decimalSeparator, table.Data[row]);
+    ++row;
+  }
+  return row == table.Data.size();
+}
+
+}  // namespace
+
+bool IsNumericText(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) {
+    return c == ',' || c == '-' || c == '.' || (c >= '0' && c <= '9') || c == 'E';
+  });
+}
+
+std::int32_t CountFileLines(const std::string& fileName) {
+  std::string reason;
+  const TFileHandle file = OpenFile(fileName, "rb", reason);
+  std::int64_t lines = 0;
+  std::int64_t bytes = 0;
+  int error = 0;
+  if (!file || !CountLines(file.get(), lines, bytes, error)) return 0;
+  return static_cast<std::int32_t>(std::min<std::int64_t>(lines, std::numeric_limits<std::int32_t>::max()));
+}
+
+std::string AnalysisNameFromFileName(const std::string& fileName) {
+  const char* separators = std::filesystem::path::preferred_separator == '\\' ? "/\\" : "/";
+  const std::size_t folderEnd = fileName.find_last_of(separators);
+  const std::string name = folderEnd == std::string::npos ? fileName : fileName.substr(folderEnd + 1);
+  return name.substr(0, name.find('.'));
+}
+
+TImportResult ImportTableFile(const std::string& fileName, TGridTable& table, char decimalSeparator,
+                              TLogSink& log, const TClock& clock) {
+  log.AddLogLine("[1] Data import");
+  const TTimePoint start = clock();
+  table = TGridTable{};
+  const auto fail = [&](const std::string& message) {
+    table = TGridTable{};
+    log.AddLogLine(message);
+    return TImportResult{};
+  };
+  const auto cannotRead = [&](int error) {
+    return fail("   Error: Cannot read file " + fileName + ": " + SystemErrorText(error != 0 ? error : EIO));
+  };
+
+  std::string reason;
+  const TFileHandle file = OpenFile(fileName, "rb", reason);
+  if (!file) return fail("   Error: Cannot read file " + fileName + ": " + reason);
+  std::int64_t lines = 0;
+  std::int64_t bytes = 0;
+  int error = 0;
+  if (!CountLines(file.get(), lines, bytes, error)) return cannotRead(error);
+  if (std::fseek(file.get(), 0, SEEK_SET) != 0) return cannotRead(errno);
+
+  TLineReader reader(file.get());
+  std::string_view firstLine;
+  const bool hasFirstLine = reader.Next(firstLine);
+  if (reader.Error() != 0) return cannotRead(reader.Error());
+  // A first line without cells gives no column to choose: as unusable as a
+  // file of one line.
+  firstLine = Trim(firstLine);
+  if (lines < 2 || !hasFirstLine || firstLine.empty()) return fail("   Inappropriate data format");
+
+  const std::vector<std::string_view> firstCells = SplitAtTabs(firstLine);
+  const auto cols = static_cast<std::int64_t>(firstCells.size());
+  const bool firstLineIsData = std::any_of(firstCells.begin(), firstCells.end(), IsNumericText);
+  const std::int64_t rows = lines - (firstLineIsData ? 0 : 1);
+
+  // Every row is allocated before any is read, so the count of lines alone
+  // decides the memory taken. A file whose lines are far too short for its
+  // column count (a header followed by a million blank lines, say) would
+  // claim more than any table of its size can hold, and can never be read
+  // whole anyway: refuse it before allocating.
+  if (rows > std::numeric_limits<std::int32_t>::max())
+    return fail("   Error: Too many lines in file " + fileName);
+  if (rows > (bytes + 1 + SpareCells) / cols) {
+    return fail("   Error: Too many short lines for " + std::to_string(cols) + " column(s) in file " +
+                fileName + "; the table was not loaded");
+  }
+
+  bool complete = false;
+  try {
+    table.Data.assign(static_cast<std::size_t>(rows),
+                      std::vector<std::string>(static_cast<std::size_t>(cols)));
+    table.Headers = HeadersOf(firstCells, firstLineIsData);
+    std::size_t row = 0;
+    if (firstLineIsData) StoreLine(firstLine, decimalSeparator, table.Data[row++]);
+    complete = ReadRows(reader, row, decimalSeparator, table, log);
+    if (reader.Error() != 0) return cannotRead(reader.Error());
+  } catch (const std::bad_alloc&) {
+    return fail("   Error: Not enough memory to load file " + fileName);
+  }
+
+  table.Rows = static_cast<std::int32_t>(rows);
+  table.Cols = static_cast<std::int32_t>(cols);
+  TImportResult result;
+  result.Loaded = true;
+  result.Complete = complete;
+  result.AnalysisName = AnalysisNameFromFileName(fileName);
+  // A table of one data row has no second row to judge by: its only row serves.
+  result.DataColumns = DataColumnsOf(table, table.Rows > 1 ? 1 : 0);
+  result.DataColumnCount =
+      static_cast<int>(std::count(result.DataColumns.begin(), result.DataColumns.end(), true));
+  result.AnnotationColumn = table.Cols > 1 ? 0 : -1;
+  result.GenericNames = firstLineIsData;
+
+  log.AddLogLine("   Table loaded in " + DurationText(start, clock()) + " with " +
+                 std::to_string(table.Cols) + " column(s) and " + std::to_string(table.Rows) +
+                 " row(s). Detected " + std::to_string(result.DataColumnCount) + " data column(s)");
+  if (result.GenericNames) log.AddLogLine("   Generic column names were added");
+  return result;
+}
+
+}  // namespace quillon
