@@ -378,6 +378,7 @@ TEST(AnalysisRun, SeededRunsRepeatWhateverTheWorkerCountAndWhatRanBefore) {
 
   const TRunResults oneWorker = RunToCompletion(bench.Analysis, settings, 1);
   ASSERT_EQ(oneWorker.Models.size(), 1u);
+  EXPECT_FALSE(std::isnan(oneWorker.Level));
   EXPECT_EQ(RunToCompletion(bench.Analysis, settings, 2), oneWorker);
 
   {
