@@ -36,7 +36,9 @@ class TRunObserver {
   // progress update, the log lines of failed fits and the completion go
   // through here, so the workers never wait on the main thread.
   virtual void RunOnMainThread(const std::function<void()>& fn) { fn(); }
-  // percent of tasks done (0 .. 100) and the activity text ("Fitting models...").
+  // percent of tasks done (0 .. 100) and the activity text: "Preparing
+  // data..." once from Start (on its thread), then "Fitting models..." from
+  // every poll.
   virtual void Progress(float percent, const std::string& activity) {
     (void)percent;
     (void)activity;
