@@ -5,6 +5,7 @@
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <random>
 #include <string>
 #include <vector>
@@ -46,16 +47,26 @@ void GenerateTable(TAnalysis& analysis, int rows) {
   analysis.Import.DataColumns[0] = false;
 }
 
-// Seconds of one whole run, or a negative value when it did not complete.
-double TimeRun(TAnalysis& analysis, int workers) {
+struct TTiming {
+  double Wall = -1.0;  // negative when the run did not complete
+  double Cpu = 0.0;    // processor time of the whole process
+};
+
+// One whole run, from Start to the selected noise level. The processor time
+// tells a slow machine from a slow run when other work shares the cores.
+TTiming TimeRun(TAnalysis& analysis, int workers) {
   TFitSettings settings;  // the configuration page's defaults
   settings.Scale = TScale::Logarithmic;
   settings.Seed = 1;
   TRunObserver observer;
+  TTiming timing;
+  const std::clock_t cpuStart = std::clock();
   const auto start = std::chrono::steady_clock::now();
   TAnalysisRun run(analysis, settings, TNoiseChoice{}, workers, observer);
-  if (!run.Start() || run.Wait().Status != TRunStatus::Completed) return -1.0;
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (!run.Start() || run.Wait().Status != TRunStatus::Completed) return timing;
+  timing.Wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  timing.Cpu = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
+  return timing;
 }
 
 int BenchJob(const std::vector<std::string>& args) {
@@ -72,15 +83,18 @@ int BenchJob(const std::vector<std::string>& args) {
   TAnalysis analysis(log);
   GenerateTable(analysis, rows);
 
-  const double one = TimeRun(analysis, 1);
-  const double two = TimeRun(analysis, 2);
-  if (one < 0.0 || two < 0.0) {
+  const TTiming one = TimeRun(analysis, 1);
+  const TTiming two = TimeRun(analysis, 2);
+  if (one.Wall < 0.0 || two.Wall < 0.0) {
     std::fprintf(stderr, "job: the run did not complete\n");
     for (const std::string& line : log.Messages()) std::fprintf(stderr, "%s\n", line.c_str());
     return 1;
   }
-  std::printf("job: %d rows x %d samples, default analysis: 1 worker %.3f s, 2 workers %.3f s, ratio %.2f\n",
-              rows, SampleColumns, one, two, two / one);
+  std::printf(
+      "job: %d rows x %d samples, default analysis: 1 worker %.3f s (cpu %.3f s), 2 workers %.3f s (cpu %.3f "
+      "s), "
+      "ratio %.2f\n",
+      rows, SampleColumns, one.Wall, one.Cpu, two.Wall, two.Cpu, two.Wall / one.Wall);
   return 0;
 }
 
