@@ -127,16 +127,30 @@ TEST(CliRun, IndividualSamplesOnSeveralColumnsNoteTheForcedMethod) {
 }
 
 TEST(CliRun, NoNoiseLevelStillWritesTheFittedTables) {
-  // Top-3 needs more than three components.
+  // Top-3 needs more than three components; the manual list has no entry 99.
+  for (const std::vector<std::string>& method :
+       {std::vector<std::string>{"--method", "top3"}, {"--method", "manual", "--manual-index", "99"}}) {
+    SCOPED_TRACE(method.back());
+    TTempFolder out;
+    const auto result = RunCliWith(Args(Quick, Args(method, {"--out", out.Str(), "--json", TwoGroups})));
+    EXPECT_EQ(result.Status, ExitNoNoiseLevel) << result.Err;
+    EXPECT_NE(result.Err.find("Noise level could not be selected"), std::string::npos) << result.Err;
+    EXPECT_EQ(Sorted(out.Files()), (std::vector<std::string>{"cli_two_groups [Decompositions table].txt",
+                                                             "cli_two_groups [Noise level table].txt"}));
+    const TJson json = TJson::parse(result.Out);
+    EXPECT_TRUE(json["noise_level"].is_null());
+    EXPECT_TRUE(json["rows"]["out"].is_null());
+  }
+}
+
+TEST(CliRun, ManualIndexPicksThatIntersectionPoint) {
   TTempFolder out;
-  const auto result = RunCliWith(Args(Quick, {"--method", "top3", "--out", out.Str(), "--json", TwoGroups}));
-  EXPECT_EQ(result.Status, ExitNoNoiseLevel) << result.Err;
-  EXPECT_NE(result.Err.find("Noise level could not be selected"), std::string::npos) << result.Err;
-  EXPECT_EQ(Sorted(out.Files()), (std::vector<std::string>{"cli_two_groups [Decompositions table].txt",
-                                                           "cli_two_groups [Noise level table].txt"}));
+  const auto result = RunCliWith(
+      Args(Quick, {"--method", "manual", "--manual-index", "0", "--out", out.Str(), "--json", TwoGroups}));
+  ASSERT_EQ(result.Status, ExitOk) << result.Err;
   const TJson json = TJson::parse(result.Out);
-  EXPECT_TRUE(json["noise_level"].is_null());
-  EXPECT_TRUE(json["rows"]["out"].is_null());
+  EXPECT_EQ(json["settings"]["manual_index"], 0);
+  EXPECT_EQ(json["noise_level"], json["samples"][0]["intersections"][0]);
 }
 
 TEST(CliRun, InputThatCannotBeUsedExitsWithBadInputStatus) {
