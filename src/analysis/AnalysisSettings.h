@@ -58,7 +58,9 @@ enum class TFiltrationMethod : int { RemoveLow = 1, RemoveHigh = 2, AddColumn = 
 struct TNoiseChoice {
   TNoiseMethod Method = TNoiseMethod::KMeans;
   int ManualCount = 0;   // entries of the manual noise level list
-  int ManualIndex = -1;  // its selected entry, -1 for none
+  // Its selected entry, -1 for none. A run fills the list afresh: there -1
+  // means the entry the run selects by default, the first.
+  int ManualIndex = -1;
   TFiltrationMethod Filtration = TFiltrationMethod::RemoveLow;
 };
 

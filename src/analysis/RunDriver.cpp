@@ -231,7 +231,12 @@ TRunOutcome TAnalysisRun::TState::CompleteFitting() {
   // either assembled in full or not at all.
   const std::atomic<bool> notStopped{false};
   outcome.Assembly = AssembleFitResults(a, Settings, notStopped);
-  outcome.Noise = SelectNoiseLevel(a, Choice, notStopped, Settings.Seed);
+  // The manual list is this run's own: its size comes from the assembly, and
+  // without an entry asked for, its default selection holds.
+  TNoiseChoice choice = Choice;
+  choice.ManualCount = static_cast<int>(outcome.Assembly.ManualLevelItems.size());
+  if (choice.ManualIndex < 0) choice.ManualIndex = outcome.Assembly.ManualSelected;
+  outcome.Noise = SelectNoiseLevel(a, choice, notStopped, Settings.Seed);
   outcome.Status = TRunStatus::Completed;
   return outcome;
 }

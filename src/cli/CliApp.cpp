@@ -274,11 +274,8 @@ int TCliSession::ChooseColumnsAndSettings() {
   // selection takes "First component" whatever was asked, as the desktop program does.
   Choice.Method =
       (filter == TFilterType::IndividualSample && dataColumns > 1) ? TNoiseMethod::First : Options.Method;
-  Choice.ManualIndex = Options.ManualIndex.value_or(0);
-  // The manual list is filled by the run itself, one entry per intersection
-  // point; its size is unknown here, and an index past the stored points
-  // selects nothing whatever the list holds.
-  Choice.ManualCount = std::numeric_limits<int>::max();
+  // The run fills the manual list; without --manual-index its first entry is taken.
+  Choice.ManualIndex = Options.ManualIndex.value_or(-1);
   Choice.Filtration = Options.Filtration;
 
   FiltrationSettings.TTest = Options.TTest;
