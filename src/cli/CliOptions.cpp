@@ -185,8 +185,8 @@ bool IsBlank(std::string_view text) {
 }
 
 const TOptionSpec* FindOption(std::string_view name) {
-  for (const auto& spec : OptionTable)
-    if (spec.Name == name) return &spec;
+  for (const auto& entry : OptionTable)
+    if (entry.Name == name) return &entry;
   return nullptr;
 }
 
@@ -195,9 +195,9 @@ struct TSeen {
 };
 
 // Applies one option to options; a switch gets no value.
-void ApplyOption(const TOptionSpec& spec, std::string_view value, TCliOptions& options, TSeen& seen) {
-  const std::string_view name = spec.Name;
-  switch (spec.Id) {
+void ApplyOption(const TOptionSpec& entry, std::string_view value, TCliOptions& options, TSeen& seen) {
+  const std::string_view name = entry.Name;
+  switch (entry.Id) {
     case TOptionId::Filter:
       options.Filter = ParseKeyword(name, value, FilterKeywords);
       break;
@@ -335,28 +335,28 @@ TParsedArguments ParseCliArguments(int argc, const char* const argv[], int defau
       if (arg.substr(0, 2) != "--") throw TRefusal("unknown option " + Quoted(arg));
       const std::size_t equals = arg.find('=');
       const std::string_view name = arg.substr(2, equals == std::string_view::npos ? equals : equals - 2);
-      const TOptionSpec* spec = FindOption(name);
-      if (spec == nullptr) throw TRefusal("unknown option " + Quoted(arg.substr(0, equals)));
+      const TOptionSpec* entry = FindOption(name);
+      if (entry == nullptr) throw TRefusal("unknown option " + Quoted(arg.substr(0, equals)));
       std::string_view value;
-      if (spec->Value.empty()) {
+      if (entry->Value.empty()) {
         if (equals != std::string_view::npos) throw TRefusal("--" + std::string(name) + " takes no value");
       } else if (equals != std::string_view::npos) {
         value = arg.substr(equals + 1);
       } else {
         // A following option is not taken for the value: "--name --json" lacks a name.
         if (i + 1 >= argc || std::string_view(argv[i + 1]).substr(0, 2) == "--")
-          throw TRefusal("--" + std::string(name) + " needs a value (" + std::string(spec->Value) + ")");
+          throw TRefusal("--" + std::string(name) + " needs a value (" + std::string(entry->Value) + ")");
         value = argv[++i];
       }
-      if (spec->Id == TOptionId::Help) {
+      if (entry->Id == TOptionId::Help) {
         parsed.Action = TParsedArguments::TAction::Help;
         return parsed;
       }
-      if (spec->Id == TOptionId::Version) {
+      if (entry->Id == TOptionId::Version) {
         parsed.Action = TParsedArguments::TAction::Version;
         return parsed;
       }
-      ApplyOption(*spec, value, options, seen);
+      ApplyOption(*entry, value, options, seen);
     }
     if (files.empty()) throw TRefusal("missing FILE, the table to analyse");
     if (files.size() > 1)
@@ -380,11 +380,11 @@ std::string UsageText() {
       "\n"
       "Options (--opt VALUE or --opt=VALUE):\n";
   constexpr std::size_t column = 36;
-  for (const auto& spec : OptionTable) {
-    std::string head = "  --" + std::string(spec.Name);
-    if (!spec.Value.empty()) head += " " + std::string(spec.Value);
+  for (const auto& entry : OptionTable) {
+    std::string head = "  --" + std::string(entry.Name);
+    if (!entry.Value.empty()) head += " " + std::string(entry.Value);
     head.append(head.size() < column ? column - head.size() : 1, ' ');
-    text += head + std::string(spec.Help) + "\n";
+    text += head + std::string(entry.Help) + "\n";
   }
   text +=
       "\n"
