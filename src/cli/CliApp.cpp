@@ -408,7 +408,7 @@ TSettingsReport TCliSession::SettingsReport() const {
   s.Iterations = Settings.MaxIterations;
   s.ZeroComponent = Settings.ZeroComponent;
   s.Method = MethodOptionText(Choice.Method);
-  if (Choice.Method == TNoiseMethod::Manual) s.ManualIndex = Choice.ManualIndex;
+  if (Choice.Method == TNoiseMethod::Manual) s.ManualIndex = std::max(Choice.ManualIndex, 0);
   s.Filtration = FiltrationOptionText(Options.Filtration);
   s.TTest = Options.TTest;
   s.Alpha = AlphaValue(Options.Alpha);
