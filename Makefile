@@ -1,6 +1,7 @@
 # make run   installs what is missing, builds, and analyses the bundled example
-# make test  installs what is missing, builds, and runs every test
-# make check the tests again under AddressSanitizer and UndefinedBehaviorSanitizer
+# make test  installs what is missing, builds, and runs every test, then runs
+#            them again under AddressSanitizer and UndefinedBehaviorSanitizer
+# make check only the sanitizer run
 # make bench builds and runs the benchmarks
 
 BUILD   ?= build
@@ -26,6 +27,7 @@ run: build
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	$(MAKE) --no-print-directory check
 
 $(ASAN)/CMakeCache.txt:
 	cmake -S . -B $(ASAN) $(GEN) -DCMAKE_BUILD_TYPE=Debug -DQUILLON_SANITIZE=ON -DQUILLON_BUILD_UI=OFF
