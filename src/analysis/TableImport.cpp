@@ -49,28 +49,54 @@ std::vector<std::string_view> SplitAtTabs(std::string_view line) {
   }
 }
 
-// Stores one cell, trimmed, with its decimal separator made the locale's: with
-// a decimal point every comma becomes a point, otherwise every point becomes
-// the locale's separator.
-void StoreCell(std::string_view text, char decimalSeparator, std::string& cell) {
-  text = Trim(text);
-  // Built afresh rather than assigned: assigning to the empty cell would round
-  // its capacity up to twice the short-string buffer, a third more memory for
-  // the typical 16-digit value.
-  cell = std::string(text.data(), text.size());
+// Gives the line's decimal separators the locale's form: with a decimal
+// point every comma becomes a point, otherwise every point becomes the
+// locale's separator. Done on the whole line before it is split, which is the
+// same as cell by cell: neither byte is a tab or trimmed away.
+void NormaliseSeparators(std::span<char> line, char decimalSeparator) {
   const char foreign = decimalSeparator == '.' ? ',' : '.';
-  if (std::memchr(cell.data(), foreign, cell.size()) != nullptr) {
-    std::replace(cell.begin(), cell.end(), foreign, decimalSeparator);
-  }
+  if (std::memchr(line.data(), foreign, line.size()) != nullptr)
+    std::replace(line.begin(), line.end(), foreign, decimalSeparator);
 }
 
-// Stores the cells of a trimmed line already known to hold row.size() cells.
-void StoreLine(std::string_view line, char decimalSeparator, std::vector<std::string>& row) {
-  for (std::string& cell : row) {
-    const std::size_t tab = line.find('\t');
-    StoreCell(line.substr(0, tab), decimalSeparator, cell);
-    line.remove_prefix(tab == std::string_view::npos ? line.size() : tab + 1);
+// Splits a trimmed line into exactly cells.size() trimmed cells; false when
+// it holds another number of cells.
+bool SplitCells(std::string_view line, std::span<std::string_view> cells) {
+  if (line.empty()) return cells.empty();
+  const char* begin = line.data();
+  const char* const end = begin + line.size();
+  for (std::string_view& cell : cells) {
+    const auto* tab =
+        static_cast<const char*>(std::memchr(begin, '\t', static_cast<std::size_t>(end - begin)));
+    cell = Trim(std::string_view(begin, tab != nullptr ? tab : end));
+    if (tab == nullptr) return &cell == &cells.back();
+    begin = tab + 1;
   }
+  return false;  // a tab after the last cell
+}
+
+// Stores a data line (untrimmed) as the table's row; false when its cell
+// count is not the table's.
+bool StoreLine(std::span<char> line, char decimalSeparator, std::size_t row, TGridTable& table,
+               std::vector<std::string_view>& cells) {
+  NormaliseSeparators(line, decimalSeparator);
+  cells.resize(table.Data.ColCount());
+  if (!SplitCells(Trim(std::string_view(line.data(), line.size())), cells)) return false;
+  table.Data.SetRow(row, cells);
+  return true;
+}
+
+// Line feeds in text. Lines are usually long, so a search from feed to feed
+// is quicker than looking at every byte.
+std::int64_t CountLineFeeds(std::string_view text) {
+  std::int64_t feeds = 0;
+  const char* begin = text.data();
+  const char* const end = begin + text.size();
+  while (const void* feed = std::memchr(begin, '\n', static_cast<std::size_t>(end - begin))) {
+    ++feeds;
+    begin = static_cast<const char*>(feed) + 1;
+  }
+  return feeds;
 }
 
 // Counts lines as CountFileLines does and the file's bytes; false on a read
@@ -82,7 +108,7 @@ bool CountLines(std::FILE* file, std::int64_t& lines, std::int64_t& bytes, int& 
   for (;;) {
     errno = 0;
     const std::size_t read = std::fread(block.data(), 1, block.size(), file);
-    lines += std::count(block.data(), block.data() + read, '\n');
+    lines += CountLineFeeds(std::string_view(block.data(), read));
     bytes += static_cast<std::int64_t>(read);
     if (read < block.size()) {
       if (std::ferror(file)) {
@@ -131,18 +157,17 @@ std::vector<std::string> HeadersOf(const std::vector<std::string_view>& firstCel
 // Fills the rows from `row` on with the reader's next lines. A line whose cell
 // count differs from the table's ends the reading: it and every later row keep
 // their empty cells. True when every row was filled.
-bool ReadRows(TLineReader& reader, std::size_t row, char decimalSeparator, TGridTable& table, TLogSink& log) {
-  std::string_view line;
-  while (row < table.Data.size() && reader.Next(line)) {
-    line = Trim(line);
-    if (CellCount(line) != table.Data[row].size()) {
+bool ReadRows(TLineReader& reader, std::size_t row, char decimalSeparator, TGridTable& table,
+              std::vector<std::string_view>& cells, TLogSink& log) {
+  std::span<char> line;
+  while (row < table.Data.RowCount() && reader.Next(line)) {
+    if (!StoreLine(line, decimalSeparator, row, table, cells)) {
       log.AddLogLine("   Error: Number of data columns doesnt match number of headers");
       return false;
     }
-    StoreLine(line, decimalSeparator, table.Data[row]);
     ++row;
   }
-  return row == table.Data.size();
+  return row == table.Data.RowCount();
 }
 
 }  // namespace
@@ -184,6 +209,15 @@ TImportResult ImportTableFile(const std::string& fileName, TGridTable& table, ch
     return fail("   Error: Cannot read file " + fileName + ": " + SystemErrorText(error != 0 ? error : EIO));
   };
 
+  // Checked before the file is read, as counting the lines of a file that
+  // large would take long for nothing.
+  const auto tooLarge = [&] {
+    return fail("   Error: File " + fileName + " is too large: tables of more than 4 GiB cannot be loaded");
+  };
+  std::error_code sizeError;
+  const std::uintmax_t size = std::filesystem::file_size(fileName, sizeError);
+  if (!sizeError && size > TCellGrid::MaxTextBytes) return tooLarge();
+
   std::string reason;
   const TFileHandle file = OpenFile(fileName, "rb", reason);
   if (!file) return fail("   Error: Cannot read file " + fileName + ": " + reason);
@@ -191,15 +225,16 @@ TImportResult ImportTableFile(const std::string& fileName, TGridTable& table, ch
   std::int64_t bytes = 0;
   int error = 0;
   if (!CountLines(file.get(), lines, bytes, error)) return cannotRead(error);
+  if (static_cast<std::uint64_t>(bytes) > TCellGrid::MaxTextBytes) return tooLarge();
   if (std::fseek(file.get(), 0, SEEK_SET) != 0) return cannotRead(errno);
 
   TLineReader reader(file.get());
-  std::string_view firstLine;
-  const bool hasFirstLine = reader.Next(firstLine);
+  std::span<char> firstLineBytes;
+  const bool hasFirstLine = reader.Next(firstLineBytes);
   if (reader.Error() != 0) return cannotRead(reader.Error());
   // A first line without cells gives no column to choose: as unusable as a
   // file of one line.
-  firstLine = Trim(firstLine);
+  const std::string_view firstLine = Trim(std::string_view(firstLineBytes.data(), firstLineBytes.size()));
   if (lines < 2 || !hasFirstLine || firstLine.empty()) return fail("   Inappropriate data format");
 
   const std::vector<std::string_view> firstCells = SplitAtTabs(firstLine);
@@ -221,15 +256,20 @@ TImportResult ImportTableFile(const std::string& fileName, TGridTable& table, ch
 
   bool complete = false;
   try {
-    table.Data.assign(static_cast<std::size_t>(rows),
-                      std::vector<std::string>(static_cast<std::size_t>(cols)));
+    table.Data.Assign(static_cast<std::size_t>(rows), static_cast<std::size_t>(cols));
+    // The cells are the file's bytes less separators and trimmed blanks, so
+    // their text never outgrows the file.
+    table.Data.ReserveText(static_cast<std::size_t>(bytes));
     table.Headers = HeadersOf(firstCells, firstLineIsData);
+    std::vector<std::string_view> cells;
     std::size_t row = 0;
-    if (firstLineIsData) StoreLine(firstLine, decimalSeparator, table.Data[row++]);
-    complete = ReadRows(reader, row, decimalSeparator, table, log);
+    if (firstLineIsData) StoreLine(firstLineBytes, decimalSeparator, row++, table, cells);
+    complete = ReadRows(reader, row, decimalSeparator, table, cells, log);
     if (reader.Error() != 0) return cannotRead(reader.Error());
   } catch (const std::bad_alloc&) {
     return fail("   Error: Not enough memory to load file " + fileName);
+  } catch (const std::length_error&) {
+    return tooLarge();
   }
 
   table.Rows = static_cast<std::int32_t>(rows);

@@ -3,10 +3,13 @@
 #include <filesystem>
 #include <fstream>
 
+#include "CellGridTesting.h"
 #include "TableImport.h"
 #include "TempFolder.h"
 
 using namespace quillon;
+using quillon::test::GridOf;
+using quillon::test::RowsOf;
 using quillon::test::TTempFolder;
 
 namespace {
@@ -28,7 +31,7 @@ const std::string Inappropriate = "   Inappropriate data format";
 // does not keep anything of it.
 TGridTable StaleTable() {
   TGridTable table;
-  table.Data = {{"old", "1"}};
+  table.Data = GridOf({{"old", "1"}});
   table.Nums = {{1.0f}};
   table.Rows = 1;
   table.Cols = 2;
@@ -55,7 +58,7 @@ void ExpectEmpty(const TImport& import) {
   EXPECT_EQ(import.Result.AnalysisName, "");
   EXPECT_EQ(import.Table.Rows, 0);
   EXPECT_EQ(import.Table.Cols, 0);
-  EXPECT_TRUE(import.Table.Data.empty());
+  EXPECT_TRUE(import.Table.Data.Empty());
   EXPECT_TRUE(import.Table.Headers.empty());
   EXPECT_TRUE(import.Table.Nums.empty());
   EXPECT_TRUE(import.Table.HeadersNum.empty());
@@ -246,7 +249,7 @@ TEST(TableImport, ReadsTables) {
     SCOPED_TRACE(c.what);
     const TImport import(folder.Write("Case table.txt", c.bytes), c.separator);
     EXPECT_EQ(import.Table.Headers, c.headers);
-    EXPECT_EQ(import.Table.Data, c.data);
+    EXPECT_EQ(RowsOf(import.Table.Data), c.data);
     EXPECT_EQ(import.Table.Rows, static_cast<int>(c.data.size()));
     EXPECT_EQ(import.Table.Cols, static_cast<int>(c.headers.size()));
     EXPECT_TRUE(import.Table.Nums.empty());
