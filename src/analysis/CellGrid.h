@@ -4,7 +4,8 @@
 // cell, and first touching that much fresh memory is what makes reading a
 // large table slow. Here all cell bytes share one buffer, each row's cells
 // lying back to back, and a cell costs only the end of its bytes within its
-// row. Cells are 8-bit bytes kept exactly as given.
+// row: 2 bytes while every row's text is under 64 KiB, 4 bytes after. Cells
+// are 8-bit bytes kept exactly as given.
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -47,7 +48,11 @@ class TCellGrid {
   // The cell's bytes; row < RowCount() and col < ColCount(). The view is
   // valid until the grid is next changed. Const, so that grid[r][c] = text,
   // which would only change a copy of the view, does not compile.
-  const std::string_view Cell(std::size_t row, std::size_t col) const;
+  const std::string_view Cell(std::size_t row, std::size_t col) const {
+    const std::size_t cell = row * Cols + col;
+    const std::size_t begin = col == 0 ? 0 : Ends.Get(cell - 1);
+    return std::string_view(Text.data() + RowStarts[row] + begin, Ends.Get(cell) - begin);
+  }
   TRow operator[](std::size_t row) const { return TRow(*this, row); }
 
   // Replaces every cell of a row. The new bytes are added to the text, which
@@ -56,6 +61,10 @@ class TCellGrid {
   // end, std::invalid_argument unless there are ColCount() cells, and
   // std::length_error beyond MaxTextBytes of text.
   void SetRow(std::size_t row, std::span<const std::string_view> cells);
+  // SetRow for cells given back to back: cell k is bytes [ends[k - 1],
+  // ends[k]), the first from 0, and the ends rise to bytes.size(). Throws
+  // std::invalid_argument for ends that do not.
+  void SetPackedRow(std::size_t row, std::string_view bytes, std::span<const std::uint32_t> ends);
   // Replaces one cell (its row is written afresh); errors as SetRow.
   void SetCell(std::size_t row, std::size_t col, std::string_view text);
 
@@ -75,11 +84,34 @@ class TCellGrid {
   friend bool operator==(const TCellGrid& a, const TCellGrid& b);
 
  private:
-  using TEnd = std::uint32_t;
+  // Per cell, row by row, the end of its bytes counted from its row's start.
+  class TEnds {
+   public:
+    std::size_t Get(std::size_t cell) const { return Wide ? Long[cell] : Short[cell]; }
+    // Stores the ends of cells from `first` on, widening every end first
+    // when one does not fit 16 bits.
+    void Set(std::size_t first, std::span<const std::uint32_t> ends);
+    // n ends; new ones are 0.
+    void Resize(std::size_t n);
+
+   private:
+    std::vector<std::uint16_t> Short;
+    std::vector<std::uint32_t> Long;
+    bool Wide = false;
+  };
+
+  // The string to append bytes more bytes of text to: Text when it has room,
+  // otherwise `grown`, a larger copy of it. Bytes to be copied may lie in
+  // Text, so the caller swaps `grown` in only once they are written.
+  std::string& RoomFor(std::size_t bytes, std::string& grown);
+  void CheckRow(std::size_t row, std::size_t cells) const;
+  // Points the row at its bytes, written to `out` from `start` on.
+  void FinishRow(std::size_t row, std::size_t start, std::span<const std::uint32_t> ends, std::string& out,
+                 std::string& grown);
 
   std::string Text;
   std::vector<std::uint32_t> RowStarts;  // offset in Text of each row's first byte
-  std::vector<TEnd> Ends;                // per cell, row by row: end of its bytes from its row's start
+  TEnds Ends;
   std::size_t Cols = 0;
 };
 

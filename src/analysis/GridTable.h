@@ -27,7 +27,9 @@ void ClearGridTable(TGridTable& table);
 
 }  // namespace quillon
 
+#include <initializer_list>
 #include <mutex>
+#include <string_view>
 
 namespace quillon {
 

@@ -49,40 +49,39 @@ std::vector<std::string_view> SplitAtTabs(std::string_view line) {
   }
 }
 
-// Gives the line's decimal separators the locale's form: with a decimal
-// point every comma becomes a point, otherwise every point becomes the
-// locale's separator. Done on the whole line before it is split, which is the
-// same as cell by cell: neither byte is a tab or trimmed away.
-void NormaliseSeparators(std::span<char> line, char decimalSeparator) {
+// Packs a data line in place: its cells, each trimmed and with the locale's
+// decimal separator (with a decimal point every comma becomes a point,
+// otherwise every point becomes the locale's separator), back to back from the
+// line's first byte, and the end of each in ends. False when the trimmed line
+// does not hold exactly ends.size() cells. One pass over the bytes: per-cell
+// searches and copies would cost more than the cells' few bytes.
+bool PackLine(std::span<char> line, char decimalSeparator, std::span<std::uint32_t> ends) {
+  const std::string_view trimmed = Trim(std::string_view(line.data(), line.size()));
+  if (trimmed.empty()) return ends.empty();
   const char foreign = decimalSeparator == '.' ? ',' : '.';
-  if (std::memchr(line.data(), foreign, line.size()) != nullptr)
-    std::replace(line.begin(), line.end(), foreign, decimalSeparator);
-}
-
-// Splits a trimmed line into exactly cells.size() trimmed cells; false when
-// it holds another number of cells.
-bool SplitCells(std::string_view line, std::span<std::string_view> cells) {
-  if (line.empty()) return cells.empty();
-  const char* begin = line.data();
-  const char* const end = begin + line.size();
-  for (std::string_view& cell : cells) {
-    const auto* tab =
-        static_cast<const char*>(std::memchr(begin, '\t', static_cast<std::size_t>(end - begin)));
-    cell = Trim(std::string_view(begin, tab != nullptr ? tab : end));
-    if (tab == nullptr) return &cell == &cells.back();
-    begin = tab + 1;
+  const char* in = trimmed.data();
+  const char* const end = in + trimmed.size();
+  char* const first = line.data();
+  char* out = first;  // never past `in`: at least the tabs are left behind
+  for (std::size_t k = 0; k < ends.size(); ++k) {
+    while (in < end && static_cast<unsigned char>(*in) <= 32 && *in != '\t') ++in;
+    char* const cell = out;
+    for (; in < end && *in != '\t'; ++in) *out++ = *in == foreign ? decimalSeparator : *in;
+    while (out > cell && static_cast<unsigned char>(out[-1]) <= 32) --out;
+    ends[k] = static_cast<std::uint32_t>(out - first);
+    if (in == end) return k + 1 == ends.size();
+    ++in;
   }
   return false;  // a tab after the last cell
 }
 
-// Stores a data line (untrimmed) as the table's row; false when its cell
-// count is not the table's.
+// Stores a data line as row `row` of the table; false when its cell count is
+// not the table's.
 bool StoreLine(std::span<char> line, char decimalSeparator, std::size_t row, TGridTable& table,
-               std::vector<std::string_view>& cells) {
-  NormaliseSeparators(line, decimalSeparator);
-  cells.resize(table.Data.ColCount());
-  if (!SplitCells(Trim(std::string_view(line.data(), line.size())), cells)) return false;
-  table.Data.SetRow(row, cells);
+               std::vector<std::uint32_t>& ends) {
+  ends.resize(table.Data.ColCount());
+  if (!PackLine(line, decimalSeparator, ends)) return false;
+  table.Data.SetPackedRow(row, std::string_view(line.data(), ends.empty() ? 0 : ends.back()), ends);
   return true;
 }
 
@@ -158,10 +157,10 @@ std::vector<std::string> HeadersOf(const std::vector<std::string_view>& firstCel
 // count differs from the table's ends the reading: it and every later row keep
 // their empty cells. True when every row was filled.
 bool ReadRows(TLineReader& reader, std::size_t row, char decimalSeparator, TGridTable& table,
-              std::vector<std::string_view>& cells, TLogSink& log) {
+              std::vector<std::uint32_t>& ends, TLogSink& log) {
   std::span<char> line;
   while (row < table.Data.RowCount() && reader.Next(line)) {
-    if (!StoreLine(line, decimalSeparator, row, table, cells)) {
+    if (!StoreLine(line, decimalSeparator, row, table, ends)) {
       log.AddLogLine("   Error: Number of data columns doesnt match number of headers");
       return false;
     }
@@ -209,11 +208,11 @@ TImportResult ImportTableFile(const std::string& fileName, TGridTable& table, ch
     return fail("   Error: Cannot read file " + fileName + ": " + SystemErrorText(error != 0 ? error : EIO));
   };
 
-  // Checked before the file is read, as counting the lines of a file that
-  // large would take long for nothing.
   const auto tooLarge = [&] {
     return fail("   Error: File " + fileName + " is too large: tables of more than 4 GiB cannot be loaded");
   };
+  // Cell offsets are 32-bit. Checked before the lines are counted, which for
+  // a file that large would take long for nothing.
   std::error_code sizeError;
   const std::uintmax_t size = std::filesystem::file_size(fileName, sizeError);
   if (!sizeError && size > TCellGrid::MaxTextBytes) return tooLarge();
@@ -261,10 +260,10 @@ TImportResult ImportTableFile(const std::string& fileName, TGridTable& table, ch
     // their text never outgrows the file.
     table.Data.ReserveText(static_cast<std::size_t>(bytes));
     table.Headers = HeadersOf(firstCells, firstLineIsData);
-    std::vector<std::string_view> cells;
+    std::vector<std::uint32_t> ends;
     std::size_t row = 0;
-    if (firstLineIsData) StoreLine(firstLineBytes, decimalSeparator, row++, table, cells);
-    complete = ReadRows(reader, row, decimalSeparator, table, cells, log);
+    if (firstLineIsData) StoreLine(firstLineBytes, decimalSeparator, row++, table, ends);
+    complete = ReadRows(reader, row, decimalSeparator, table, ends, log);
     if (reader.Error() != 0) return cannotRead(reader.Error());
   } catch (const std::bad_alloc&) {
     return fail("   Error: Not enough memory to load file " + fileName);

@@ -195,6 +195,26 @@ TEST(TableImport, ReadsTables) {
        {false, true, true},
        true,
        {Summary(3, 2, 2)}},
+      {"blank cells and padded cells",
+       "Gene\tS1\tS2\tS3\nA\t \t \t1,5\t\t\n B\x01\t\t2\t \x7f"
+       "3 \r\n",
+       '.',
+       {"Gene", "S1", "S2", "S3"},
+       {{"A", "", "", "1.5"},
+        {"B", "", "2",
+         "\x7f"
+         "3"}},
+       {false, true, true, false},
+       true,
+       {Summary(4, 2, 2)}},
+      {"extra cell in a data row",
+       "Gene\tS1\nA\t1\t2\nB\t3\n",
+       '.',
+       {"Gene", "S1"},
+       {{"", ""}, {"", ""}},
+       {false, true},
+       false,
+       {Mismatch, Summary(2, 2, 1)}},
       {"ragged second data row",
        "Gene\tS1\tS2\nA\t1\tx\nB\t3\nC\t5\t6\n",
        '.',
@@ -300,6 +320,19 @@ TEST(TableImport, RejectsUnusableFiles) {
     ExpectEmpty(import);
     EXPECT_EQ(import.Log.Messages(), (std::vector<std::string>{"[1] Data import", c.message}));
   }
+}
+
+TEST(TableImport, RefusesFilesBeyondFourGiBWithoutReadingThem) {
+  TTempFolder folder;
+  // Sparse: it takes no room and holds only zeros.
+  const std::string path = folder.Write("huge.txt", "Gene\tS1\nA\t1\n");
+  std::filesystem::resize_file(path, std::uintmax_t{1} << 32);
+  const TImport import(path);
+  ExpectEmpty(import);
+  EXPECT_EQ(import.Log.Messages(),
+            (std::vector<std::string>{"[1] Data import", "   Error: File " + path +
+                                                             " is too large: tables of more than 4 GiB "
+                                                             "cannot be loaded"}));
 }
 
 TEST(TableImport, UnreadableFileIsReported) {
