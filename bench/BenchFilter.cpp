@@ -47,7 +47,7 @@ void FillTable(TAnalysis& analysis) {
       cells.push_back(std::to_string(v));
     }
     analysis.RowSummary[static_cast<std::size_t>(j)] = sum / BenchSamples;
-    table.Data.push_back(std::move(cells));
+    table.Data.AppendRow(cells);
     table.Nums.push_back(std::move(values));
   }
   analysis.Import.DataColumns = {false, true, true, true, true};

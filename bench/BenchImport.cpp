@@ -61,8 +61,9 @@ int BenchImport(const std::vector<std::string>& args) {
     std::fprintf(stderr, "import: the table was not read whole\n");
     return 1;
   }
-  // Copying the table allocates the same cells again without reading a byte:
-  // the floor that the cell type and the machine's memory set for the reader.
+  // Copying the table allocates its cell text and cell ends again without
+  // reading a byte: the floor that the cell layout and the machine's memory
+  // set for the reader.
   const auto copyStart = std::chrono::steady_clock::now();
   const quillon::TGridTable copy = table;
   const double copySeconds =

@@ -32,7 +32,6 @@ void GenerateTable(TAnalysis& analysis, int rows) {
   table.Rows = rows;
   table.Headers.push_back("Probe");
   for (int c = 0; c < SampleColumns; ++c) table.Headers.push_back("Sample" + std::to_string(c + 1));
-  table.Data.reserve(static_cast<std::size_t>(rows));
   char cell[32];
   for (int r = 0; r < rows; ++r) {
     std::vector<std::string> row{"probe" + std::to_string(r)};
@@ -41,7 +40,7 @@ void GenerateTable(TAnalysis& analysis, int rows) {
       std::snprintf(cell, sizeof cell, "%.4f", level + noise(rng));
       row.push_back(cell);
     }
-    table.Data.push_back(std::move(row));
+    table.Data.AppendRow(row);
   }
   analysis.Import.DataColumns.assign(static_cast<std::size_t>(table.Cols), true);
   analysis.Import.DataColumns[0] = false;

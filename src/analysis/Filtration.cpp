@@ -42,7 +42,8 @@ TFilteredLayout Layout(const TGridTable& table, const TImportChoices& import, bo
 std::string TableProblem(const TAnalysis& analysis, bool needsValues) {
   const TGridTable& table = analysis.ImportedTable;
   const std::size_t rows = static_cast<std::size_t>(std::max(table.Rows, 0));
-  if (table.Data.size() < rows || table.Headers.size() < static_cast<std::size_t>(std::max(table.Cols, 0)))
+  if (table.Data.RowCount() < rows ||
+      table.Headers.size() < static_cast<std::size_t>(std::max(table.Cols, 0)))
     return "The imported table is incomplete";
   if (analysis.Import.AnnotationColumn >= table.Cols) return "The annotation column is not in the table";
   if (needsValues) {
@@ -114,26 +115,27 @@ TFiltrationOutcome FilterRows(TAnalysis& analysis, double noiseLevel, TFiltratio
   const TFilteredLayout layout = Layout(table, analysis.Import, marking);
   const std::size_t n = layout.Source.size();
   TGridTable& filtered = analysis.FilteredTable;
-  filtered.Data.assign(static_cast<std::size_t>(R), std::vector<std::string>(n));
+  filtered.Data.Assign(static_cast<std::size_t>(R), n);
   filtered.Headers = layout.Headers;
   filtered.Cols = static_cast<int>(n);
   filtered.Nums.clear();
   filtered.HeadersNum.clear();
+  std::vector<std::string_view> row(n);
   std::size_t written = 0;
   for (std::size_t j = 0; j < static_cast<std::size_t>(R); ++j) {
     if (!marking && !passes[j]) continue;
-    const auto& source = table.Data[j];
-    auto& row = filtered.Data[written++];
+    const auto source = table.Data[j];
     for (std::size_t c = 0; c < n; ++c) {
       const int k = layout.Source[c];
       if (k == ResultColumn)
         row[c] = passes[j] ? "1" : "0";
-      else if (static_cast<std::size_t>(k) < source.size())
-        row[c] = source[static_cast<std::size_t>(k)];
+      else
+        row[c] = static_cast<std::size_t>(k) < source.size() ? source[static_cast<std::size_t>(k)] : "";
     }
+    filtered.Data.SetRow(written++, row);
     if (marking && !passes[j]) ++outcome.Marked;
   }
-  filtered.Data.resize(written);
+  filtered.Data.TruncateRows(written);
   filtered.Rows = static_cast<int>(written);
 
   outcome.Done = true;

@@ -92,7 +92,7 @@ TPrepareOutcome PrepareNumericTable(TGridTable& table, const std::vector<bool>& 
     if (!chosenColumns[k]) continue;
     table.HeadersNum[i] = k < table.Headers.size() ? table.Headers[k] : std::string();
     for (std::size_t j = 0; j < rows; ++j) {
-      const std::optional<float> value = j < table.Data.size() && k < table.Data[j].size()
+      const std::optional<float> value = j < table.Data.RowCount() && k < table.Data.ColCount()
                                              ? ParseTableNumber(table.Data[j][k], decimalSeparator)
                                              : std::nullopt;
       if (!value) {

@@ -3,7 +3,7 @@
 namespace quillon {
 
 void ClearGridTable(TGridTable& table) {
-  table.Data.clear();
+  table.Data.Clear();
   table.Rows = 0;
   table.Cols = 0;
 }

@@ -4,12 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "CellGrid.h"
+
 namespace quillon {
 
 struct TGridTable {
   // Cell texts, Rows rows of Cols cells each. Cells keep the bytes read from
   // the file (after trimming and decimal separator normalisation).
-  std::vector<std::vector<std::string>> Data;
+  TCellGrid Data;
   // Parsed values of the chosen data columns, Rows rows of HeadersNum.size().
   std::vector<std::vector<float>> Nums;
   std::int32_t Rows = 0;
@@ -25,7 +27,9 @@ void ClearGridTable(TGridTable& table);
 
 }  // namespace quillon
 
+#include <initializer_list>
 #include <mutex>
+#include <string_view>
 
 namespace quillon {
 
@@ -35,9 +39,9 @@ struct TLockedGridTable {
   TGridTable Table;
   mutable std::mutex Lock;
 
-  void AppendRow(std::vector<std::string> cells) {
+  void AppendRow(std::initializer_list<std::string_view> cells) {
     std::lock_guard<std::mutex> guard(Lock);
-    Table.Data.push_back(std::move(cells));
+    Table.Data.AppendRow(cells);
     ++Table.Rows;
   }
 };

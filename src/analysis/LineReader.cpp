@@ -7,13 +7,13 @@ namespace quillon {
 
 TLineReader::TLineReader(std::FILE* file, std::size_t blockSize) : File(file), Buffer(blockSize) {}
 
-bool TLineReader::Next(std::string_view& line) {
+bool TLineReader::Next(std::span<char>& line) {
   for (;;) {
-    const char* begin = Buffer.data() + Begin;
+    char* begin = Buffer.data() + Begin;
     const std::size_t unread = End - Begin;
     if (const void* feed = std::memchr(begin + Scanned, '\n', unread - Scanned)) {
       const std::size_t length = static_cast<const char*>(feed) - begin;
-      line = std::string_view(begin, length);
+      line = std::span<char>(begin, length);
       Begin += length + 1;
       Scanned = 0;
       return true;
@@ -21,7 +21,7 @@ bool TLineReader::Next(std::string_view& line) {
     Scanned = unread;
     if (!Fill()) {
       if (ErrorCode != 0 || Begin == End) return false;
-      line = std::string_view(Buffer.data() + Begin, End - Begin);
+      line = std::span<char>(Buffer.data() + Begin, End - Begin);
       Begin = End;
       Scanned = 0;
       return true;

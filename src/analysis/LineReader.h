@@ -5,6 +5,7 @@
 // when there are any.
 #include <cstddef>
 #include <cstdio>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -15,8 +16,15 @@ class TLineReader {
   explicit TLineReader(std::FILE* file, std::size_t blockSize = std::size_t{1} << 20);
 
   // The next line; false at the end of the file or after a read error. The
-  // view stays valid until the next call.
-  bool Next(std::string_view& line);
+  // view stays valid until the next call. The bytes are the reader's own, so
+  // a caller may change them in place.
+  bool Next(std::span<char>& line);
+  bool Next(std::string_view& line) {
+    std::span<char> bytes;
+    const bool read = Next(bytes);
+    line = std::string_view(bytes.data(), bytes.size());
+    return read;
+  }
 
   // The errno value of a failed read, 0 when none failed.
   int Error() const { return ErrorCode; }

@@ -124,7 +124,7 @@ float AssembleSample(TAnalysis& analysis, std::size_t s, const std::vector<std::
 
   assembly.ChartItems.push_back(chosen.SampleLab);
 
-  analysis.NoiseLevelTable.Data.push_back({chosen.SampleLab, cuts.Found ? Format5(cuts.Noise, sep) : "NA",
+  analysis.NoiseLevelTable.Data.AppendRow({chosen.SampleLab, cuts.Found ? Format5(cuts.Noise, sep) : "NA",
                                            Format3(chosen.BIC, sep), std::to_string(k),
                                            cuts.Found ? cuts.Text : "NA", FormatList3(chosen.alpha, sep),
                                            FormatList3(chosen.mi, sep), FormatList3(chosen.sigma, sep)});
@@ -172,7 +172,7 @@ TAssembly AssembleFitResults(TAnalysis& analysis, const TFitSettings& settings,
 
   const float lowest = MinIgnoringNaN(noiseValues, static_cast<int>(noiseValues.size()) - 1);
   const bool anyFound = !std::isnan(lowest) && lowest != Infinity;
-  analysis.NoiseLevelTable.Data.push_back(
+  analysis.NoiseLevelTable.Data.AppendRow(
       {"Minimum", anyFound ? Format5(lowest, sep) : "NA", "", "", "", "", "", ""});
   ++analysis.NoiseLevelTable.Rows;
 

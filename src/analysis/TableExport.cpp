@@ -14,9 +14,8 @@ namespace {
 // table never holds its whole text.
 constexpr std::size_t SaveChunkBytes = std::size_t{1} << 20;
 
-const std::string& CellOf(const TGridTable& table, std::size_t row, std::size_t col) {
-  static const std::string empty;
-  if (row >= table.Data.size() || col >= table.Data[row].size()) return empty;
+std::string_view CellOf(const TGridTable& table, std::size_t row, std::size_t col) {
+  if (row >= table.Data.RowCount() || col >= table.Data.ColCount()) return {};
   return table.Data[row][col];
 }
 
@@ -33,7 +32,7 @@ void AppendRowLine(const TGridTable& table, std::size_t row, TDecimalSymbol symb
   const char to = symbol == TDecimalSymbol::Dot ? '.' : ',';
   for (std::int32_t k = 0; k < table.Cols; ++k) {
     if (k > 0) out += '\t';
-    const std::string& cell = CellOf(table, row, static_cast<std::size_t>(k));
+    const std::string_view cell = CellOf(table, row, static_cast<std::size_t>(k));
     const std::size_t begin = out.size();
     out += cell;
     if (IsNumericListText(cell))

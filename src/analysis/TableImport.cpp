@@ -49,28 +49,53 @@ std::vector<std::string_view> SplitAtTabs(std::string_view line) {
   }
 }
 
-// Stores one cell, trimmed, with its decimal separator made the locale's: with
-// a decimal point every comma becomes a point, otherwise every point becomes
-// the locale's separator.
-void StoreCell(std::string_view text, char decimalSeparator, std::string& cell) {
-  text = Trim(text);
-  // Built afresh rather than assigned: assigning to the empty cell would round
-  // its capacity up to twice the short-string buffer, a third more memory for
-  // the typical 16-digit value.
-  cell = std::string(text.data(), text.size());
+// Packs a data line in place: its cells, each trimmed and with the locale's
+// decimal separator (with a decimal point every comma becomes a point,
+// otherwise every point becomes the locale's separator), back to back from the
+// line's first byte, and the end of each in ends. False when the trimmed line
+// does not hold exactly ends.size() cells. One pass over the bytes: per-cell
+// searches and copies would cost more than the cells' few bytes.
+bool PackLine(std::span<char> line, char decimalSeparator, std::span<std::uint32_t> ends) {
+  const std::string_view trimmed = Trim(std::string_view(line.data(), line.size()));
+  if (trimmed.empty()) return ends.empty();
   const char foreign = decimalSeparator == '.' ? ',' : '.';
-  if (std::memchr(cell.data(), foreign, cell.size()) != nullptr) {
-    std::replace(cell.begin(), cell.end(), foreign, decimalSeparator);
+  const char* in = trimmed.data();
+  const char* const end = in + trimmed.size();
+  char* const first = line.data();
+  char* out = first;  // never past `in`: at least the tabs are left behind
+  for (std::size_t k = 0; k < ends.size(); ++k) {
+    while (in < end && static_cast<unsigned char>(*in) <= 32 && *in != '\t') ++in;
+    char* const cell = out;
+    for (; in < end && *in != '\t'; ++in) *out++ = *in == foreign ? decimalSeparator : *in;
+    while (out > cell && static_cast<unsigned char>(out[-1]) <= 32) --out;
+    ends[k] = static_cast<std::uint32_t>(out - first);
+    if (in == end) return k + 1 == ends.size();
+    ++in;
   }
+  return false;  // a tab after the last cell
 }
 
-// Stores the cells of a trimmed line already known to hold row.size() cells.
-void StoreLine(std::string_view line, char decimalSeparator, std::vector<std::string>& row) {
-  for (std::string& cell : row) {
-    const std::size_t tab = line.find('\t');
-    StoreCell(line.substr(0, tab), decimalSeparator, cell);
-    line.remove_prefix(tab == std::string_view::npos ? line.size() : tab + 1);
+// Stores a data line as row `row` of the table; false when its cell count is
+// not the table's.
+bool StoreLine(std::span<char> line, char decimalSeparator, std::size_t row, TGridTable& table,
+               std::vector<std::uint32_t>& ends) {
+  ends.resize(table.Data.ColCount());
+  if (!PackLine(line, decimalSeparator, ends)) return false;
+  table.Data.SetPackedRow(row, std::string_view(line.data(), ends.empty() ? 0 : ends.back()), ends);
+  return true;
+}
+
+// Line feeds in text. Lines are usually long, so a search from feed to feed
+// is quicker than looking at every byte.
+std::int64_t CountLineFeeds(std::string_view text) {
+  std::int64_t feeds = 0;
+  const char* begin = text.data();
+  const char* const end = begin + text.size();
+  while (const void* feed = std::memchr(begin, '\n', static_cast<std::size_t>(end - begin))) {
+    ++feeds;
+    begin = static_cast<const char*>(feed) + 1;
   }
+  return feeds;
 }
 
 // Counts lines as CountFileLines does and the file's bytes; false on a read
@@ -82,7 +107,7 @@ bool CountLines(std::FILE* file, std::int64_t& lines, std::int64_t& bytes, int& 
   for (;;) {
     errno = 0;
     const std::size_t read = std::fread(block.data(), 1, block.size(), file);
-    lines += std::count(block.data(), block.data() + read, '\n');
+    lines += CountLineFeeds(std::string_view(block.data(), read));
     bytes += static_cast<std::int64_t>(read);
     if (read < block.size()) {
       if (std::ferror(file)) {
@@ -131,18 +156,17 @@ std::vector<std::string> HeadersOf(const std::vector<std::string_view>& firstCel
 // Fills the rows from `row` on with the reader's next lines. A line whose cell
 // count differs from the table's ends the reading: it and every later row keep
 // their empty cells. True when every row was filled.
-bool ReadRows(TLineReader& reader, std::size_t row, char decimalSeparator, TGridTable& table, TLogSink& log) {
-  std::string_view line;
-  while (row < table.Data.size() && reader.Next(line)) {
-    line = Trim(line);
-    if (CellCount(line) != table.Data[row].size()) {
+bool ReadRows(TLineReader& reader, std::size_t row, char decimalSeparator, TGridTable& table,
+              std::vector<std::uint32_t>& ends, TLogSink& log) {
+  std::span<char> line;
+  while (row < table.Data.RowCount() && reader.Next(line)) {
+    if (!StoreLine(line, decimalSeparator, row, table, ends)) {
       log.AddLogLine("   Error: Number of data columns doesnt match number of headers");
       return false;
     }
-    StoreLine(line, decimalSeparator, table.Data[row]);
     ++row;
   }
-  return row == table.Data.size();
+  return row == table.Data.RowCount();
 }
 
 }  // namespace
@@ -184,6 +208,15 @@ TImportResult ImportTableFile(const std::string& fileName, TGridTable& table, ch
     return fail("   Error: Cannot read file " + fileName + ": " + SystemErrorText(error != 0 ? error : EIO));
   };
 
+  const auto tooLarge = [&] {
+    return fail("   Error: File " + fileName + " is too large: tables of more than 4 GiB cannot be loaded");
+  };
+  // Cell offsets are 32-bit. Checked before the lines are counted, which for
+  // a file that large would take long for nothing.
+  std::error_code sizeError;
+  const std::uintmax_t size = std::filesystem::file_size(fileName, sizeError);
+  if (!sizeError && size > TCellGrid::MaxTextBytes) return tooLarge();
+
   std::string reason;
   const TFileHandle file = OpenFile(fileName, "rb", reason);
   if (!file) return fail("   Error: Cannot read file " + fileName + ": " + reason);
@@ -191,15 +224,16 @@ TImportResult ImportTableFile(const std::string& fileName, TGridTable& table, ch
   std::int64_t bytes = 0;
   int error = 0;
   if (!CountLines(file.get(), lines, bytes, error)) return cannotRead(error);
+  if (static_cast<std::uint64_t>(bytes) > TCellGrid::MaxTextBytes) return tooLarge();
   if (std::fseek(file.get(), 0, SEEK_SET) != 0) return cannotRead(errno);
 
   TLineReader reader(file.get());
-  std::string_view firstLine;
-  const bool hasFirstLine = reader.Next(firstLine);
+  std::span<char> firstLineBytes;
+  const bool hasFirstLine = reader.Next(firstLineBytes);
   if (reader.Error() != 0) return cannotRead(reader.Error());
   // A first line without cells gives no column to choose: as unusable as a
   // file of one line.
-  firstLine = Trim(firstLine);
+  const std::string_view firstLine = Trim(std::string_view(firstLineBytes.data(), firstLineBytes.size()));
   if (lines < 2 || !hasFirstLine || firstLine.empty()) return fail("   Inappropriate data format");
 
   const std::vector<std::string_view> firstCells = SplitAtTabs(firstLine);
@@ -221,15 +255,20 @@ TImportResult ImportTableFile(const std::string& fileName, TGridTable& table, ch
 
   bool complete = false;
   try {
-    table.Data.assign(static_cast<std::size_t>(rows),
-                      std::vector<std::string>(static_cast<std::size_t>(cols)));
+    table.Data.Assign(static_cast<std::size_t>(rows), static_cast<std::size_t>(cols));
+    // The cells are the file's bytes less separators and trimmed blanks, so
+    // their text never outgrows the file.
+    table.Data.ReserveText(static_cast<std::size_t>(bytes));
     table.Headers = HeadersOf(firstCells, firstLineIsData);
+    std::vector<std::uint32_t> ends;
     std::size_t row = 0;
-    if (firstLineIsData) StoreLine(firstLine, decimalSeparator, table.Data[row++]);
-    complete = ReadRows(reader, row, decimalSeparator, table, log);
+    if (firstLineIsData) StoreLine(firstLineBytes, decimalSeparator, row++, table, ends);
+    complete = ReadRows(reader, row, decimalSeparator, table, ends, log);
     if (reader.Error() != 0) return cannotRead(reader.Error());
   } catch (const std::bad_alloc&) {
     return fail("   Error: Not enough memory to load file " + fileName);
+  } catch (const std::length_error&) {
+    return tooLarge();
   }
 
   table.Rows = static_cast<std::int32_t>(rows);

@@ -7,9 +7,13 @@
 #include <stdexcept>
 #include <string>
 
+#include "CellGridTesting.h"
 #include "Filtration.h"
 
 using namespace quillon;
+using quillon::test::CellsOf;
+using quillon::test::GridOf;
+using quillon::test::RowsOf;
 
 namespace {
 
@@ -26,7 +30,7 @@ struct TFilterRun {
     TGridTable& t = Analysis.ImportedTable;
     t.Headers = headers;
     t.Cols = static_cast<int>(headers.size());
-    t.Data = cells;
+    t.Data = GridOf(cells);
     t.Rows = static_cast<int>(cells.size());
     t.HeadersNum.clear();
     t.Nums.assign(cells.size(), {});
@@ -50,7 +54,7 @@ struct TFilterRun {
   // The cells of one column of the filtered table.
   std::vector<std::string> Column(std::size_t c) const {
     std::vector<std::string> cells;
-    for (const auto& row : Analysis.FilteredTable.Data) cells.push_back(row.at(c));
+    for (const auto& row : RowsOf(Analysis.FilteredTable.Data)) cells.push_back(row.at(c));
     return cells;
   }
 };
@@ -96,7 +100,7 @@ TEST(FilterRows, ClassicOnSummaries) {
       EXPECT_EQ(run.Column(1), c.result);
     }
     EXPECT_EQ(run.Analysis.FilteredTable.Rows, static_cast<int>(c.names.size()));
-    EXPECT_EQ(run.Analysis.FilteredTable.Data.size(), c.names.size());
+    EXPECT_EQ(run.Analysis.FilteredTable.Data.RowCount(), c.names.size());
     EXPECT_EQ(outcome.RowsOut, static_cast<int>(c.names.size()));
     EXPECT_EQ(run.Log.Messages(), (std::vector<std::string>{"[4] Filtration", "   Filtration type: Classic",
                                                             "   Using noise level:  5.00000", c.countLine}));
@@ -135,8 +139,8 @@ TEST(FilterRows, ColumnLayout) {
     const TGridTable& filtered = run.Analysis.FilteredTable;
     EXPECT_EQ(filtered.Headers, c.headers);
     EXPECT_EQ(filtered.Cols, static_cast<int>(c.headers.size()));
-    ASSERT_FALSE(filtered.Data.empty());
-    EXPECT_EQ(filtered.Data[0], c.firstRow);  // cell texts copied unchanged
+    ASSERT_FALSE(filtered.Data.Empty());
+    EXPECT_EQ(CellsOf(filtered.Data[0]), c.firstRow);  // cell texts copied unchanged
   }
 }
 
@@ -293,10 +297,10 @@ TEST(FilterRows, UnusableInputLeavesTheFilteredTableAlone) {
     TFilterRun run;
     run.SetTable({"A", "B"}, {{"1", "2"}, {"3", "4"}}, {true, true}, -1);
     if (c.summaries) run.Analysis.RowSummary = {1.5f, 3.5f};
-    run.Analysis.FilteredTable.Data = {{"earlier"}};
+    run.Analysis.FilteredTable.Data = GridOf({{"earlier"}});
     run.Analysis.FilteredTable.Rows = 1;
     EXPECT_FALSE(run.Filter(c.level, TFiltrationMethod::RemoveLow, c.settings).Done);
-    EXPECT_EQ(run.Analysis.FilteredTable.Data, TRows{{"earlier"}});
+    EXPECT_EQ(RowsOf(run.Analysis.FilteredTable.Data), TRows{{"earlier"}});
     EXPECT_EQ(run.Log.Messages(), c.log);
   }
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "AnalysisLog.h"
+#include "CellGridTesting.h"
 #include "FitData.h"
 #include "NumberParse.h"
 
@@ -32,7 +33,7 @@ const float NaN = std::numeric_limits<float>::quiet_NaN();
 // A table whose cells are the given texts, every column chosen.
 TGridTable TextTable(const std::vector<std::vector<std::string>>& cells) {
   TGridTable table;
-  table.Data = cells;
+  table.Data = quillon::test::GridOf(cells);
   table.Rows = static_cast<std::int32_t>(cells.size());
   table.Cols = cells.empty() ? 0 : static_cast<std::int32_t>(cells[0].size());
   for (int k = 0; k < table.Cols; ++k) table.Headers.push_back("C" + std::to_string(k + 1));

@@ -4,6 +4,7 @@
 #include <limits>
 #include <numbers>
 
+#include "CellGridTesting.h"
 #include "MixtureEM.h"
 #include "MixtureEMSteps.h"
 #include "MixtureFitTesting.h"
@@ -215,8 +216,8 @@ TEST(FitMixtureEMTest, RowTextsOfEqualValues) {
   ASSERT_TRUE(run.task.IsDone);
   EXPECT_EQ(run.table.Cols, 7);
   EXPECT_EQ(run.table.Rows, 1);
-  ASSERT_EQ(run.table.Data.size(), 1u);
-  EXPECT_EQ(run.table.Data[0],
+  ASSERT_EQ(run.table.Data.RowCount(), 1u);
+  EXPECT_EQ(quillon::test::CellsOf(run.table.Data[0]),
             (std::vector<std::string>{"Sample", "1", "50,683", "2", "1,000", "2,000", "0,001"}));
   EXPECT_EQ(run.task.EMiters, 2);
   EXPECT_FLOAT_EQ(run.task.BIC, 50.6831223f);
@@ -287,7 +288,7 @@ TEST(FitMixtureEMTest, AbortLeavesTaskNotDoneAndWritesNoRow) {
   const TFitRun run = RunFit(FitMixtureEM, x, {.K = 2}, true);
   EXPECT_FALSE(run.task.IsDone);
   EXPECT_EQ(run.table.Rows, 0);
-  EXPECT_TRUE(run.table.Data.empty());
+  EXPECT_TRUE(run.table.Data.Empty());
 }
 
 // A value at 1e6 stretches the histogram so far that the start puts every

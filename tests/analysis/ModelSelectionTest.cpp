@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "CellGridTesting.h"
 #include "ModelSelection.h"
 
 using namespace quillon;
@@ -112,10 +113,10 @@ TEST_F(ModelSelectionTest, OneSampleGivesItsRowAndTheMinimum) {
   EXPECT_EQ(Analysis.DecompositionsTable.Headers, DecompositionsTableHeaders());
   EXPECT_EQ(Analysis.NoiseLevelTable.Cols, 8);
   ASSERT_EQ(Analysis.NoiseLevelTable.Rows, 2);
-  EXPECT_EQ(Analysis.NoiseLevelTable.Data[0],
+  EXPECT_EQ(quillon::test::CellsOf(Analysis.NoiseLevelTable.Data[0]),
             (std::vector<std::string>{"Average signal", "5.00000", "1234.568", "2", "5.00000", "0.500; 0.500",
                                       "2.000; 8.000", "1.000; 1.000"}));
-  EXPECT_EQ(Analysis.NoiseLevelTable.Data[1],
+  EXPECT_EQ(quillon::test::CellsOf(Analysis.NoiseLevelTable.Data[1]),
             (std::vector<std::string>{"Minimum", "5.00000", "", "", "", "", "", ""}));
   EXPECT_EQ(assembly.ChartItems, std::vector<std::string>{"Average signal"});
   EXPECT_EQ(assembly.ManualLevelItems, std::vector<std::string>{"5.00000"});

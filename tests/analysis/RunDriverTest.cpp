@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "CellGridTesting.h"
 #include "DateTimeText.h"
 #include "RunDriver.h"
 
@@ -40,7 +41,7 @@ void LoadTable(TAnalysis& analysis) {
       std::snprintf(cell, sizeof cell, "%.4f", std::exp2(r < 70 ? low(rng) : high(rng)));
       row.push_back(cell);
     }
-    table.Data.push_back(row);
+    table.Data.AppendRow(row);
   }
   table.Rows = 120;
   analysis.Import.DataColumns = {false, true, true};
@@ -250,7 +251,7 @@ TEST(AnalysisRun, LogsOneErrorLinePerFailedFitBeforeTheInterruption) {
 
 TEST(AnalysisRun, DoesNotStartWhenAChosenColumnNoLongerParses) {
   TBench bench;
-  bench.Analysis.ImportedTable.Data[5][2] = "abc";
+  bench.Analysis.ImportedTable.Data.SetCell(5, 2, "abc");
   bench.Analysis.FitResults.resize(1);
   TTestObserver observer;
   TCountingFit fit;
@@ -345,9 +346,9 @@ struct TRunResults {
 TRunResults ResultsOf(const TAnalysis& a) {
   TRunResults results;
   results.Nums = a.ImportedTable.Nums;
-  results.Decompositions = a.DecompositionsTable.Data;
+  results.Decompositions = quillon::test::RowsOf(a.DecompositionsTable.Data);
   std::sort(results.Decompositions.begin(), results.Decompositions.end());
-  results.NoiseLevels = a.NoiseLevelTable.Data;
+  results.NoiseLevels = quillon::test::RowsOf(a.NoiseLevelTable.Data);
   for (const TFitResult& r : a.FitResults) {
     std::vector<float> model{static_cast<float>(r.Kcomp), r.Noise};
     for (const TTab1d* v : {&r.alpha, &r.mi, &r.sigma}) model.insert(model.end(), v->begin(), v->end());

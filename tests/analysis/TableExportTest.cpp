@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "CellGridTesting.h"
 #include "TableExport.h"
 #include "TableImport.h"
 #include "TempFolder.h"
@@ -17,7 +18,7 @@ TGridTable MakeTable(std::vector<std::string> headers, std::vector<std::vector<s
   table.Cols = static_cast<std::int32_t>(headers.size());
   table.Rows = static_cast<std::int32_t>(data.size());
   table.Headers = std::move(headers);
-  table.Data = std::move(data);
+  table.Data = quillon::test::GridOf(data);
   return table;
 }
 
@@ -91,7 +92,7 @@ TEST(TableExport, ClearedTableKeepsItsNamesButWritesOneEmptyLine) {
   table.Nums = {{1.5f}};
   table.HeadersNum = {"BIC"};
   ClearGridTable(table);
-  EXPECT_TRUE(table.Data.empty());
+  EXPECT_TRUE(table.Data.Empty());
   EXPECT_EQ(table.Rows, 0);
   EXPECT_EQ(table.Cols, 0);
   EXPECT_EQ(table.Headers, (std::vector<std::string>{"Sample", "BIC"}));
@@ -104,8 +105,8 @@ TEST(TableExport, SaveWritesTheTableTextAndReplacesTheFile) {
   TTempFolder folder;
   // Large enough to be written in several pieces.
   TGridTable table = MakeTable({"Sample", "Value"}, {});
-  for (int r = 0; r < 100'000; ++r) table.Data.push_back({"S" + std::to_string(r), "0," + std::to_string(r)});
-  table.Rows = static_cast<std::int32_t>(table.Data.size());
+  for (int r = 0; r < 100'000; ++r) table.Data.AppendRow({"S" + std::to_string(r), "0," + std::to_string(r)});
+  table.Rows = static_cast<std::int32_t>(table.Data.RowCount());
   const std::string path = folder.Write("out.txt", std::string(3'000'000, 'x'));
 
   EXPECT_EQ(SaveGridTable(table, path, TDecimalSymbol::Dot), "");
@@ -155,5 +156,5 @@ TEST(TableExport, EightBitTableSurvivesImportAndExport) {
   TGridTable again;
   ImportTableFile(saved, again, '.', log);
   EXPECT_EQ(again.Headers, imported.Headers);
-  EXPECT_EQ(again.Data, imported.Data);
+  EXPECT_EQ(quillon::test::RowsOf(again.Data), quillon::test::RowsOf(imported.Data));
 }

@@ -3,10 +3,13 @@
 #include <filesystem>
 #include <fstream>
 
+#include "CellGridTesting.h"
 #include "TableImport.h"
 #include "TempFolder.h"
 
 using namespace quillon;
+using quillon::test::GridOf;
+using quillon::test::RowsOf;
 using quillon::test::TTempFolder;
 
 namespace {
@@ -28,7 +31,7 @@ const std::string Inappropriate = "   Inappropriate data format";
 // does not keep anything of it.
 TGridTable StaleTable() {
   TGridTable table;
-  table.Data = {{"old", "1"}};
+  table.Data = GridOf({{"old", "1"}});
   table.Nums = {{1.0f}};
   table.Rows = 1;
   table.Cols = 2;
@@ -55,7 +58,7 @@ void ExpectEmpty(const TImport& import) {
   EXPECT_EQ(import.Result.AnalysisName, "");
   EXPECT_EQ(import.Table.Rows, 0);
   EXPECT_EQ(import.Table.Cols, 0);
-  EXPECT_TRUE(import.Table.Data.empty());
+  EXPECT_TRUE(import.Table.Data.Empty());
   EXPECT_TRUE(import.Table.Headers.empty());
   EXPECT_TRUE(import.Table.Nums.empty());
   EXPECT_TRUE(import.Table.HeadersNum.empty());
@@ -192,6 +195,26 @@ TEST(TableImport, ReadsTables) {
        {false, true, true},
        true,
        {Summary(3, 2, 2)}},
+      {"blank cells and padded cells",
+       "Gene\tS1\tS2\tS3\nA\t \t \t1,5\t\t\n B\x01\t\t2\t \x7f"
+       "3 \r\n",
+       '.',
+       {"Gene", "S1", "S2", "S3"},
+       {{"A", "", "", "1.5"},
+        {"B", "", "2",
+         "\x7f"
+         "3"}},
+       {false, true, true, false},
+       true,
+       {Summary(4, 2, 2)}},
+      {"extra cell in a data row",
+       "Gene\tS1\nA\t1\t2\nB\t3\n",
+       '.',
+       {"Gene", "S1"},
+       {{"", ""}, {"", ""}},
+       {false, true},
+       false,
+       {Mismatch, Summary(2, 2, 1)}},
       {"ragged second data row",
        "Gene\tS1\tS2\nA\t1\tx\nB\t3\nC\t5\t6\n",
        '.',
@@ -246,7 +269,7 @@ TEST(TableImport, ReadsTables) {
     SCOPED_TRACE(c.what);
     const TImport import(folder.Write("Case table.txt", c.bytes), c.separator);
     EXPECT_EQ(import.Table.Headers, c.headers);
-    EXPECT_EQ(import.Table.Data, c.data);
+    EXPECT_EQ(RowsOf(import.Table.Data), c.data);
     EXPECT_EQ(import.Table.Rows, static_cast<int>(c.data.size()));
     EXPECT_EQ(import.Table.Cols, static_cast<int>(c.headers.size()));
     EXPECT_TRUE(import.Table.Nums.empty());
@@ -297,6 +320,19 @@ TEST(TableImport, RejectsUnusableFiles) {
     ExpectEmpty(import);
     EXPECT_EQ(import.Log.Messages(), (std::vector<std::string>{"[1] Data import", c.message}));
   }
+}
+
+TEST(TableImport, RefusesFilesBeyondFourGiBWithoutReadingThem) {
+  TTempFolder folder;
+  // Sparse: it takes no room and holds only zeros.
+  const std::string path = folder.Write("huge.txt", "Gene\tS1\nA\t1\n");
+  std::filesystem::resize_file(path, std::uintmax_t{1} << 32);
+  const TImport import(path);
+  ExpectEmpty(import);
+  EXPECT_EQ(import.Log.Messages(),
+            (std::vector<std::string>{"[1] Data import", "   Error: File " + path +
+                                                             " is too large: tables of more than 4 GiB "
+                                                             "cannot be loaded"}));
 }
 
 TEST(TableImport, UnreadableFileIsReported) {

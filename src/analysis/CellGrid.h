@@ -1,0 +1,118 @@
+#pragma once
+// Rows x Cols text cells held compactly. A table of millions of cells as one
+// std::string each costs 32 bytes a cell plus a heap block for every longer
+// cell, and first touching that much fresh memory is what makes reading a
+// large table slow. Here all cell bytes share one buffer, each row's cells
+// lying back to back, and a cell costs only the end of its bytes within its
+// row: 2 bytes while every row's text is under 64 KiB, 4 bytes after. Cells
+// are 8-bit bytes kept exactly as given.
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quillon {
+
+class TCellGrid {
+ public:
+  // Offsets are 32-bit: no grid holds more cell text than this.
+  static constexpr std::size_t MaxTextBytes = UINT32_MAX;
+
+  // One row, for grid[row][col] reads; valid while the grid is not changed.
+  class TRow {
+   public:
+    const std::string_view operator[](std::size_t col) const { return Grid->Cell(Row, col); }
+    std::size_t size() const { return Grid->ColCount(); }
+
+   private:
+    friend class TCellGrid;
+    TRow(const TCellGrid& grid, std::size_t row) : Grid(&grid), Row(row) {}
+    const TCellGrid* Grid;
+    std::size_t Row;
+  };
+
+  std::size_t RowCount() const { return RowStarts.size(); }
+  std::size_t ColCount() const { return Cols; }
+  bool Empty() const { return RowStarts.empty(); }
+
+  // rows rows of cols empty cells; the previous cells go. Throws
+  // std::length_error when rows x cols cells cannot be counted.
+  void Assign(std::size_t rows, std::size_t cols);
+  // Room for this many bytes of cell text in all, so that filling a grid
+  // whose text size is known never moves the text.
+  void ReserveText(std::size_t bytes) { Text.reserve(bytes); }
+
+  // The cell's bytes; row < RowCount() and col < ColCount(). The view is
+  // valid until the grid is next changed. Const, so that grid[r][c] = text,
+  // which would only change a copy of the view, does not compile.
+  const std::string_view Cell(std::size_t row, std::size_t col) const {
+    const std::size_t cell = row * Cols + col;
+    const std::size_t begin = col == 0 ? 0 : Ends.Get(cell - 1);
+    return std::string_view(Text.data() + RowStarts[row] + begin, Ends.Get(cell) - begin);
+  }
+  TRow operator[](std::size_t row) const { return TRow(*this, row); }
+
+  // Replaces every cell of a row. The new bytes are added to the text, which
+  // grows by doubling; the row's old bytes stay unused until Clear. The cells
+  // may be views into this grid. Throws std::out_of_range for a row past the
+  // end, std::invalid_argument unless there are ColCount() cells, and
+  // std::length_error beyond MaxTextBytes of text.
+  void SetRow(std::size_t row, std::span<const std::string_view> cells);
+  // SetRow for cells given back to back: cell k is bytes [ends[k - 1],
+  // ends[k]), the first from 0, and the ends rise to bytes.size(). Throws
+  // std::invalid_argument for ends that do not.
+  void SetPackedRow(std::size_t row, std::string_view bytes, std::span<const std::uint32_t> ends);
+  // Replaces one cell (its row is written afresh); errors as SetRow.
+  void SetCell(std::size_t row, std::size_t col, std::string_view text);
+
+  // Adds a row at the end. The first row of a grid without rows sets the
+  // column count; later rows must have that many cells (else
+  // std::invalid_argument).
+  void AppendRow(std::span<const std::string_view> cells);
+  void AppendRow(std::initializer_list<std::string_view> cells) { AppendRow({cells.begin(), cells.size()}); }
+  void AppendRow(const std::vector<std::string>& cells);
+
+  // Keeps the first rows rows; nothing happens when there are not more.
+  void TruncateRows(std::size_t rows);
+  // No rows, no columns, and the memory given back.
+  void Clear() { *this = TCellGrid(); }
+
+  // Same shape and the same bytes in every cell, however they are stored.
+  friend bool operator==(const TCellGrid& a, const TCellGrid& b);
+
+ private:
+  // Per cell, row by row, the end of its bytes counted from its row's start.
+  class TEnds {
+   public:
+    std::size_t Get(std::size_t cell) const { return Wide ? Long[cell] : Short[cell]; }
+    // Stores the ends of cells from `first` on, widening every end first
+    // when one does not fit 16 bits.
+    void Set(std::size_t first, std::span<const std::uint32_t> ends);
+    // n ends; new ones are 0.
+    void Resize(std::size_t n);
+
+   private:
+    std::vector<std::uint16_t> Short;
+    std::vector<std::uint32_t> Long;
+    bool Wide = false;
+  };
+
+  // The string to append bytes more bytes of text to: Text when it has room,
+  // otherwise `grown`, a larger copy of it. Bytes to be copied may lie in
+  // Text, so the caller swaps `grown` in only once they are written.
+  std::string& RoomFor(std::size_t bytes, std::string& grown);
+  void CheckRow(std::size_t row, std::size_t cells) const;
+  // Points the row at its bytes, written to `out` from `start` on.
+  void FinishRow(std::size_t row, std::size_t start, std::span<const std::uint32_t> ends, std::string& out,
+                 std::string& grown);
+
+  std::string Text;
+  std::vector<std::uint32_t> RowStarts;  // offset in Text of each row's first byte
+  TEnds Ends;
+  std::size_t Cols = 0;
+};
+
+}  // namespace quillon
