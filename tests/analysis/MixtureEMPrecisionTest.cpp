@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -178,6 +179,8 @@ TEST(FitMixtureEMPrecisionTest, GeneratedSamplesMatchReference) {
 // The real table (12625 probes x 8 samples, log2 scale): the row means, and
 // two single columns on every third row to keep the reference's time down.
 TEST(FitMixtureEMPrecisionTest, RealTableMatchesReference) {
+  if (!std::filesystem::exists(QUILLON_SHARED_DATA "/ALL_8samples.tsv"))
+    GTEST_SKIP() << "the shared data folder is not beside this checkout";
   const std::vector<TTab1d> columns = ColumnsOfRealTable();
   ASSERT_EQ(columns.size(), 8u);
   ASSERT_EQ(columns[0].size(), 12625u);

@@ -366,6 +366,8 @@ TEST(TableImport, SummaryCarriesTheImportsDuration) {
 }
 
 TEST(TableImport, RealExpressionTable) {
+  if (!std::filesystem::exists(QUILLON_SHARED_DATA "/ALL_8samples.tsv"))
+    GTEST_SKIP() << "the shared data folder is not beside this checkout";
   // Its sample names are digits only ("01005"), so the header test takes the
   // first line for data.
   const TImport import(QUILLON_SHARED_DATA "/ALL_8samples.tsv");
