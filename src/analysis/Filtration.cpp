@@ -154,15 +154,9 @@ TFiltrationOutcome FilterRows(TAnalysis& analysis, double noiseLevel, TFiltratio
                     FormatFixed(share, 1, sep) + "%)";
 
   if (settings.AutoSave) {
-    const std::string file =
-        FilteredTableFileName(analysis.Import.OutputFolder, analysis.Import.AnalysisName);
-    const std::string error = SaveGridTable(filtered, file, analysis.DecimSym);
-    if (error.empty()) {
-      log.AddLogLine("   Results table was saved to: " + file);
-      outcome.SavedFiles.push_back(file);
-    } else {
-      log.AddLogLine("   Error: " + error);
-    }
+    AutoSaveGridTable(filtered,
+                      FilteredTableFileName(analysis.Import.OutputFolder, analysis.Import.AnalysisName),
+                      analysis.DecimSym, "Results table", log, outcome.SavedFiles);
   }
   return outcome;
 }

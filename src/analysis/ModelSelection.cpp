@@ -132,17 +132,6 @@ float AssembleSample(TAnalysis& analysis, std::size_t s, const std::vector<std::
   return cuts.Found ? cuts.Noise : Infinity;
 }
 
-void SaveTable(TAnalysis& analysis, const TGridTable& table, const std::string& file, const char* what,
-               TAssembly& assembly) {
-  const std::string failure = SaveGridTable(table, file, analysis.DecimSym);
-  if (failure.empty()) {
-    analysis.Log.AddLogLine(std::string("   ") + what + " was saved to: " + file);
-    assembly.SavedFiles.push_back(file);
-  } else {
-    analysis.Log.AddLogLine("   Error: " + failure);
-  }
-}
-
 }  // namespace
 
 TAssembly AssembleFitResults(TAnalysis& analysis, const TFitSettings& settings,
@@ -185,12 +174,12 @@ TAssembly AssembleFitResults(TAnalysis& analysis, const TFitSettings& settings,
   assembly.ManualSelected = assembly.ManualLevelItems.empty() ? -1 : 0;
 
   if (settings.AutoSave) {
-    SaveTable(analysis, analysis.NoiseLevelTable,
-              NoiseLevelTableFileName(settings.OutputFolder, settings.AnalysisName), "Noise level table",
-              assembly);
-    SaveTable(analysis, analysis.DecompositionsTable,
-              DecompositionsTableFileName(settings.OutputFolder, settings.AnalysisName),
-              "Decompositions table", assembly);
+    AutoSaveGridTable(analysis.NoiseLevelTable,
+                      NoiseLevelTableFileName(settings.OutputFolder, settings.AnalysisName),
+                      analysis.DecimSym, "Noise level table", analysis.Log, assembly.SavedFiles);
+    AutoSaveGridTable(analysis.DecompositionsTable,
+                      DecompositionsTableFileName(settings.OutputFolder, settings.AnalysisName),
+                      analysis.DecimSym, "Decompositions table", analysis.Log, assembly.SavedFiles);
   }
   assembly.Complete = true;
   return assembly;

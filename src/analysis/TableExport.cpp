@@ -101,6 +101,17 @@ std::string SaveGridTable(const TGridTable& table, const std::string& fileName, 
   }
 }
 
+void AutoSaveGridTable(const TGridTable& table, const std::string& fileName, TDecimalSymbol symbol,
+                       const std::string& what, TLogSink& log, std::vector<std::string>& savedFiles) {
+  const std::string failure = SaveGridTable(table, fileName, symbol);
+  if (failure.empty()) {
+    log.AddLogLine("   " + what + " was saved to: " + fileName);
+    savedFiles.push_back(fileName);
+  } else {
+    log.AddLogLine("   Error: " + failure);
+  }
+}
+
 std::string NoiseLevelTableFileName(const std::string& folder, const std::string& name) {
   return folder + name + " [Noise level table].txt";
 }

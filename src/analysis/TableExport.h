@@ -5,7 +5,9 @@
 // written exactly as held.
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "AnalysisLog.h"
 #include "GridTable.h"
 
 namespace quillon {
@@ -23,6 +25,11 @@ std::string GridTableText(const TGridTable& table, TDecimalSymbol symbol);
 // Writes the table text to fileName, replacing any file there. Returns an
 // empty text on success, else the reason the file could not be written.
 std::string SaveGridTable(const TGridTable& table, const std::string& fileName, TDecimalSymbol symbol);
+
+// SaveGridTable for automatic saving: logs "   <what> was saved to: <file>"
+// and adds the file to savedFiles, or logs the reason as an error line.
+void AutoSaveGridTable(const TGridTable& table, const std::string& fileName, TDecimalSymbol symbol,
+                       const std::string& what, TLogSink& log, std::vector<std::string>& savedFiles);
 
 // Names of the files that automatic saving writes, folder with its trailing separator.
 std::string NoiseLevelTableFileName(const std::string& folder, const std::string& name);
