@@ -14,6 +14,7 @@ using namespace quillon;
 using quillon::test::CellsOf;
 using quillon::test::GridOf;
 using quillon::test::RowsOf;
+using quillon::test::TableOf;
 
 namespace {
 
@@ -28,11 +29,7 @@ struct TFilterRun {
   void SetTable(const std::vector<std::string>& headers, const TRows& cells,
                 const std::vector<bool>& dataColumns, int annotation) {
     TGridTable& t = Analysis.ImportedTable;
-    t.Headers = headers;
-    t.Cols = static_cast<int>(headers.size());
-    t.Data = GridOf(cells);
-    t.Rows = static_cast<int>(cells.size());
-    t.HeadersNum.clear();
+    t = TableOf(headers, cells);
     t.Nums.assign(cells.size(), {});
     for (std::size_t k = 0; k < headers.size(); ++k) {
       if (!dataColumns[k]) continue;

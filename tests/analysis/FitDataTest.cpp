@@ -5,6 +5,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "AnalysisLog.h"
@@ -32,12 +33,10 @@ const float NaN = std::numeric_limits<float>::quiet_NaN();
 
 // A table whose cells are the given texts, every column chosen.
 TGridTable TextTable(const std::vector<std::vector<std::string>>& cells) {
-  TGridTable table;
-  table.Data = quillon::test::GridOf(cells);
-  table.Rows = static_cast<std::int32_t>(cells.size());
-  table.Cols = cells.empty() ? 0 : static_cast<std::int32_t>(cells[0].size());
-  for (int k = 0; k < table.Cols; ++k) table.Headers.push_back("C" + std::to_string(k + 1));
-  return table;
+  std::vector<std::string> headers;
+  for (std::size_t k = 0; k < (cells.empty() ? 0 : cells[0].size()); ++k)
+    headers.push_back("C" + std::to_string(k + 1));
+  return quillon::test::TableOf(std::move(headers), cells);
 }
 
 // A prepared table: Nums as given, one named chosen column per value of a row.

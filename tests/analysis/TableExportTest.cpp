@@ -9,20 +9,8 @@
 
 using namespace quillon;
 using quillon::test::ReadBytes;
+using quillon::test::TableOf;
 using quillon::test::TTempFolder;
-
-namespace {
-
-TGridTable MakeTable(std::vector<std::string> headers, std::vector<std::vector<std::string>> data) {
-  TGridTable table;
-  table.Cols = static_cast<std::int32_t>(headers.size());
-  table.Rows = static_cast<std::int32_t>(data.size());
-  table.Headers = std::move(headers);
-  table.Data = quillon::test::GridOf(data);
-  return table;
-}
-
-}  // namespace
 
 TEST(TableExport, IsNumericListText) {
   const struct {
@@ -61,20 +49,20 @@ TEST(TableExport, TableText) {
     TDecimalSymbol symbol;
     std::string text;
   } cases[] = {
-      {"dot converts numeric cells only", MakeTable({"0,5", "S"}, {{"0,25", "1,234.5"}, {"a,b", "NA"}}),
+      {"dot converts numeric cells only", TableOf({"0,5", "S"}, {{"0,25", "1,234.5"}, {"a,b", "NA"}}),
        TDecimalSymbol::Dot, "0,5\tS\r\n0.25\t1.234.5\r\na,b\tNA\r\n"},
       {"comma converts lists, leaves lower-case exponents",
-       MakeTable({"0.5", "Intersection points", "x"}, {{"1.5E3", "1.23456; 2.34567", "1.5e3"}}),
+       TableOf({"0.5", "Intersection points", "x"}, {{"1.5E3", "1.23456; 2.34567", "1.5e3"}}),
        TDecimalSymbol::Comma, "0.5\tIntersection points\tx\r\n1,5E3\t1,23456; 2,34567\t1.5e3\r\n"},
-      {"empty first cell keeps its field", MakeTable({"A", "B"}, {{"", "1"}}), TDecimalSymbol::Dot,
+      {"empty first cell keeps its field", TableOf({"A", "B"}, {{"", "1"}}), TDecimalSymbol::Dot,
        "A\tB\r\n\t1\r\n"},
-      {"tabs and line breaks inside cells are not escaped", MakeTable({"A"}, {{"x\ty\r\nz"}}),
+      {"tabs and line breaks inside cells are not escaped", TableOf({"A"}, {{"x\ty\r\nz"}}),
        TDecimalSymbol::Dot, "A\r\nx\ty\r\nz\r\n"},
-      {"headers without rows", MakeTable({"A", "B", "C"}, {}), TDecimalSymbol::Dot, "A\tB\tC\r\n"},
+      {"headers without rows", TableOf({"A", "B", "C"}, {}), TDecimalSymbol::Dot, "A\tB\tC\r\n"},
       {"empty table", TGridTable{}, TDecimalSymbol::Comma, "\r\n"},
       {"rows and headers shorter than the counts give empty fields",
        [] {
-         TGridTable table = MakeTable({"A"}, {{"1"}});
+         TGridTable table = TableOf({"A"}, {{"1"}});
          table.Cols = 2;
          table.Rows = 2;
          return table;
@@ -88,7 +76,7 @@ TEST(TableExport, TableText) {
 }
 
 TEST(TableExport, ClearedTableKeepsItsNamesButWritesOneEmptyLine) {
-  TGridTable table = MakeTable({"Sample", "BIC"}, {{"S1", "1.5"}});
+  TGridTable table = TableOf({"Sample", "BIC"}, {{"S1", "1.5"}});
   table.Nums = {{1.5f}};
   table.HeadersNum = {"BIC"};
   ClearGridTable(table);
@@ -104,7 +92,7 @@ TEST(TableExport, ClearedTableKeepsItsNamesButWritesOneEmptyLine) {
 TEST(TableExport, SaveWritesTheTableTextAndReplacesTheFile) {
   TTempFolder folder;
   // Large enough to be written in several pieces.
-  TGridTable table = MakeTable({"Sample", "Value"}, {});
+  TGridTable table = TableOf({"Sample", "Value"}, {});
   for (int r = 0; r < 100'000; ++r) table.Data.AppendRow({"S" + std::to_string(r), "0," + std::to_string(r)});
   table.Rows = static_cast<std::int32_t>(table.Data.RowCount());
   const std::string path = folder.Write("out.txt", std::string(3'000'000, 'x'));
@@ -131,11 +119,11 @@ TEST(TableExport, SaveReportsWhyItCouldNotWrite) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(SaveGridTable(MakeTable({"A"}, {{"1"}}), c.path, TDecimalSymbol::Dot), c.reason);
+    EXPECT_EQ(SaveGridTable(TableOf({"A"}, {{"1"}}), c.path, TDecimalSymbol::Dot), c.reason);
   }
   // A file that opens but takes no bytes: the failure of the write itself.
   if (std::filesystem::exists("/dev/full")) {
-    EXPECT_EQ(SaveGridTable(MakeTable({"A"}, {{"1"}}), "/dev/full", TDecimalSymbol::Dot),
+    EXPECT_EQ(SaveGridTable(TableOf({"A"}, {{"1"}}), "/dev/full", TDecimalSymbol::Dot),
               "Cannot write file /dev/full: No space left on device");
   }
 }
