@@ -3,7 +3,6 @@
 // run's fit data, tasks and chosen models, and the result tables. It lasts
 // from one run to the next or until the results are cleared. One object per
 // window (or per command-line invocation); nothing of it is global.
-#include <cmath>
 #include <limits>
 
 #include "AnalysisLog.h"

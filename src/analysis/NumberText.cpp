@@ -1,6 +1,5 @@
 #include "NumberText.h"
 
-#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
