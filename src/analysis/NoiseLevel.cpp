@@ -61,6 +61,7 @@ const char* MethodText(TNoiseMethod method) {
 TNoiseSelection SelectNoiseLevel(TAnalysis& analysis, const TNoiseChoice& choice,
                                  const std::atomic<bool>& abort, std::optional<std::uint64_t> seed) {
   TNoiseSelection selection;
+  selection.Method = choice.Method;
   if (analysis.FitResults.empty() || abort.load()) return selection;
   selection.Ran = true;
 
@@ -70,6 +71,7 @@ TNoiseSelection SelectNoiseLevel(TAnalysis& analysis, const TNoiseChoice& choice
   const bool perSample =
       analysis.Settings.FilterType == TFilterType::IndividualSample && analysis.FitResults.size() > 1;
   const TNoiseMethod method = perSample ? TNoiseMethod::First : choice.Method;
+  selection.Method = method;
 
   TModelPick pick;
   switch (method) {

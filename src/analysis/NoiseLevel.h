@@ -17,6 +17,9 @@ constexpr std::uint32_t ColourBlue = 0xFF5AA2EE;
 
 struct TNoiseSelection {
   bool Ran = false;  // false when there were no results or the run was stopped
+  // The method that picked the level: "First" for several individual samples
+  // whatever was asked, else the asked one.
+  TNoiseMethod Method = TNoiseMethod::KMeans;
   double Level = std::numeric_limits<double>::quiet_NaN();
   // Of the first sample's model, one per component; both empty when the method
   // decided nothing ("Manual" with an empty list), and the curves keep their colours.

@@ -269,10 +269,7 @@ int TCliSession::ChooseColumnsAndSettings() {
   Settings.Seed = Options.Seed;
   Analysis.DecimSym = Options.Decimal;
 
-  // With "IS" on several columns every sample has its own model and the
-  // selection takes "First component" whatever was asked, as the desktop program does.
-  Choice.Method =
-      (filter == TFilterType::IndividualSample && dataColumns > 1) ? TNoiseMethod::First : Options.Method;
+  Choice.Method = Options.Method;
   // The run fills the manual list; without --manual-index its first entry is taken.
   Choice.ManualIndex = Options.ManualIndex.value_or(-1);
   Choice.Filtration = Options.Filtration;
@@ -317,7 +314,7 @@ int TCliSession::FitAndSelect() {
   Files = Outcome.Assembly.SavedFiles;
   if (Interrupted()) return StopInterrupted();
 
-  if (Choice.Method != Options.Method)
+  if (Outcome.Noise.Method != Options.Method)
     Log.AddLogLine(
         std::string("   Note: with \"IS - Individual Sample\" on several columns every sample's level ") +
         "is chosen by \"First component\" and the lowest serves the table; --method " +
@@ -406,8 +403,8 @@ TSettingsReport TCliSession::SettingsReport() const {
   s.Precision = Options.Precision;
   s.Iterations = Settings.MaxIterations;
   s.ZeroComponent = Settings.ZeroComponent;
-  s.Method = MethodOptionText(Choice.Method);
-  if (Choice.Method == TNoiseMethod::Manual) s.ManualIndex = std::max(Choice.ManualIndex, 0);
+  s.Method = MethodOptionText(Outcome.Noise.Method);
+  if (Outcome.Noise.Method == TNoiseMethod::Manual) s.ManualIndex = std::max(Choice.ManualIndex, 0);
   s.Filtration = FiltrationOptionText(Options.Filtration);
   s.TTest = Options.TTest;
   s.Alpha = AlphaValue(Options.Alpha);
