@@ -6,6 +6,7 @@
 #include <random>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace quillon::test {
 
@@ -25,7 +26,16 @@ class TTempFolder {
   TTempFolder(const TTempFolder&) = delete;
   TTempFolder& operator=(const TTempFolder&) = delete;
 
+  std::string Str() const { return Path.string(); }
   std::string File(const std::string& name) const { return (Path / name).string(); }
+
+  // The names of the entries in the folder, in no particular order.
+  std::vector<std::string> Files() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(Path))
+      names.push_back(entry.path().filename());
+    return names;
+  }
 
   // Writes bytes to the named file exactly and returns its path.
   std::string Write(const std::string& name, const std::string& bytes) const {

@@ -1,15 +1,12 @@
 #pragma once
 // Running the command line in-process with its streams captured.
-#include <stdlib.h>
-
 #include <atomic>
 #include <cstdio>
-#include <filesystem>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "CliApp.h"
+#include "TempFolder.h"
 
 namespace quillon::cli::test {
 
@@ -56,32 +53,7 @@ inline TCliResult RunCliWith(const std::vector<std::string>& args,
   return result;
 }
 
-// A fresh empty folder under the system's temporary folder, removed afterwards.
-class TTempFolder {
- public:
-  TTempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quillon-cli-test-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    Path = pattern;
-  }
-  ~TTempFolder() {
-    std::error_code error;
-    std::filesystem::remove_all(Path, error);
-  }
-  TTempFolder(const TTempFolder&) = delete;
-  TTempFolder& operator=(const TTempFolder&) = delete;
-
-  std::string Str() const { return Path.string(); }
-  std::vector<std::string> Files() const {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(Path))
-      names.push_back(entry.path().filename());
-    return names;
-  }
-
- private:
-  std::filesystem::path Path;
-};
+using quillon::test::TTempFolder;
 
 inline std::string Fixture(const std::string& name) { return std::string(QUILLON_FIXTURES) + "/" + name; }
 
