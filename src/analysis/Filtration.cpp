@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "FilterVerdicts.h"
+#include "NumberParse.h"
 #include "NumberText.h"
 #include "QValues.h"
 #include "Random.h"

@@ -10,8 +10,8 @@ namespace quillon {
 struct TFiltrationOutcome {
   bool Done = false;  // false for a NaN level (nothing changed) or an unusable significance level
   int RowsIn = 0;
-  int Filtered = 0;   // rows removed
-  int Marked = 0;     // rows marked "0" with "Add result into new column"
+  int Filtered = 0;  // rows removed
+  int Marked = 0;    // rows marked "0" with "Add result into new column"
   int RowsOut = 0;
   std::string Summary;  // the "Filtered rows: ..." label text
   std::vector<std::string> SavedFiles;
@@ -21,9 +21,5 @@ struct TFiltrationOutcome {
 // the last run's analysis.Settings; logs, and saves with automatic saving.
 TFiltrationOutcome FilterRows(TAnalysis& analysis, double noiseLevel, TFiltrationMethod method,
                               const TFiltrationSettings& filtration);
-
-// A decimal number written with a point or a comma. Throws std::invalid_argument
-// when the text does not parse.
-double ParseLevelText(const std::string& text, char decimalSeparator);
 
 }  // namespace quillon

@@ -1,6 +1,8 @@
 #include "NumberParse.h"
 
 #include <charconv>
+#include <cmath>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 
@@ -69,6 +71,28 @@ std::optional<float> ParseTableNumber(std::string_view text, char decimalSeparat
   const long long magnitude = static_cast<long long>(integerDigits) - 1 - firstSignificant + exponent;
   if (magnitude >= 0) return std::nullopt;
   return canonical.front() == '-' ? -0.0f : 0.0f;
+}
+
+double ParseLevelText(const std::string& text, char decimalSeparator) {
+  // Either symbol is read as the decimal separator, whatever the locale's is.
+  std::string normal = text;
+  for (char& c : normal) {
+    if (decimalSeparator == '.' && c == ',') c = '.';
+    if (decimalSeparator != '.' && c == '.') c = ',';
+  }
+  for (char& c : normal)
+    if (c == decimalSeparator) c = '.';
+  const auto first = normal.find_first_not_of(" \t");
+  const auto last = normal.find_last_not_of(" \t");
+  if (first == std::string::npos) throw std::invalid_argument("Not a number: " + text);
+  std::size_t begin = first;
+  if (normal[begin] == '+') ++begin;
+  double value = 0.0;
+  const char* end = normal.data() + last + 1;
+  const auto [stop, error] = std::from_chars(normal.data() + begin, end, value);
+  if (error != std::errc() || stop != end || !std::isfinite(value))
+    throw std::invalid_argument("Not a number: " + text);
+  return value;
 }
 
 }  // namespace quillon

@@ -1,7 +1,9 @@
 #pragma once
-// Reading the numbers of the chosen data columns. Cells were normalised to the
-// user's decimal separator on import, so only that separator is accepted.
+// Reading numbers typed by the user or held in table cells. Cells were
+// normalised to the user's decimal separator on import, so only that separator
+// is accepted there; a typed level may carry either symbol.
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace quillon {
@@ -13,5 +15,9 @@ namespace quillon {
 // single float is not a number either; one below the smallest becomes the
 // nearest single float (a subnormal or a signed zero). Locale independent.
 std::optional<float> ParseTableNumber(std::string_view text, char decimalSeparator);
+
+// A decimal number written with a point or a comma. Throws std::invalid_argument
+// when the text does not parse.
+double ParseLevelText(const std::string& text, char decimalSeparator);
 
 }  // namespace quillon

@@ -9,6 +9,7 @@
 
 #include "CellGridTesting.h"
 #include "Filtration.h"
+#include "NumberParse.h"
 
 using namespace quillon;
 using quillon::test::CellsOf;
