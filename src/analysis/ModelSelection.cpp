@@ -123,6 +123,7 @@ float AssembleSample(TAnalysis& analysis, std::size_t s, const std::vector<std::
   result.IStab = cuts.Table;
 
   assembly.ChartItems.push_back(chosen.SampleLab);
+  assembly.ChosenTasks.push_back(static_cast<std::size_t>(chosenIndex));
 
   analysis.NoiseLevelTable.Data.AppendRow({chosen.SampleLab, cuts.Found ? Format5(cuts.Noise, sep) : "NA",
                                            Format3(chosen.BIC, sep), std::to_string(k),

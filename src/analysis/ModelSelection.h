@@ -15,11 +15,13 @@ struct TAssembly {
   std::vector<std::string> ManualLevelItems;  // the manual noise level list
   int ManualSelected = -1;                    // its selected entry
   std::vector<std::string> SavedFiles;        // written by automatic saving
+  std::vector<std::size_t> ChosenTasks;       // per sample, the FitQueue index of its model
 };
 
 // Reads analysis.FitDataSet, FitQueue (every task done) and
 // DecompositionsTable; fills FitResults, NoiseLevelTable and CurvePeak, logs,
 // and with settings.AutoSave writes the two tables to settings.OutputFolder.
-TAssembly AssembleFitResults(TAnalysis& analysis, const TFitSettings& settings, const std::atomic<bool>& abort);
+TAssembly AssembleFitResults(TAnalysis& analysis, const TFitSettings& settings,
+                             const std::atomic<bool>& abort);
 
 }  // namespace quillon

@@ -62,17 +62,6 @@ float AlphaValue(const std::string& text) {
   return alpha;
 }
 
-// The BIC of the task whose model was chosen for a sample: the chosen model's
-// parameters are copies of that task's, so they identify it.
-std::optional<float> ChosenBic(const TAnalysis& analysis, std::size_t sample) {
-  const TFitResult& fit = analysis.FitResults[sample];
-  for (const auto& task : analysis.FitQueue)
-    if (task.IsDone && task.SampIdx == static_cast<int>(sample) && task.Ncomp == fit.Kcomp &&
-        task.mi == fit.mi && task.alpha == fit.alpha && task.sigma == fit.sigma)
-      return task.BIC;
-  return std::nullopt;
-}
-
 // Draws the run's progress. The default RunOnMainThread suits the command
 // line: only the run's driver calls it, while the main thread waits for the run.
 class TCliObserver : public TRunObserver {
@@ -426,7 +415,8 @@ std::vector<TSampleReport> TCliSession::SampleReports() const {
     sample.Name = fit.SampleName;
     sample.Values = fit.Nrow;
     sample.Components = fit.Kcomp;
-    sample.Bic = ChosenBic(Analysis, i);
+    const auto& chosen = Outcome.Assembly.ChosenTasks;
+    if (i < chosen.size()) sample.Bic = Analysis.FitQueue[chosen[i]].BIC;
     sample.Alpha = fit.alpha;
     sample.Mean = fit.mi;
     sample.Sigma = fit.sigma;

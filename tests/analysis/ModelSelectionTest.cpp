@@ -96,7 +96,8 @@ TEST_F(ModelSelectionTest, MedianChoosesTheCountAndSmallestBicTheStart) {
   unfinished.IsDone = false;
   unfinished.mi.clear();
   Analysis.FitQueue.push_back(unfinished);
-  Assemble();
+  const TAssembly assembly = Assemble();
+  EXPECT_EQ(assembly.ChosenTasks, std::vector<std::size_t>{1});
   EXPECT_EQ(Analysis.FitResults[0].mi, (TTab1d{2, 7}));
   EXPECT_EQ(Analysis.NoiseLevelTable.Data[0][2], "3.000");
 }
