@@ -2,7 +2,6 @@
 // Value snapshots of the choices a step reads when it starts. The desktop
 // program fills them from its controls, the command line from its options;
 // no routine of the analysis reads a control.
-#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -47,9 +46,6 @@ struct TFitSettings {
   // reproducible. Without one every task is seeded from the random device.
   std::optional<std::uint64_t> Seed;
 };
-
-// Spin box values are rounded to the nearest integer, halves to even.
-inline int RoundSpinValue(double value) { return static_cast<int>(std::nearbyint(value)); }
 
 enum class TNoiseMethod : int { KMeans = 0, Top3 = 1, First = 2, Manual = 3 };
 enum class TFiltrationMethod : int { RemoveLow = 1, RemoveHigh = 2, AddColumn = 3 };

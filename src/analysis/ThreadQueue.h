@@ -128,7 +128,6 @@ class TConsumerThread {
   // Force-enqueues the end item (capacity never refuses it); later requests
   // do nothing. Any thread.
   void Terminate();
-  bool TerminationRequested() const { return Terminated; }
   // Waits until the thread has ended; any number of times, from the owner.
   void Join();
   // The exception that ended the thread early, null when none. Read it after Join.
