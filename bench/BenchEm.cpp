@@ -8,8 +8,8 @@
 #include <random>
 
 #include "Bench.h"
-#include "MixtureEM.h"
-#include "MixtureEMReference.h"
+#include "fitting/MixtureEM.h"
+#include "fitting/MixtureEMReference.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <string>
 
-#include "AnalysisLog.h"
+#include "core/AnalysisLog.h"
 #include "Bench.h"
-#include "Filtration.h"
-#include "QValues.h"
-#include "Random.h"
+#include "noise/Filtration.h"
+#include "noise/QValues.h"
+#include "core/Random.h"
 
 namespace {
 

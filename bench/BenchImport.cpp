@@ -8,7 +8,7 @@
 #include <string>
 
 #include "Bench.h"
-#include "TableImport.h"
+#include "table/TableImport.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "Bench.h"
-#include "RunDriver.h"
+#include "run/RunDriver.h"
 
 namespace {
 

@@ -8,8 +8,12 @@ packages=(
   libgtest-dev libgmock-dev
   nlohmann-json3-dev
   qt6-base-dev libqt6opengl6-dev qt6-charts-dev libgl-dev
+  qt6-svg-dev libpugixml-dev zlib1g-dev libemf-dev
   libcurl4-openssl-dev
-  xvfb xauth ca-certificates
+  xvfb xauth ca-certificates openssl
+  emf2svg librsvg2-bin
+  python3-aiosmtpd python3-jsonschema snakemake
+  clang-14 libclang-rt-14-dev
 )
 
 missing=()

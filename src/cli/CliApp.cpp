@@ -14,18 +14,18 @@
 #include <thread>
 #include <vector>
 
-#include "Analysis.h"
-#include "AnalysisLog.h"
+#include "run/Analysis.h"
+#include "core/AnalysisLog.h"
 #include "CliOptions.h"
 #include "Console.h"
-#include "Filtration.h"
-#include "FitData.h"
+#include "noise/Filtration.h"
+#include "fitting/FitData.h"
 #include "InterruptWatcher.h"
 #include "JsonReport.h"
-#include "NumberText.h"
-#include "RunDriver.h"
+#include "core/NumberText.h"
+#include "run/RunDriver.h"
 #include "TableChoices.h"
-#include "TableImport.h"
+#include "table/TableImport.h"
 
 namespace quillon::cli {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "AnalysisSettings.h"
-#include "TableExport.h"
+#include "core/AnalysisSettings.h"
+#include "table/TableExport.h"
 
 namespace quillon::cli {
 

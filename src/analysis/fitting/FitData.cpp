@@ -1,0 +1,211 @@
+#include "fitting/FitData.h"
+
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+#include <string>
+
+#include "core/NumberParse.h"
+#include "core/SortStats.h"
+
+namespace quillon {
+
+namespace {
+
+constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
+// A largest value above this counts as linear data.
+constexpr float LinearScaleThreshold = 25.0f;
+
+bool IsSummarised(TFilterType type) { return type != TFilterType::IndividualSample; }
+
+// Log scale: the values as they are. Linear: log2 of positive values, 0 for the
+// rest. Sorted, as every fitting and intersection step expects.
+TFitData ColumnFitData(const TGridTable& table, std::size_t column, TScale scale, int sampleCount) {
+  TFitData sample;
+  sample.Data.resize(table.Nums.size());
+  for (std::size_t r = 0; r < table.Nums.size(); ++r) {
+    const float v = table.Nums[r][column];
+    sample.Data[r] = scale == TScale::Logarithmic ? v : (v > 0.0f ? std::log2(v) : 0.0f);
+  }
+  QuickSortSingles(sample.Data, static_cast<int>(sample.Data.size()) - 1);
+  sample.NRow = static_cast<std::int32_t>(sample.Data.size());
+  sample.NSamp = sampleCount;
+  return sample;
+}
+
+// Mean of log2 signals. On the linear scale the row is rewritten to log2 with
+// non-positive values as NaN, and the mean is over the positive values (0 when
+// there is none).
+float SignalSummary(std::vector<float>& row, TScale scale) {
+  float sum = 0.0f;
+  if (scale == TScale::Logarithmic) {
+    for (const float v : row) sum += v;
+    return row.empty() ? 0.0f : sum / static_cast<float>(row.size());
+  }
+  int used = 0;
+  for (float& v : row) {
+    if (v <= 0.0f) {
+      v = NaN;
+    } else if (v > 0.0f) {
+      v = std::log2(v);
+      sum += v;
+      ++used;
+    }
+  }
+  return used > 0 ? sum / static_cast<float>(used) : 0.0f;
+}
+
+// log2 of the sample variance of the row's linear values (V) or log2 values
+// (LV); NaN when the variance is not positive. The row is rewritten to the
+// scale the variance is taken on.
+float VarianceSummary(std::vector<float>& row, TFilterType type, TScale scale, TTab1d& buffer) {
+  if (type == TFilterType::Variance && scale == TScale::Logarithmic)
+    for (float& v : row) v = std::exp2(v);
+  else if (type == TFilterType::LogVariance && scale == TScale::Linear)
+    for (float& v : row) v = v > 0.0f ? std::log2(v) : NaN;
+  buffer.assign(row.begin(), row.end());
+  const float s = SampleVariance(buffer, static_cast<int>(buffer.size()) - 1);
+  return s > 0.0f ? std::log2(s) : NaN;
+}
+
+}  // namespace
+
+TPrepareOutcome PrepareNumericTable(TGridTable& table, const std::vector<bool>& chosenColumns,
+                                    bool detectScale, char decimalSeparator, TLogSink& log) {
+  TPrepareOutcome outcome;
+  const std::size_t cols = static_cast<std::size_t>(table.Cols > 0 ? table.Cols : 0);
+  const std::size_t rows = static_cast<std::size_t>(table.Rows > 0 ? table.Rows : 0);
+  std::size_t chosenCount = 0;
+  for (std::size_t k = 0; k < cols && k < chosenColumns.size(); ++k)
+    if (chosenColumns[k]) ++chosenCount;
+  if (chosenCount == 0) {
+    log.AddLogLine("   Error: No data columns were chosen");
+    return outcome;
+  }
+
+  table.Nums.assign(rows, std::vector<float>(cols, 0.0f));
+  table.HeadersNum.assign(cols, std::string());
+  std::size_t i = 0;
+  float largest = 0.0f;
+  bool parsed = true;
+  for (std::size_t k = 0; k < cols && k < chosenColumns.size() && parsed; ++k) {
+    if (!chosenColumns[k]) continue;
+    table.HeadersNum[i] = k < table.Headers.size() ? table.Headers[k] : std::string();
+    for (std::size_t j = 0; j < rows; ++j) {
+      const std::optional<float> value = j < table.Data.RowCount() && k < table.Data.ColCount()
+                                             ? ParseTableNumber(table.Data[j][k], decimalSeparator)
+                                             : std::nullopt;
+      if (!value) {
+        parsed = false;
+        break;
+      }
+      table.Nums[j][i] = *value;
+      if (*value > largest) largest = *value;
+    }
+    if (parsed) ++i;
+  }
+  // Only fully parsed columns stay, so Nums is always as wide as HeadersNum.
+  for (auto& row : table.Nums) row.resize(i);
+  table.HeadersNum.resize(i);
+  if (!parsed) {
+    log.AddLogLine("   Error: Invalid data format");
+    return outcome;
+  }
+
+  outcome.Ok = true;
+  outcome.Scale = largest > LinearScaleThreshold ? TScale::Linear : TScale::Logarithmic;
+  if (detectScale) log.AddLogLine(std::string("   Detected scale: ") + ScaleText(outcome.Scale));
+  return outcome;
+}
+
+int FittedSampleCount(TFilterType type, const TGridTable& table) {
+  return IsSummarised(type) ? 1 : static_cast<int>(table.HeadersNum.size());
+}
+
+bool TTestFilteringAllowed(TFilterType type) {
+  return type == TFilterType::Signal || type == TFilterType::IndividualSample;
+}
+
+bool BuildFitData(TGridTable& table, TFilterType type, TScale scale, int sampleCount, TFitDataSet& fitData,
+                  TTab1d& rowSummary, const std::atomic<bool>& abort) {
+  const std::size_t columns = table.HeadersNum.size();
+  if (sampleCount != FittedSampleCount(type, table))
+    throw std::invalid_argument("BuildFitData: the sample count does not match the filter type");
+  for (const auto& row : table.Nums)
+    if (row.size() != columns) throw std::invalid_argument("BuildFitData: the numeric table is not prepared");
+
+  const std::size_t rows = table.Nums.size();
+  fitData.assign(static_cast<std::size_t>(sampleCount), TFitData{});
+  rowSummary.assign(rows, 0.0f);
+
+  if (!IsSummarised(type)) {
+    for (std::size_t c = 0; c < columns; ++c) {
+      if (abort.load(std::memory_order_relaxed)) return false;
+      fitData[c] = ColumnFitData(table, c, scale, sampleCount);
+    }
+    return true;
+  }
+
+  TTab1d buffer;
+  for (std::size_t r = 0; r < rows; ++r) {
+    if (abort.load(std::memory_order_relaxed)) return false;
+    rowSummary[r] = type == TFilterType::Signal ? SignalSummary(table.Nums[r], scale)
+                                                : VarianceSummary(table.Nums[r], type, scale, buffer);
+  }
+
+  // A row without a summary is not fitted; filtration reads its summary as 0.
+  TFitData& sample = fitData[0];
+  sample.Data.reserve(rows);
+  for (float& summary : rowSummary) {
+    if (std::isnan(summary))
+      summary = 0.0f;
+    else
+      sample.Data.push_back(summary);
+  }
+  QuickSortSingles(sample.Data, static_cast<int>(sample.Data.size()) - 1);
+  sample.NRow = static_cast<std::int32_t>(sample.Data.size());
+  sample.NSamp = 1;
+  return true;
+}
+
+float EMPrecision(int precisionItem) {
+  return static_cast<float>(1.0L / std::pow(10.0L, static_cast<long double>(precisionItem + 2)));
+}
+
+int BuildFitQueue(const TFitDataSet& fitData, const TGridTable& table, int sampleCount,
+                  const TFitSettings& settings, TFitQueue& queue) {
+  if (settings.InitialConditions < 1 || settings.KMin < 1 || settings.KMax > 10 ||
+      settings.KMin > settings.KMax || settings.MaxIterations < 1 || settings.PrecisionItem < 0 ||
+      settings.PrecisionItem > 7)
+    throw std::invalid_argument("BuildFitQueue: fitting settings out of range");
+  if (sampleCount < 0 || static_cast<std::size_t>(sampleCount) > fitData.size())
+    throw std::invalid_argument("BuildFitQueue: more samples than fit data");
+  if (!IsSummarised(settings.FilterType) && static_cast<std::size_t>(sampleCount) > table.HeadersNum.size())
+    throw std::invalid_argument("BuildFitQueue: more samples than chosen columns");
+
+  TSingleFitResults pattern;
+  pattern.Ncol = table.Cols;
+  pattern.IsRand = settings.InitialConditions > 1;
+  pattern.IsZero = settings.ZeroComponent;
+  pattern.EMPrec = EMPrecision(settings.PrecisionItem);
+  pattern.EMMaxIter = settings.MaxIterations;
+
+  const int perSample = settings.InitialConditions * (settings.KMax - settings.KMin + 1);
+  queue.clear();
+  queue.reserve(static_cast<std::size_t>(sampleCount) * static_cast<std::size_t>(perSample));
+  for (int s = 0; s < sampleCount; ++s) {
+    pattern.SampIdx = s;
+    pattern.SampleLab = IsSummarised(settings.FilterType) ? SummarySampleLabel(settings.FilterType)
+                                                          : table.HeadersNum[static_cast<std::size_t>(s)];
+    pattern.NRow = fitData[static_cast<std::size_t>(s)].NRow;
+    for (int start = 1; start <= settings.InitialConditions; ++start) {
+      for (int k = settings.KMin; k <= settings.KMax; ++k) {
+        pattern.Ncomp = k;
+        queue.push_back(pattern);
+      }
+    }
+  }
+  return static_cast<int>(queue.size());
+}
+
+}  // namespace quillon

@@ -1,0 +1,407 @@
+#include "fitting/MixtureKernel.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+#include "fitting/MixtureEMSteps.h"
+
+namespace quillon {
+namespace {
+
+constexpr std::size_t Lanes = KernelLanes;
+// Values per E-step block: the block's densities stay in the first-level cache.
+constexpr std::size_t BlockValues = 256;
+
+// Mixture densities from here up are handled in double precision. A component
+// whose responsibility reaches the smallest single float (2^-149) then has a
+// density of at least 2^-949, a normal double, so its quotient keeps double
+// accuracy. Anything smaller (far outliers) is recomputed in extended precision.
+constexpr double DoubleRangeFloor = 0x1p-800;
+// Exponents below this are clamped, which keeps 2^k a normal double. A clamped
+// exponential (about 2^-1021, times a factor below 400) is far below
+// DoubleRangeFloor, so a value that needed it goes to the extended
+// recomputation, or its component's responsibility rounds to 0 either way.
+constexpr double ExpArgFloor = -708.0;
+
+constexpr double Log2E = 0x1.71547652b82fep0;
+// ln 2 in two parts; the high part has trailing zero bits so k Ln2Hi is exact for |k| < 2^11.
+constexpr double Ln2Hi = 0x1.62e42fee00000p-1;
+constexpr double Ln2Lo = 0x1.a39ef35793c76p-33;
+// Adding 1.5 * 2^52 rounds to an integer and leaves it in the low mantissa bits.
+constexpr double RoundShift = 0x1.8p52;
+constexpr long double Ln2Extended = 0.6931471805599453094172321214581765680755L;
+
+long double ExtendedTotal(const TLaneSum& sum) {
+  long double total = 0.0L;
+  for (std::size_t l = 0; l < Lanes; ++l) total += static_cast<long double>(sum.s[l]) + sum.c[l];
+  return total;
+}
+
+// What one E step works on. The per-iteration sums are kept across blocks.
+struct TEStepWork {
+  const double* x;  // padded values
+  float* r;         // K rows of `stride` responsibilities
+  std::size_t stride;
+  int K;
+  const TKernelComponent* components;
+  double* block;        // K + 2 rows of BlockValues
+  TLaneSum* sums;       // per component: S then T
+  TLaneSum* logSum;     // sum of the mantissa logarithms
+  double* exponentSum;  // Lanes exact sums of binary exponents
+};
+
+// The vector types below never cross a function boundary that is not inlined,
+// so the calling convention for them (which differs between instruction sets)
+// does not matter.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+// GCC vector types of W doubles, the native width of a variant: 2 for SSE2,
+// 4 for AVX2, 8 for AVX-512. Each group of Lanes values is Lanes / W vectors,
+// so the lane layout of the sums, and every result, is the same in all variants.
+template <int W>
+struct TSimd {
+  // typedef: GCC 12 ignores a dependent vector_size on an alias-declaration.
+  typedef double V __attribute__((vector_size(W * sizeof(double))));
+  typedef std::uint64_t Bits __attribute__((vector_size(W * sizeof(double))));
+  typedef std::int64_t Mask __attribute__((vector_size(W * sizeof(double))));
+  typedef float Singles __attribute__((vector_size(W * sizeof(float))));
+};
+
+template <int W>
+struct TVecOps {
+  using V = typename TSimd<W>::V;
+  using Bits = typename TSimd<W>::Bits;
+  using Mask = typename TSimd<W>::Mask;
+  using Singles = typename TSimd<W>::Singles;
+  static constexpr std::size_t Groups = Lanes / W;
+
+  [[gnu::always_inline]] static V Splat(double value) { return V{} + value; }
+  [[gnu::always_inline]] static V Load(const double* p) {
+    V v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+  }
+  [[gnu::always_inline]] static void Store(double* p, V v) { std::memcpy(p, &v, sizeof v); }
+  [[gnu::always_inline]] static V LoadSingles(const float* p) {
+    Singles v;
+    std::memcpy(&v, p, sizeof v);
+    return __builtin_convertvector(v, V);
+  }
+  // Rounds to single floats, stores them and gives back the rounded values
+  // (read back: GCC 12 widens a register of singles in two halves).
+  [[gnu::always_inline]] static V StoreAsSingles(float* p, V v) {
+    const Singles single = __builtin_convertvector(v, Singles);
+    std::memcpy(p, &single, sizeof single);
+    return LoadSingles(p);
+  }
+
+  // exp(y) for y <= 0 (exp(ExpArgFloor) below it; NaN stays NaN): Cody-Waite
+  // reduction y = k ln 2 + r with |r| <= ln 2 / 2, a degree-11 polynomial (the
+  // Chebyshev fit of exp on that interval, 2e-17 relative with these rounded
+  // coefficients), 2^k from exponent bits. About one ulp.
+  [[gnu::always_inline]] static V ExpOfNonPositive(V y) {
+    y = y < ExpArgFloor ? Splat(ExpArgFloor) : y;
+    const V shifted = y * Log2E + RoundShift;
+    const V k = shifted - RoundShift;
+    const V r = (y - k * Ln2Hi) - k * Ln2Lo;
+    V p = Splat(0x1.af631d60cefdcp-26);
+    p = p * r + 0x1.28b405cda9f62p-22;
+    p = p * r + 0x1.71ddf57468efap-19;
+    p = p * r + 0x1.a01991ac32710p-16;
+    p = p * r + 0x1.a01a01b1438c7p-13;
+    p = p * r + 0x1.6c16c187fbffdp-10;
+    p = p * r + 0x1.111111110f225p-7;
+    p = p * r + 0x1.555555554f0cep-5;
+    p = p * r + 0x1.555555555555ap-3;
+    p = p * r + 0x1.0000000000011p-1;
+    p = p * r + 1.0;
+    p = p * r + 1.0;
+    // k is in -1021 .. 0 here, so k + 1023 is a valid biased exponent.
+    const Bits kBits = std::bit_cast<Bits>(shifted) - std::bit_cast<std::uint64_t>(RoundShift);
+    return p * std::bit_cast<V>((kBits + 1023u) << 52);
+  }
+
+  // ln v = exponent ln 2 + lnMantissa for positive normal doubles v, with the
+  // mantissa m in [sqrt(1/2), sqrt(2)): lnMantissa = 2 atanh(s), s = (m - 1) / (m + 1),
+  // |s| <= 0.172, series to s^21 (truncation below 1e-17 relative). The
+  // exponent comes back as a double so that its sum stays exact.
+  [[gnu::always_inline]] static void SplitLog(V v, V& exponent, V& lnMantissa) {
+    const Bits bits = std::bit_cast<Bits>(v);
+    V m = std::bit_cast<V>((bits & 0x000fffffffffffffu) | 0x3ff0000000000000u);
+    V e = std::bit_cast<V>((bits >> 52) | 0x4330000000000000u) - (0x1p52 + 1023.0);
+    const Mask high = m > 0x1.6a09e667f3bcdp0;  // sqrt(2)
+    m = high ? m * 0.5 : m;
+    e = high ? e + 1.0 : e;
+    const V f = m - 1.0;  // exact
+    const V s = f / (2.0 + f);
+    const V w = s * s;
+    V p = Splat(2.0 / 21.0);
+    p = p * w + 2.0 / 19.0;
+    p = p * w + 2.0 / 17.0;
+    p = p * w + 2.0 / 15.0;
+    p = p * w + 2.0 / 13.0;
+    p = p * w + 2.0 / 11.0;
+    p = p * w + 2.0 / 9.0;
+    p = p * w + 2.0 / 7.0;
+    p = p * w + 2.0 / 5.0;
+    p = p * w + 2.0 / 3.0;
+    lnMantissa = (s + s) + s * w * p;
+    exponent = e;
+  }
+
+  // A TLaneSum held in registers.
+  struct TSum {
+    V s[Groups], c[Groups];
+  };
+  [[gnu::always_inline]] static TSum ToRegisters(const TLaneSum& sum) {
+    TSum v;
+    for (std::size_t g = 0; g < Groups; ++g) {
+      v.s[g] = Load(sum.s + g * W);
+      v.c[g] = Load(sum.c + g * W);
+    }
+    return v;
+  }
+  [[gnu::always_inline]] static void ToMemory(TLaneSum& sum, const TSum& v) {
+    for (std::size_t g = 0; g < Groups; ++g) {
+      Store(sum.s + g * W, v.s[g]);
+      Store(sum.c + g * W, v.c[g]);
+    }
+  }
+  // TwoSum: the rounding error of s + v is exact and goes into c.
+  [[gnu::always_inline]] static void Add(TSum& sum, std::size_t g, V v) {
+    const V t = sum.s[g] + v;
+    const V vPart = t - sum.s[g];
+    const V sPart = t - vPart;
+    sum.c[g] += (sum.s[g] - sPart) + (v - vPart);
+    sum.s[g] = t;
+  }
+
+  // One block of `count` values from `first` (count a multiple of Lanes, the
+  // last `count - valid` of them padding). Returns the number of values whose
+  // mixture density is below DoubleRangeFloor (or NaN); they get responsibility
+  // 0 and no share of the sums, and are left to the extended recomputation.
+  [[gnu::always_inline]] static std::size_t EStepBlock(const TEStepWork& w, std::size_t first,
+                                                       std::size_t count, std::size_t valid) {
+    const int K = w.K;
+    const double* x = w.x + first;
+    double* total = w.block + static_cast<std::size_t>(K) * BlockValues;
+    double* inverse = total + BlockValues;
+
+    for (int j = 0; j < K; ++j) {
+      const TKernelComponent c = w.components[j];
+      double* density = w.block + static_cast<std::size_t>(j) * BlockValues;
+      for (std::size_t i = 0; i < count; i += W) {
+        const V d = Load(x + i) - c.mean;
+        const V v = c.a * ExpOfNonPositive(d * d * c.negInvQ);
+        Store(density + i, v);
+        Store(total + i, j == 0 ? v : Load(total + i) + v);
+      }
+    }
+    // Padding: mixture density 1 (logarithm 0) and component densities 0.
+    for (std::size_t i = valid; i < count; ++i) {
+      total[i] = 1.0;
+      for (int j = 0; j < K; ++j) w.block[static_cast<std::size_t>(j) * BlockValues + i] = 0.0;
+    }
+
+    // ln of the mixture densities: each lane multiplies up the mantissas (in
+    // [1, 2), so at most 2^(BlockValues / Lanes) per block) and sums the binary
+    // exponents exactly; one logarithm per lane and block then finishes it. A
+    // product's rounding costs no more than a logarithm's.
+    Mask inRangeCount{};
+    V product[Groups], exponentSum[Groups];
+    for (std::size_t g = 0; g < Groups; ++g) {
+      product[g] = Splat(1.0);
+      exponentSum[g] = Load(w.exponentSum + g * W);
+    }
+    for (std::size_t i = 0; i < count; i += Lanes) {
+      for (std::size_t g = 0; g < Groups; ++g) {
+        const V t = Load(total + i + g * W);
+        const Mask inRange = t >= DoubleRangeFloor;
+        inRangeCount -= inRange;  // true is -1
+        Store(inverse + i + g * W, inRange ? 1.0 / t : Splat(0.0));
+        const Bits bits = std::bit_cast<Bits>(inRange ? t : Splat(1.0));
+        product[g] *= std::bit_cast<V>((bits & 0x000fffffffffffffu) | 0x3ff0000000000000u);
+        exponentSum[g] += std::bit_cast<V>((bits >> 52) | 0x4330000000000000u) - (0x1p52 + 1023.0);
+      }
+    }
+    TSum logSum = ToRegisters(*w.logSum);
+    for (std::size_t g = 0; g < Groups; ++g) {
+      V exponent, lnMantissa;
+      SplitLog(product[g], exponent, lnMantissa);
+      Store(w.exponentSum + g * W, exponentSum[g] + exponent);
+      Add(logSum, g, lnMantissa);
+    }
+    ToMemory(*w.logSum, logSum);
+
+    for (int j = 0; j < K; ++j) {
+      const double* density = w.block + static_cast<std::size_t>(j) * BlockValues;
+      float* r = w.r + static_cast<std::size_t>(j) * w.stride + first;
+      TSum sumR = ToRegisters(w.sums[2 * j]);
+      TSum sumXR = ToRegisters(w.sums[2 * j + 1]);
+      for (std::size_t i = 0; i < count; i += Lanes) {
+        for (std::size_t g = 0; g < Groups; ++g) {
+          const std::size_t at = i + g * W;
+          const V rv = StoreAsSingles(r + at, Load(density + at) * Load(inverse + at));
+          Add(sumR, g, rv);
+          Add(sumXR, g, Load(x + at) * rv);  // exact: two 24-bit significands
+        }
+      }
+      ToMemory(w.sums[2 * j], sumR);
+      ToMemory(w.sums[2 * j + 1], sumXR);
+    }
+
+    std::size_t inRangeTotal = 0;
+    for (int l = 0; l < W; ++l) inRangeTotal += static_cast<std::size_t>(inRangeCount[l]);
+    return count - inRangeTotal;
+  }
+
+  // Sum of (x - mean)^2 r over n values (n a multiple of Lanes).
+  [[gnu::always_inline]] static void Spread(const double* x, const float* r, std::size_t n, double mean,
+                                            TLaneSum& result) {
+    TSum sum{};
+    for (std::size_t i = 0; i < n; i += Lanes) {
+      for (std::size_t g = 0; g < Groups; ++g) {
+        const V d = Load(x + i + g * W) - mean;
+        Add(sum, g, d * d * LoadSingles(r + i + g * W));
+      }
+    }
+    ToMemory(result, sum);
+  }
+};
+
+std::size_t EStepBlockBaseline(const TEStepWork& w, std::size_t first, std::size_t count, std::size_t valid) {
+  return TVecOps<2>::EStepBlock(w, first, count, valid);
+}
+[[gnu::target("avx2")]] std::size_t EStepBlockAvx2(const TEStepWork& w, std::size_t first, std::size_t count,
+                                                   std::size_t valid) {
+  return TVecOps<4>::EStepBlock(w, first, count, valid);
+}
+[[gnu::target("avx512f")]] std::size_t EStepBlockAvx512(const TEStepWork& w, std::size_t first,
+                                                        std::size_t count, std::size_t valid) {
+  return TVecOps<8>::EStepBlock(w, first, count, valid);
+}
+[[gnu::target("avx512f")]] void SpreadAvx512(const double* x, const float* r, std::size_t n, double mean,
+                                             TLaneSum& sum) {
+  TVecOps<8>::Spread(x, r, n, mean, sum);
+}
+void SpreadBaseline(const double* x, const float* r, std::size_t n, double mean, TLaneSum& sum) {
+  TVecOps<2>::Spread(x, r, n, mean, sum);
+}
+[[gnu::target("avx2")]] void SpreadAvx2(const double* x, const float* r, std::size_t n, double mean,
+                                        TLaneSum& sum) {
+  TVecOps<4>::Spread(x, r, n, mean, sum);
+}
+
+}  // namespace
+
+TKernelIsa BestKernelIsa() {
+  static const TKernelIsa best = __builtin_cpu_supports("avx512f") ? TKernelIsa::Avx512
+                                 : __builtin_cpu_supports("avx2")  ? TKernelIsa::Avx2
+                                                                   : TKernelIsa::Baseline;
+  return best;
+}
+
+TEMKernel::TEMKernel(std::span<const float> x, int K, TKernelIsa isa)
+    : x_(x),
+      K_(K),
+      padded_((x.size() + Lanes - 1) / Lanes * Lanes),
+      isa_(isa),
+      xd_(padded_, 0.0),
+      r_(static_cast<std::size_t>(K) * padded_, 0.0f),
+      sumR_(static_cast<std::size_t>(K)),
+      sumXR_(static_cast<std::size_t>(K)),
+      block_((static_cast<std::size_t>(K) + 2) * BlockValues),
+      extended_(static_cast<std::size_t>(K)),
+      components_(static_cast<std::size_t>(K)),
+      factors_(static_cast<std::size_t>(K)),
+      laneSums_(2 * static_cast<std::size_t>(K)) {
+  for (std::size_t i = 0; i < x.size(); ++i) xd_[i] = x[i];
+}
+
+void TEMKernel::ExtendedValue(std::size_t i, const float* mi) {
+  // The densities exactly as MixtureDensities forms them, then the
+  // responsibilities. A density that is surely 0 (weight 0, or an exponent
+  // beyond extended range, about -11400) skips the costly exponential: a fit
+  // whose components all lie far from the data sends every value here.
+  constexpr long double beyondExtendedRange = 11500.0L;
+  const long double xi = x_[i];
+  long double total = 0.0L;
+  for (int j = 0; j < K_; ++j) {
+    const long double d = xi - mi[j];
+    const auto& f = factors_[static_cast<std::size_t>(j)];
+    const long double z = (d * d) / f.q;
+    const bool zero = z > beyondExtendedRange || (f.a == 0 && !std::isnan(z));
+    extended_[static_cast<std::size_t>(j)] = zero ? 0.0L : f.a * std::exp(-z);
+    total += extended_[static_cast<std::size_t>(j)];
+  }
+  if (total > 0) {
+    extendedL_ += std::log(total);
+    ++positive_;
+  }
+  for (int j = 0; j < K_; ++j) {
+    const float r = total == 0 ? 0.0f : static_cast<float>(extended_[static_cast<std::size_t>(j)] / total);
+    r_[static_cast<std::size_t>(j) * padded_ + i] = r;
+    sumR_[static_cast<std::size_t>(j)] += r;
+    sumXR_[static_cast<std::size_t>(j)] += xi * r;
+  }
+}
+
+long double TEMKernel::EStep(const float* alpha, const float* mi, const float* sigma) {
+  for (int j = 0; j < K_; ++j) {
+    const TDensityFactors f = DensityFactors(alpha[j], sigma[j]);
+    factors_[static_cast<std::size_t>(j)] = f;
+    components_[static_cast<std::size_t>(j)] = {f.a, -1.0 / static_cast<double>(f.q), mi[j]};
+  }
+  for (auto& sum : laneSums_) sum = TLaneSum{};
+  TLaneSum logSum{};
+  double exponentSum[Lanes] = {};
+  extendedL_ = 0.0L;
+  positive_ = 0;
+  for (int j = 0; j < K_; ++j)
+    sumR_[static_cast<std::size_t>(j)] = sumXR_[static_cast<std::size_t>(j)] = 0.0L;
+
+  const TEStepWork work{xd_.data(),    r_.data(),        padded_, K_,         components_.data(),
+                        block_.data(), laneSums_.data(), &logSum, exponentSum};
+  const auto blockFn = isa_ == TKernelIsa::Avx512 ? EStepBlockAvx512
+                       : isa_ == TKernelIsa::Avx2 ? EStepBlockAvx2
+                                                  : EStepBlockBaseline;
+  const std::size_t n = x_.size();
+  for (std::size_t first = 0; first < n; first += BlockValues) {
+    const std::size_t valid = std::min(BlockValues, n - first);
+    const std::size_t count = std::min(BlockValues, padded_ - first);
+    const std::size_t outside = blockFn(work, first, count, valid);
+    positive_ += valid - outside;
+    if (outside == 0) continue;
+    for (std::size_t i = first; i < first + valid; ++i) {
+      const double total = block_[static_cast<std::size_t>(K_) * BlockValues + (i - first)];
+      if (!(total >= DoubleRangeFloor)) ExtendedValue(i, mi);
+    }
+  }
+
+  long double exponents = 0.0L;
+  for (const double e : exponentSum) exponents += e;
+  for (int j = 0; j < K_; ++j) {
+    sumR_[static_cast<std::size_t>(j)] += ExtendedTotal(laneSums_[2 * static_cast<std::size_t>(j)]);
+    sumXR_[static_cast<std::size_t>(j)] += ExtendedTotal(laneSums_[2 * static_cast<std::size_t>(j) + 1]);
+  }
+  if (positive_ == 0) return -std::numeric_limits<long double>::infinity();
+  return exponents * Ln2Extended + ExtendedTotal(logSum) + extendedL_;
+}
+
+long double TEMKernel::SquaredDeviationSum(int j, float mean) const {
+  TLaneSum sum{};
+  const float* r = r_.data() + static_cast<std::size_t>(j) * padded_;
+  if (isa_ == TKernelIsa::Avx512)
+    SpreadAvx512(xd_.data(), r, padded_, mean, sum);
+  else if (isa_ == TKernelIsa::Avx2)
+    SpreadAvx2(xd_.data(), r, padded_, mean, sum);
+  else
+    SpreadBaseline(xd_.data(), r, padded_, mean, sum);
+  return ExtendedTotal(sum);
+}
+
+}  // namespace quillon

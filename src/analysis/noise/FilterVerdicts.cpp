@@ -1,0 +1,51 @@
+#include "noise/FilterVerdicts.h"
+
+#include <cmath>
+
+#include "noise/TTest.h"
+
+namespace quillon {
+
+float FitScaleValue(float value, TScale scale) {
+  if (scale != TScale::Linear || std::isnan(value)) return value;
+  return value > 0.0f ? std::log2(value) : 0.0f;
+}
+
+TRowSides ClassicSides(const TGridTable& table, const TTab1d& rowSummary, TFilterType type, TScale scale,
+                       double level) {
+  const std::size_t rows = static_cast<std::size_t>(table.Rows);
+  TRowSides sides{std::vector<bool>(rows), std::vector<bool>(rows)};
+  for (std::size_t j = 0; j < rows; ++j) {
+    if (type == TFilterType::IndividualSample) {
+      bool above = false, below = false;
+      for (const float raw : table.Nums[j]) {
+        const float v = FitScaleValue(raw, scale);
+        above = above || v > level;
+        below = below || v < level || std::isnan(v);
+      }
+      sides.Above[j] = above;
+      sides.Below[j] = below;
+    } else {
+      sides.Above[j] = rowSummary[j] > level;
+      sides.Below[j] = rowSummary[j] < level;
+    }
+  }
+  return sides;
+}
+
+TTab1d RowPValues(const TGridTable& table, TFilterType type, TScale scale, double level) {
+  const std::size_t rows = static_cast<std::size_t>(table.Rows);
+  TTab1d p(rows);
+  std::vector<double> values;
+  for (std::size_t j = 0; j < rows; ++j) {
+    values.clear();
+    for (const float raw : table.Nums[j]) {
+      const float v = type == TFilterType::IndividualSample ? FitScaleValue(raw, scale) : raw;
+      if (!std::isnan(v)) values.push_back(v);
+    }
+    p[j] = RowTTest(values, TTestTail::Left, static_cast<float>(level));
+  }
+  return p;
+}
+
+}  // namespace quillon

@@ -1,0 +1,35 @@
+#pragma once
+// How the filtration judges the rows of the imported table against the noise
+// level: by their values on the fitting scale, or by a t-test.
+#include <vector>
+
+#include "core/AnalysisSettings.h"
+#include "core/Arrays.h"
+#include "table/GridTable.h"
+
+namespace quillon {
+
+// A table value on the scale of the fit: on the linear scale its base-2
+// logarithm, 0 for a value not above 0; on the logarithmic scale the value
+// itself. NaN stays NaN.
+float FitScaleValue(float value, TScale scale);
+
+// For every row, whether it lies above and whether it lies below the level. By
+// the row's summary for S, V and LV (equal to the level is neither); for IS a
+// row is above (below) when any sample's value on the fitting scale is, an
+// undefined value counting as below. Needs rowSummary (S, V, LV) or
+// table.Nums (IS) for every row.
+struct TRowSides {
+  std::vector<bool> Above;
+  std::vector<bool> Below;
+};
+TRowSides ClassicSides(const TGridTable& table, const TTab1d& rowSummary, TFilterType type, TScale scale,
+                       double level);
+
+// The left-tail p-value of each row's one-sample t-test against the level, on
+// the fitting scale (for IS on the linear scale through FitScaleValue; Nums of
+// S already hold the fitted logarithms). Undefined values are left out; a row
+// with fewer than two defined values gets NaN.
+TTab1d RowPValues(const TGridTable& table, TFilterType type, TScale scale, double level);
+
+}  // namespace quillon

@@ -1,0 +1,165 @@
+#include "noise/Filtration.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "noise/FilterVerdicts.h"
+#include "core/NumberParse.h"
+#include "core/NumberText.h"
+#include "noise/QValues.h"
+#include "core/Random.h"
+#include "noise/TTest.h"
+
+namespace quillon {
+
+namespace {
+
+constexpr int ResultColumn = -1;
+
+// Output columns left to right (annotation, result column, data columns) with
+// the imported column each one copies, ResultColumn for the added one.
+struct TFilteredLayout {
+  std::vector<std::string> Headers;
+  std::vector<int> Source;
+};
+
+TFilteredLayout Layout(const TGridTable& table, const TImportChoices& import, bool resultColumn) {
+  TFilteredLayout layout;
+  const auto add = [&](int source) {
+    layout.Source.push_back(source);
+    layout.Headers.push_back(source == ResultColumn ? "Quillon filtration"
+                                                    : table.Headers[static_cast<std::size_t>(source)]);
+  };
+  if (import.AnnotationColumn >= 0) add(import.AnnotationColumn);
+  if (resultColumn) add(ResultColumn);
+  for (int k = 0; k < table.Cols && static_cast<std::size_t>(k) < import.DataColumns.size(); ++k)
+    if (import.DataColumns[static_cast<std::size_t>(k)]) add(k);
+  return layout;
+}
+
+// Why the imported table cannot be filtered with the last run's results, or
+// an empty text when it can.
+std::string TableProblem(const TAnalysis& analysis, bool needsValues) {
+  const TGridTable& table = analysis.ImportedTable;
+  const std::size_t rows = static_cast<std::size_t>(std::max(table.Rows, 0));
+  if (table.Data.RowCount() < rows ||
+      table.Headers.size() < static_cast<std::size_t>(std::max(table.Cols, 0)))
+    return "The imported table is incomplete";
+  if (analysis.Import.AnnotationColumn >= table.Cols) return "The annotation column is not in the table";
+  if (needsValues) {
+    if (table.Nums.size() < rows) return "The table values do not match the fitted data";
+  } else if (analysis.RowSummary.size() < rows) {
+    return "The row summaries do not match the table";
+  }
+  return "";
+}
+
+std::string FiltrationTypeText(bool tTest, bool multipleTesting, const std::string& alphaText) {
+  if (!tTest) return "   Filtration type: Classic";
+  if (multipleTesting)
+    return "   Filtration type: t-test with multiple testing correction (alpha=" + alphaText + ")";
+  return "   Filtration type: t-test (alpha=" + alphaText + ")";
+}
+
+}  // namespace
+
+TFiltrationOutcome FilterRows(TAnalysis& analysis, double noiseLevel, TFiltrationMethod method,
+                              const TFiltrationSettings& filtration) {
+  TFiltrationOutcome outcome;
+  if (std::isnan(noiseLevel)) return outcome;
+
+  TLogSink& log = analysis.Log;
+  const TGridTable& table = analysis.ImportedTable;
+  const TFitSettings& settings = analysis.Settings;
+  const int R = std::max(table.Rows, 0);
+  const bool individual = settings.FilterType == TFilterType::IndividualSample;
+  log.AddLogLine("[4] Filtration");
+
+  // A one-value row has no spread to test against.
+  bool tTest = filtration.TTest;
+  if (tTest && table.HeadersNum.size() < 2) {
+    tTest = false;
+    log.AddLogLine("   t-test filtering needs two or more data columns; classic filtration was used");
+  }
+  const std::string problem = TableProblem(analysis, individual || tTest);
+  if (!problem.empty()) {
+    log.AddLogLine("   Error: " + problem);
+    return outcome;
+  }
+  double alpha = 0.0;
+  if (tTest) {
+    try {
+      alpha = ParseLevelText(filtration.SigLevelText, analysis.DecimalSeparator);
+    } catch (const std::invalid_argument&) {
+      log.AddLogLine("   Error: Invalid significance level");
+      return outcome;
+    }
+  }
+
+  // passes[j]: kept by methods 1 and 2, marked "1" by method 3.
+  std::vector<bool> passes(static_cast<std::size_t>(R));
+  if (tTest) {
+    TTab1d p = RowPValues(table, settings.FilterType, settings.Scale, noiseLevel);
+    if (filtration.MultipleTesting) {
+      TRandomEngine engine(filtration.Seed ? *filtration.Seed : RandomDeviceSeed());
+      p = QValues(p, engine);
+    }
+    for (std::size_t j = 0; j < passes.size(); ++j) passes[j] = p[j] > alpha;
+  } else {
+    const TRowSides sides =
+        ClassicSides(table, analysis.RowSummary, settings.FilterType, settings.Scale, noiseLevel);
+    passes = method == TFiltrationMethod::RemoveHigh ? sides.Below : sides.Above;
+  }
+
+  const bool marking = method == TFiltrationMethod::AddColumn;
+  const TFilteredLayout layout = Layout(table, analysis.Import, marking);
+  const std::size_t n = layout.Source.size();
+  TGridTable& filtered = analysis.FilteredTable;
+  filtered.Data.Assign(static_cast<std::size_t>(R), n);
+  filtered.Headers = layout.Headers;
+  filtered.Cols = static_cast<int>(n);
+  filtered.Nums.clear();
+  filtered.HeadersNum.clear();
+  std::vector<std::string_view> row(n);
+  std::size_t written = 0;
+  for (std::size_t j = 0; j < static_cast<std::size_t>(R); ++j) {
+    if (!marking && !passes[j]) continue;
+    const auto source = table.Data[j];
+    for (std::size_t c = 0; c < n; ++c) {
+      const int k = layout.Source[c];
+      if (k == ResultColumn)
+        row[c] = passes[j] ? "1" : "0";
+      else
+        row[c] = static_cast<std::size_t>(k) < source.size() ? source[static_cast<std::size_t>(k)] : "";
+    }
+    filtered.Data.SetRow(written++, row);
+    if (marking && !passes[j]) ++outcome.Marked;
+  }
+  filtered.Data.TruncateRows(written);
+  filtered.Rows = static_cast<int>(written);
+
+  outcome.Done = true;
+  outcome.RowsIn = R;
+  outcome.RowsOut = static_cast<int>(written);
+  outcome.Filtered = R - outcome.RowsOut;
+  const int count = marking ? outcome.Marked : outcome.Filtered;
+  const char sep = analysis.DecimalSeparator;
+  log.AddLogLine(FiltrationTypeText(tTest, filtration.MultipleTesting, filtration.SigLevelText));
+  log.AddLogLine("   Using noise level:  " + Format5(noiseLevel, sep));
+  log.AddLogLine((marking ? "   Rows marked for filtering:  " : "   Number of filtered rows:  ") +
+                 std::to_string(count));
+  // An empty table has nothing filtered: its share is 0, not 0/0.
+  const double share = R > 0 ? static_cast<double>(count) / R * 100.0 : 0.0;
+  outcome.Summary = "Filtered rows: " + std::to_string(count) + " out of " + std::to_string(R) + " (" +
+                    FormatFixed(share, 1, sep) + "%)";
+
+  if (settings.AutoSave) {
+    AutoSaveGridTable(filtered,
+                      FilteredTableFileName(analysis.Import.OutputFolder, analysis.Import.AnalysisName),
+                      analysis.DecimSym, "Results table", log, outcome.SavedFiles);
+  }
+  return outcome;
+}
+
+}  // namespace quillon

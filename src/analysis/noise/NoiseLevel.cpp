@@ -1,0 +1,128 @@
+#include "noise/NoiseLevel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "noise/IntersectionChoice.h"
+#include "noise/KMeans.h"
+#include "core/NumberText.h"
+
+namespace quillon {
+
+namespace {
+
+constexpr int KMeansRestarts = 10;
+
+// Component i as the point (weight, mean, deviation), unscaled; a missing
+// parameter is NaN, which the clustering rejects.
+TTab2d ComponentPoints(const TFitResult& result) {
+  const auto value = [](const TTab1d& v, std::size_t i) {
+    return i < v.size() ? static_cast<long double>(v[i]) : std::nanl("");
+  };
+  TTab2d points;
+  for (std::size_t i = 0; i < static_cast<std::size_t>(std::max(result.Kcomp, 0)); ++i)
+    points.push_back({value(result.alpha, i), value(result.mi, i), value(result.sigma, i)});
+  return points;
+}
+
+TModelPick PickKMeans(const TFitResult& result, TRandomEngine& engine) {
+  const TTab2d points = ComponentPoints(result);
+  const int K = static_cast<int>(points.size());
+  // A failed clustering leaves these labels as they are, all in one cluster.
+  TIntTab1d labels(points.size(), 0);
+  TTab2d centres;
+  int info = 0;
+  KMeansClusters(points, K, 3, labels, centres, info, KMeansRestarts, 2, engine);
+  return PickFromLabels(result, labels);
+}
+
+double RowLevel(const TFitResult& result, int row) {
+  if (row < 0 || row >= StoredRows(result)) return std::nan("");
+  return result.IStab[static_cast<std::size_t>(row)][0];
+}
+
+const char* MethodText(TNoiseMethod method) {
+  switch (method) {
+    case TNoiseMethod::KMeans:
+      return "K-means";
+    case TNoiseMethod::Top3:
+      return "Top-3";
+    case TNoiseMethod::First:
+      return "First";
+    case TNoiseMethod::Manual:
+      return "Manual";
+  }
+  return "";
+}
+
+}  // namespace
+
+TNoiseSelection SelectNoiseLevel(TAnalysis& analysis, const TNoiseChoice& choice,
+                                 const std::atomic<bool>& abort, std::optional<std::uint64_t> seed) {
+  TNoiseSelection selection;
+  selection.Method = choice.Method;
+  if (analysis.FitResults.empty() || abort.load()) return selection;
+  selection.Ran = true;
+
+  const TFitResult& first = analysis.FitResults.front();
+  // With one model per sample every sample gets the first-component level, and
+  // the lowest of them serves the whole table.
+  const bool perSample =
+      analysis.Settings.FilterType == TFilterType::IndividualSample && analysis.FitResults.size() > 1;
+  const TNoiseMethod method = perSample ? TNoiseMethod::First : choice.Method;
+  selection.Method = method;
+
+  TModelPick pick;
+  switch (method) {
+    case TNoiseMethod::KMeans: {
+      TRandomEngine engine(seed ? *seed : RandomDeviceSeed());
+      pick = PickKMeans(first, engine);
+      break;
+    }
+    case TNoiseMethod::Top3:
+      pick = PickTop3(first);
+      break;
+    case TNoiseMethod::First:
+      pick = PickFirst(first);
+      break;
+    case TNoiseMethod::Manual:
+      pick = PickManual(first, choice.ManualCount, choice.ManualIndex);
+      break;
+  }
+
+  double level = RowLevel(first, pick.Row);
+  selection.SampleLevels.push_back(level);
+  if (perSample) {
+    for (std::size_t s = 1; s < analysis.FitResults.size(); ++s) {
+      const TFitResult& sample = analysis.FitResults[s];
+      const double own = RowLevel(sample, PickFirst(sample).Row);
+      selection.SampleLevels.push_back(own);
+      if (!std::isnan(own) && (std::isnan(level) || own < level)) level = own;
+    }
+  }
+
+  if (pick.Decided) {
+    const TComponentColours colours = ComponentColours(choice.Filtration);
+    selection.NoiseComponents = pick.Noise;
+    for (const bool noise : pick.Noise) selection.Colours.push_back(noise ? colours.Noise : colours.Signal);
+  }
+
+  TLogSink& log = analysis.Log;
+  log.AddLogLine("[3] Noise level selection");
+  log.AddLogLine(std::string("   Method: ") + (pick.Decided ? MethodText(method) : ""));
+  if (std::isnan(level)) {
+    analysis.FitResults.front().Noise = std::numeric_limits<float>::quiet_NaN();
+    analysis.SelectedNoiseLevel = std::numeric_limits<double>::quiet_NaN();
+    log.AddLogLine("   Noise level could not be selected");
+  } else {
+    analysis.FitResults.front().Noise = static_cast<float>(level);
+    analysis.SelectedNoiseLevel = level;
+    log.AddLogLine("   Selected noise level:  " + Format5(level, analysis.DecimalSeparator));
+  }
+  selection.Level = analysis.SelectedNoiseLevel;
+  selection.NextEnabled = !std::isnan(level);
+  return selection;
+}
+
+}  // namespace quillon

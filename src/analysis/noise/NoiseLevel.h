@@ -1,0 +1,40 @@
+#pragma once
+// Choosing the noise level among the intersection points of the chosen models.
+#include <atomic>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <vector>
+
+#include "run/Analysis.h"
+
+namespace quillon {
+
+// Opaque ARGB colours of component curves.
+constexpr std::uint32_t ColourLightRed = 0xFFFD5757;
+constexpr std::uint32_t ColourLightGreen = 0xFF87E7A2;
+constexpr std::uint32_t ColourBlue = 0xFF5AA2EE;
+
+struct TNoiseSelection {
+  bool Ran = false;  // false when there were no results or the run was stopped
+  // The method that picked the level: "First" for several individual samples
+  // whatever was asked, else the asked one.
+  TNoiseMethod Method = TNoiseMethod::KMeans;
+  double Level = std::numeric_limits<double>::quiet_NaN();
+  // Of the first sample's model, one per component; both empty when the method
+  // decided nothing ("Manual" with an empty list), and the curves keep their colours.
+  std::vector<bool> NoiseComponents;
+  std::vector<std::uint32_t> Colours;
+  std::vector<double> SampleLevels;  // each sample's own level (NaN when none)
+  bool NextEnabled = false;
+};
+
+// Picks the level by choice.Method from analysis.FitResults, stores it in
+// FitResults[0].Noise and SelectedNoiseLevel, and logs the outcome. The
+// clustering of "K-means" draws from a generator seeded with seed, or from
+// the random device without one.
+TNoiseSelection SelectNoiseLevel(TAnalysis& analysis, const TNoiseChoice& choice,
+                                 const std::atomic<bool>& abort,
+                                 std::optional<std::uint64_t> seed = std::nullopt);
+
+}  // namespace quillon

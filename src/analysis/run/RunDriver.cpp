@@ -1,0 +1,315 @@
+#include "run/RunDriver.h"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "core/DateTimeText.h"
+#include "fitting/FitData.h"
+#include "core/Random.h"
+#include "run/ThreadQueue.h"
+
+namespace quillon {
+
+namespace {
+
+constexpr auto PollInterval = std::chrono::milliseconds(30);
+const char* const PreparingText = "Preparing data...";
+const char* const FittingText = "Fitting models...";
+const char* const FitFailedLine = "   Error: Model fitting failed for the provided data";
+
+}  // namespace
+
+struct TAnalysisRun::TState {
+  TState(TAnalysis& analysis, TFitSettings settings, TNoiseChoice choice, int workerCount,
+         TRunObserver& observer, TFitProcedure fit)
+      : Analysis(analysis),
+        Settings(std::move(settings)),
+        Choice(choice),
+        WorkerCount(std::max(workerCount, 1)),
+        Observer(observer),
+        Fit(std::move(fit)) {}
+
+  TAnalysis& Analysis;
+  const TFitSettings Settings;
+  const TNoiseChoice Choice;
+  const int WorkerCount;
+  TRunObserver& Observer;
+  const TFitProcedure Fit;
+
+  // Set by Start on the main thread before any thread of the run exists.
+  bool Started = false;
+  TTimePoint AnalysisStart;
+  char DecimalSeparator = '.';
+
+  // The run's own records. The driver and the workers work on these only;
+  // the completion hands them to the analysis on the main thread, and a late
+  // task of a stopped run can still write here without harm.
+  TGridTable Table;  // the parsed chosen columns, without the cell texts
+  TFitDataSet FitDataSet;
+  TTab1d RowSummary;
+  TFitQueue FitQueue;
+  TLockedGridTable Decompositions;
+  int TaskCount = 0;  // written by the driver before the first task is queued
+
+  std::atomic<int> TasksDone{0};
+  std::atomic<bool> AbortFlag{false};
+  std::atomic<bool> Failed{false};
+  // Failed fits whose error line the next progress update logs.
+  std::atomic<int> UnloggedFailures{0};
+
+  std::mutex ClaimLock;
+  std::size_t NextTask = 0;  // tasks are claimed in list order
+
+  // Set inside a RunOnMainThread call of the driver, read by the driver.
+  std::atomic<bool> CompletionRan{false};
+
+  std::mutex DoneLock;
+  std::condition_variable DoneChanged;
+  bool Done = false;
+  TRunOutcome Outcome;
+
+  // Destroyed in reverse order: the threads are joined before their queue goes.
+  std::unique_ptr<TBlockingQueue<TProc>> Queue;
+  std::unique_ptr<TConsumerThread> Driver;
+  std::vector<std::unique_ptr<TConsumerThread>> Workers;
+
+  void RecordFailure() {
+    Failed = true;
+    ++UnloggedFailures;
+    AbortFlag = true;
+  }
+
+  void Drive();
+  void PrepareAndQueueTasks();
+  void FitNextTask();
+  void ProgressUpdate();
+  void LogFailures();
+  void Complete();
+  TRunOutcome CompleteFitting();
+  void EndThreads();
+  TRunOutcome WaitAndJoin();
+};
+
+// The driver, on its own consumer thread.
+void TAnalysisRun::TState::Drive() {
+  try {
+    PrepareAndQueueTasks();
+  } catch (...) {
+    RecordFailure();
+  }
+  // The completion runs inside one of these updates; polling until one has
+  // run it means a task finishing between an update and the loop test
+  // cannot leave the run without its completion.
+  while (!CompletionRan) {
+    std::this_thread::sleep_for(PollInterval);
+    try {
+      Observer.RunOnMainThread([this] { ProgressUpdate(); });
+    } catch (...) {
+      AbortFlag = true;
+    }
+  }
+  EndThreads();
+}
+
+void TAnalysisRun::TState::PrepareAndQueueTasks() {
+  const int samples = FittedSampleCount(Settings.FilterType, Table);
+  if (!BuildFitData(Table, Settings.FilterType, Settings.Scale, samples, FitDataSet, RowSummary, AbortFlag))
+    return;
+  TaskCount = BuildFitQueue(FitDataSet, Table, samples, Settings, FitQueue);
+  if (TaskCount <= 0) {
+    // Nothing to fit (no sample): the fitting fails for the provided data.
+    TaskCount = 0;
+    RecordFailure();
+    return;
+  }
+  const int workers = std::min(WorkerCount, TaskCount);
+  for (int i = 0; i < workers; ++i) Workers.push_back(std::make_unique<TConsumerThread>(*Queue));
+  for (int i = 0; i < TaskCount; ++i) Queue->Enqueue([this] { FitNextTask(); });
+}
+
+// One task procedure, on a worker (or on the driver once it has stopped polling).
+void TAnalysisRun::TState::FitNextTask() {
+  std::size_t index = 0;
+  bool claimed = false;
+  if (!AbortFlag) {
+    std::lock_guard<std::mutex> guard(ClaimLock);
+    if (NextTask < FitQueue.size()) {
+      index = NextTask++;
+      FitQueue[index].IsStart = true;
+      claimed = true;
+    }
+  }
+  if (claimed) {
+    try {
+      // Seeded per task, so a seeded run gives the same fits whatever the
+      // number of workers and the order in which they take the tasks.
+      TRandomEngine rng(Settings.Seed ? DeriveSeed(*Settings.Seed, index) : RandomDeviceSeed());
+      Fit(FitDataSet, FitQueue[index], rng, AbortFlag, Decompositions, DecimalSeparator);
+    } catch (...) {
+      // The stop flag is set before the task counts as done: otherwise the
+      // last task's failure could be seen as a finished run.
+      RecordFailure();
+      ++TasksDone;
+      throw;  // ends this worker only
+    }
+  }
+  ++TasksDone;
+}
+
+// The progress closure, on the main thread.
+void TAnalysisRun::TState::ProgressUpdate() {
+  if (CompletionRan) return;
+  LogFailures();
+  const int done = TasksDone;
+  const float percent =
+      TaskCount > 0 ? static_cast<float>(static_cast<double>(done) / TaskCount * 100.0) : 0.0f;
+  Observer.Progress(percent, FittingText);
+  if (done >= TaskCount || AbortFlag) Complete();
+}
+
+void TAnalysisRun::TState::LogFailures() {
+  for (int n = UnloggedFailures.exchange(0); n > 0; --n) Analysis.Log.AddLogLine(FitFailedLine);
+}
+
+// Once per run, on the main thread.
+void TAnalysisRun::TState::Complete() {
+  CompletionRan = true;
+  TRunOutcome outcome;
+  try {
+    outcome = CompleteFitting();
+  } catch (...) {
+    Analysis.Log.AddLogLine(FitFailedLine);
+    Analysis.ClearResults();
+    outcome = TRunOutcome{};
+    outcome.Status = TRunStatus::Failed;
+  }
+  struct TMarkDone {
+    TState& State;
+    TRunOutcome& Outcome;
+    ~TMarkDone() {
+      {
+        std::lock_guard<std::mutex> guard(State.DoneLock);
+        State.Outcome = std::move(Outcome);
+        State.Done = true;
+      }
+      State.DoneChanged.notify_all();
+    }
+  } markDone{*this, outcome};
+  Observer.Finished(outcome);
+}
+
+TRunOutcome TAnalysisRun::TState::CompleteFitting() {
+  TRunOutcome outcome;
+  const std::string duration = DurationText(AnalysisStart, Analysis.Clock());
+  if (AbortFlag) {
+    Analysis.Log.AddLogLine("   Analysis of was interrupetd after " + duration);
+    Analysis.ClearResults();
+    outcome.Status = Failed ? TRunStatus::Failed : TRunStatus::Interrupted;
+    return outcome;
+  }
+  Analysis.Log.AddLogLine("   Analysis of was completed. Total time: " + duration);
+
+  // Every task has finished, so nothing writes the run's records any more.
+  TAnalysis& a = Analysis;
+  a.ImportedTable.Nums = std::move(Table.Nums);  // filtration reads the summarised values
+  a.FitDataSet = std::move(FitDataSet);
+  a.RowSummary = std::move(RowSummary);
+  a.FitQueue = std::move(FitQueue);
+  {
+    std::lock_guard<std::mutex> guard(Decompositions.Lock);
+    a.DecompositionsTable.Data = std::move(Decompositions.Table.Data);
+    a.DecompositionsTable.Rows = Decompositions.Table.Rows;
+    a.DecompositionsTable.Cols = Decompositions.Table.Cols;
+  }
+
+  // Past this point the run cannot be cancelled any more: the results are
+  // either assembled in full or not at all.
+  const std::atomic<bool> notStopped{false};
+  outcome.Assembly = AssembleFitResults(a, Settings, notStopped);
+  // The manual list is this run's own: its size comes from the assembly, and
+  // without an entry asked for, its default selection holds.
+  TNoiseChoice choice = Choice;
+  choice.ManualCount = static_cast<int>(outcome.Assembly.ManualLevelItems.size());
+  if (choice.ManualIndex < 0) choice.ManualIndex = outcome.Assembly.ManualSelected;
+  outcome.Noise = SelectNoiseLevel(a, choice, notStopped, Settings.Seed);
+  outcome.Status = TRunStatus::Completed;
+  return outcome;
+}
+
+// Asks every thread of the run to end once the procedures queued so far have
+// run; a stopped run's queued tasks drain at once since they fit nothing.
+void TAnalysisRun::TState::EndThreads() {
+  for (auto& worker : Workers) worker->Terminate();
+  Driver->Terminate();
+}
+
+TRunOutcome TAnalysisRun::TState::WaitAndJoin() {
+  if (!Driver) return TRunOutcome{};
+  {
+    std::unique_lock<std::mutex> lock(DoneLock);
+    DoneChanged.wait(lock, [this] { return Done; });
+  }
+  // The workers were created before the completion, so they are all known here.
+  EndThreads();
+  for (auto& worker : Workers) worker->Join();
+  Driver->Join();
+  std::lock_guard<std::mutex> guard(DoneLock);
+  return Outcome;
+}
+
+TAnalysisRun::TAnalysisRun(TAnalysis& analysis, TFitSettings settings, TNoiseChoice choice, int workerCount,
+                           TRunObserver& observer, TFitProcedure fit)
+    : State(std::make_unique<TState>(analysis, std::move(settings), choice, workerCount, observer,
+                                     std::move(fit))) {}
+
+TAnalysisRun::~TAnalysisRun() {
+  Cancel();
+  State->WaitAndJoin();
+}
+
+bool TAnalysisRun::Start() {
+  TState& s = *State;
+  if (s.Started) throw std::logic_error("an analysis run starts only once");
+  s.Started = true;
+
+  TAnalysis& a = s.Analysis;
+  a.ClearResults();
+  a.FitDataSet.clear();
+  a.FitQueue.clear();
+  a.RowSummary.clear();
+  a.Settings = s.Settings;
+  s.AnalysisStart = a.Clock();
+  s.DecimalSeparator = a.DecimalSeparator;
+
+  // Parsed again at every start: the fit data build rewrites Nums in place
+  // for some filter types, and an earlier run (completed or not) must never
+  // have its transformation applied a second time.
+  if (!PrepareNumericTable(a.ImportedTable, a.Import.DataColumns, false, a.DecimalSeparator, a.Log).Ok)
+    return false;
+  s.Table.Nums = a.ImportedTable.Nums;
+  s.Table.Rows = a.ImportedTable.Rows;
+  s.Table.Cols = a.ImportedTable.Cols;
+  s.Table.Headers = a.ImportedTable.Headers;
+  s.Table.HeadersNum = a.ImportedTable.HeadersNum;
+
+  s.Observer.Progress(0.0f, PreparingText);
+  a.Log.AddLogLine("[2] Model fitting");
+  a.Log.AddLogLine(std::string("   Method: ") + FilterTypeText(s.Settings.FilterType));
+  a.Log.AddLogLine("   Analysis start: " + DateTimeText(s.AnalysisStart));
+
+  s.Queue = std::make_unique<TBlockingQueue<TProc>>(-1);
+  s.Driver = std::make_unique<TConsumerThread>(*s.Queue);
+  s.Queue->Enqueue([&s] { s.Drive(); });
+  return true;
+}
+
+void TAnalysisRun::Cancel() { State->AbortFlag = true; }
+
+TRunOutcome TAnalysisRun::Wait() { return State->WaitAndJoin(); }
+
+}  // namespace quillon

@@ -1,0 +1,97 @@
+#pragma once
+// One analysis run: fitting every task of the current analysis in parallel,
+// then model selection and noise level selection. Each run owns its task
+// list, counters, stop flag, queue and threads, so a late task of a stopped
+// run can never touch a later run.
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "run/Analysis.h"
+#include "fitting/MixtureEM.h"
+#include "fitting/ModelSelection.h"
+#include "noise/NoiseLevel.h"
+
+namespace quillon {
+
+// Interrupted: cancelled. Failed: a fit failed (or the run's own steps threw);
+// both are logged as an interruption and leave no results.
+enum class TRunStatus { Completed, Interrupted, Failed, NotStarted };
+
+struct TRunOutcome {
+  TRunStatus Status = TRunStatus::NotStarted;
+  TAssembly Assembly;     // filled when Completed
+  TNoiseSelection Noise;  // filled when Completed
+};
+
+// Receives a run's reports. Progress and completion come from the run's
+// driver thread; the desktop program marshals them to its main thread.
+class TRunObserver {
+ public:
+  virtual ~TRunObserver() = default;
+  // Runs fn where the analysis may be touched (the desktop program's main
+  // thread) and returns once it has run. Only the run's driver thread calls
+  // it, once per 30 ms poll, and never again after the completion: every
+  // progress update, the log lines of failed fits and the completion go
+  // through here, so the workers never wait on the main thread.
+  virtual void RunOnMainThread(const std::function<void()>& fn) { fn(); }
+  // percent of tasks done (0 .. 100) and the activity text: "Preparing
+  // data..." once from Start (on its thread), then "Fitting models..." from
+  // every poll.
+  virtual void Progress(float percent, const std::string& activity) {
+    (void)percent;
+    (void)activity;
+  }
+  // Called once per started run, inside RunOnMainThread, after the
+  // completion steps. Do not destroy the run from in here: its driver is
+  // waiting for this call to return.
+  virtual void Finished(const TRunOutcome& outcome) { (void)outcome; }
+};
+
+// How a worker fits one task; FitMixtureEM unless a test puts its own in.
+using TFitProcedure = std::function<void(const TFitDataSet& fitData, TSingleFitResults& task,
+                                         TRandomEngine& rng, const std::atomic<bool>& abort,
+                                         TLockedGridTable& decompositions, char decimalSeparator)>;
+
+// One run over analysis: Start parses the chosen columns again and logs the
+// run's start; a driver thread builds the fit data and the task list and
+// queues the tasks for workerCount workers; the completion (on the main
+// thread, through the observer) either logs the interruption and clears the
+// results, or hands the run's records to the analysis, assembles the results
+// and selects the noise level. The run works on its own copies until the
+// completion, so the analysis is touched only on the main thread.
+class TAnalysisRun {
+ public:
+  // settings and choice are the snapshot of the pages when the run starts;
+  // workerCount 0 (or below) counts as 1.
+  TAnalysisRun(TAnalysis& analysis, TFitSettings settings, TNoiseChoice choice, int workerCount,
+               TRunObserver& observer, TFitProcedure fit = FitMixtureEM);
+  // Cancels the run if it is still going, waits for its completion and joins
+  // its threads. A run that has not completed yet needs RunOnMainThread
+  // serviced meanwhile, so the desktop program cancels it and destroys it
+  // after Finished (not from inside Finished); joining then waits at most for
+  // a stopped fit's current iteration.
+  ~TAnalysisRun();
+  TAnalysisRun(const TAnalysisRun&) = delete;
+  TAnalysisRun& operator=(const TAnalysisRun&) = delete;
+
+  // Starts the run on the calling (main) thread; once per run object.
+  // Returns false, and starts nothing, when the chosen columns cannot be
+  // parsed (PrepareNumericTable has logged why).
+  bool Start();
+  // Sets the stop flag and nothing else; any thread. It has no effect once
+  // the completion has begun.
+  void Cancel();
+  // Blocks until the completion has run, joins the run's threads and returns
+  // the outcome (NotStarted when Start was not called or returned false).
+  // For callers whose RunOnMainThread runs the function itself (command
+  // line, tests); the desktop program waits for Finished instead.
+  TRunOutcome Wait();
+
+ private:
+  struct TState;
+  std::unique_ptr<TState> State;
+};
+
+}  // namespace quillon

@@ -1,0 +1,49 @@
+#pragma once
+// A table of text cells: the imported table and the three result tables.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "table/CellGrid.h"
+
+namespace quillon {
+
+struct TGridTable {
+  // Cell texts, Rows rows of Cols cells each. Cells keep the bytes read from
+  // the file (after trimming and decimal separator normalisation).
+  TCellGrid Data;
+  // Parsed values of the chosen data columns, Rows rows of HeadersNum.size().
+  std::vector<std::vector<float>> Nums;
+  std::int32_t Rows = 0;
+  std::int32_t Cols = 0;
+  std::vector<std::string> Headers;
+  // Names of the chosen data columns in column order.
+  std::vector<std::string> HeadersNum;
+};
+
+// Empties the cells and counts; Nums, Headers and HeadersNum are left alone.
+// (The grid that shows a table is the desktop program's concern.)
+void ClearGridTable(TGridTable& table);
+
+}  // namespace quillon
+
+#include <initializer_list>
+#include <mutex>
+#include <string_view>
+
+namespace quillon {
+
+// A table that concurrent fits append rows to; the lock is held from reading
+// the row count until Rows has grown.
+struct TLockedGridTable {
+  TGridTable Table;
+  mutable std::mutex Lock;
+
+  void AppendRow(std::initializer_list<std::string_view> cells) {
+    std::lock_guard<std::mutex> guard(Lock);
+    Table.Data.AppendRow(cells);
+    ++Table.Rows;
+  }
+};
+
+}  // namespace quillon

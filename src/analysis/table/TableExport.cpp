@@ -1,0 +1,131 @@
+#include "table/TableExport.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <new>
+
+#include "core/FileIo.h"
+
+namespace quillon {
+
+namespace {
+
+// Text is handed to the file in pieces of about this size, so saving a large
+// table never holds its whole text.
+constexpr std::size_t SaveChunkBytes = std::size_t{1} << 20;
+
+std::string_view CellOf(const TGridTable& table, std::size_t row, std::size_t col) {
+  if (row >= table.Data.RowCount() || col >= table.Data.ColCount()) return {};
+  return table.Data[row][col];
+}
+
+void AppendHeaderLine(const TGridTable& table, std::string& out) {
+  for (std::int32_t k = 0; k < table.Cols; ++k) {
+    if (k > 0) out += '\t';
+    if (static_cast<std::size_t>(k) < table.Headers.size()) out += table.Headers[static_cast<std::size_t>(k)];
+  }
+  out += "\r\n";
+}
+
+void AppendRowLine(const TGridTable& table, std::size_t row, TDecimalSymbol symbol, std::string& out) {
+  const char from = symbol == TDecimalSymbol::Dot ? ',' : '.';
+  const char to = symbol == TDecimalSymbol::Dot ? '.' : ',';
+  for (std::int32_t k = 0; k < table.Cols; ++k) {
+    if (k > 0) out += '\t';
+    const std::string_view cell = CellOf(table, row, static_cast<std::size_t>(k));
+    const std::size_t begin = out.size();
+    out += cell;
+    if (IsNumericListText(cell))
+      std::replace(out.begin() + static_cast<std::ptrdiff_t>(begin), out.end(), from, to);
+  }
+  out += "\r\n";
+}
+
+std::size_t RowCount(const TGridTable& table) {
+  return table.Rows > 0 ? static_cast<std::size_t>(table.Rows) : 0;
+}
+
+}  // namespace
+
+bool IsNumericListText(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) {
+    return c == ' ' || c == ',' || c == '-' || c == '.' || (c >= '0' && c <= '9') || c == ';' || c == 'E';
+  });
+}
+
+std::string SanitizeFileName(std::string text) {
+  std::replace_if(
+      text.begin(), text.end(),
+      [](char c) { return std::string_view("/\\:*?><|").find(c) != std::string_view::npos; }, '_');
+  return text;
+}
+
+std::string GridTableText(const TGridTable& table, TDecimalSymbol symbol) {
+  std::string text;
+  AppendHeaderLine(table, text);
+  for (std::size_t row = 0; row < RowCount(table); ++row) AppendRowLine(table, row, symbol, text);
+  return text;
+}
+
+std::string SaveGridTable(const TGridTable& table, const std::string& fileName, TDecimalSymbol symbol) {
+  if (fileName.empty()) return "No file name was given";
+  try {
+    std::string reason;
+    TFileHandle file = OpenFile(fileName, "wb", reason);
+    if (!file) return "Cannot write file " + fileName + ": " + reason;
+    int error = 0;
+    const auto write = [&](const std::string& text) {
+      errno = 0;
+      if (error == 0 && std::fwrite(text.data(), 1, text.size(), file.get()) != text.size()) {
+        error = errno != 0 ? errno : EIO;
+      }
+    };
+    std::string chunk;
+    chunk.reserve(SaveChunkBytes);
+    AppendHeaderLine(table, chunk);
+    for (std::size_t row = 0; error == 0 && row < RowCount(table); ++row) {
+      AppendRowLine(table, row, symbol, chunk);
+      if (chunk.size() >= SaveChunkBytes) {
+        write(chunk);
+        chunk.clear();
+      }
+    }
+    write(chunk);
+    // Closing flushes what the system still holds, so its failure is a failed write too.
+    errno = 0;
+    if (std::fclose(file.release()) != 0 && error == 0) error = errno != 0 ? errno : EIO;
+    if (error != 0) return "Cannot write file " + fileName + ": " + SystemErrorText(error);
+    return "";
+  } catch (const std::bad_alloc&) {
+    return "Cannot write file " + fileName + ": not enough memory";
+  }
+}
+
+void AutoSaveGridTable(const TGridTable& table, const std::string& fileName, TDecimalSymbol symbol,
+                       const std::string& what, TLogSink& log, std::vector<std::string>& savedFiles) {
+  const std::string failure = SaveGridTable(table, fileName, symbol);
+  if (failure.empty()) {
+    log.AddLogLine("   " + what + " was saved to: " + fileName);
+    savedFiles.push_back(fileName);
+  } else {
+    log.AddLogLine("   Error: " + failure);
+  }
+}
+
+std::string NoiseLevelTableFileName(const std::string& folder, const std::string& name) {
+  return folder + name + " [Noise level table].txt";
+}
+
+std::string DecompositionsTableFileName(const std::string& folder, const std::string& name) {
+  return folder + name + " [Decompositions table]" + ".txt";
+}
+
+std::string FilteredTableFileName(const std::string& folder, const std::string& name) {
+  return folder + name + " [Filtered Data]" + ".txt";
+}
+
+std::string FigureFileName(const std::string& folder, const std::string& name, const std::string& caption) {
+  return folder + name + " (" + SanitizeFileName(caption) + ").emf";
+}
+
+}  // namespace quillon

@@ -1,0 +1,40 @@
+#pragma once
+// Reading a tab-delimited text table into the imported table.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/AnalysisLog.h"
+#include "table/GridTable.h"
+
+namespace quillon {
+
+// Every character is a comma, minus, point, digit or upper-case "E"; the empty text passes.
+bool IsNumericText(std::string_view text);
+
+// Line feeds of the file, plus one for a last line without one; 0 for a file
+// that does not exist.
+std::int32_t CountFileLines(const std::string& fileName);
+
+// The file name without folder, up to its first ".".
+std::string AnalysisNameFromFileName(const std::string& fileName);
+
+// What the import page shows after an import.
+struct TImportResult {
+  bool Loaded = false;            // a table with at least one row was read
+  bool Complete = false;          // every counted row was read; false after a cell count mismatch
+  std::vector<bool> DataColumns;  // by the data column rule
+  int DataColumnCount = 0;
+  int AnnotationColumn = -1;      // the proposed annotation column, -1 for none
+  std::string AnalysisName;
+  bool GenericNames = false;
+};
+
+// Reads fileName into table, normalising the decimal separator of data cells
+// to decimalSeparator, and reports through log only. The table starts afresh
+// (also Nums, Headers and HeadersNum); after a failure it stays empty.
+TImportResult ImportTableFile(const std::string& fileName, TGridTable& table, char decimalSeparator,
+                              TLogSink& log, const TClock& clock = std::chrono::system_clock::now);
+
+}  // namespace quillon

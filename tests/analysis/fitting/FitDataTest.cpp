@@ -1,0 +1,336 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/AnalysisLog.h"
+#include "CellGridTesting.h"
+#include "fitting/FitData.h"
+#include "core/NumberParse.h"
+
+using namespace quillon;
+
+namespace {
+
+const float NaN = std::numeric_limits<float>::quiet_NaN();
+
+// Element-wise equality where NaN matches NaN.
+::testing::AssertionResult SameValues(const std::vector<float>& actual, const std::vector<float>& expected) {
+  if (actual.size() != expected.size())
+    return ::testing::AssertionFailure() << "size " << actual.size() << " != " << expected.size();
+  for (std::size_t i = 0; i < actual.size(); ++i) {
+    const bool same = std::isnan(expected[i]) ? std::isnan(actual[i]) : actual[i] == expected[i];
+    if (!same)
+      return ::testing::AssertionFailure() << "at " << i << ": " << actual[i] << " != " << expected[i];
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// A table whose cells are the given texts, every column chosen.
+TGridTable TextTable(const std::vector<std::vector<std::string>>& cells) {
+  std::vector<std::string> headers;
+  for (std::size_t k = 0; k < (cells.empty() ? 0 : cells[0].size()); ++k)
+    headers.push_back("C" + std::to_string(k + 1));
+  return quillon::test::TableOf(std::move(headers), cells);
+}
+
+// A prepared table: Nums as given, one named chosen column per value of a row.
+TGridTable NumericTable(const std::vector<std::vector<float>>& nums) {
+  TGridTable table;
+  table.Nums = nums;
+  table.Rows = static_cast<std::int32_t>(nums.size());
+  table.Cols = nums.empty() ? 0 : static_cast<std::int32_t>(nums[0].size()) + 1;  // plus a name column
+  for (std::size_t k = 0; k + 1 < static_cast<std::size_t>(table.Cols); ++k)
+    table.HeadersNum.push_back("S" + std::to_string(k + 1));
+  return table;
+}
+
+}  // namespace
+
+TEST(NumberParse, AcceptsSignedDecimalsWithExponent) {
+  struct Case {
+    const char* text;
+    char separator;
+    float value;
+  } cases[] = {
+      {"1", '.', 1.0f},
+      {"-2.5", '.', -2.5f},
+      {"+3", '.', 3.0f},
+      {"1e3", '.', 1000.0f},
+      {"2.5E-2", '.', 0.025f},
+      {".5", '.', 0.5f},
+      {"5.", '.', 5.0f},
+      {"007", '.', 7.0f},
+      {"1,5", ',', 1.5f},
+      {"-0,25e+1", ',', -2.5f},
+      {"1e-60", '.', 0.0f},  // below the smallest float: rounds to zero
+      {"1e-99999999999999999999", '.', 0.0f},
+      {"3.4e38", '.', 3.4e38f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::optional<float> value = ParseTableNumber(c.text, c.separator);
+    ASSERT_TRUE(value.has_value());
+    EXPECT_EQ(*value, c.value);
+  }
+  EXPECT_TRUE(std::signbit(*ParseTableNumber("-1e-60", '.')));
+}
+
+TEST(NumberParse, RejectsEverythingElse) {
+  struct Case {
+    const char* text;
+    char separator;
+  } cases[] = {
+      {"", '.'},     {" 1", '.'},    {"1 ", '.'},
+      {"NA", '.'},   {"nan", '.'},   {"inf", '.'},
+      {"-inf", '.'}, {"0x1A", '.'},  {"1.2.3", '.'},
+      {"1,5", '.'},  {"1.5", ','},   {"e5", '.'},
+      {"1e", '.'},   {"1e+", '.'},   {"--1", '.'},
+      {"+", '.'},    {".", '.'},     {"1e5x", '.'},
+      {"1e40", '.'}, {"-1e40", '.'}, {"1e99999999999999999999", '.'},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("\"") + c.text + "\"");
+    EXPECT_FALSE(ParseTableNumber(c.text, c.separator).has_value());
+  }
+}
+
+TEST(PrepareNumericTable, DetectsScaleFromTheLargestValue) {
+  struct Case {
+    const char* largest;
+    TScale scale;
+    const char* logLine;
+  } cases[] = {
+      {"25", TScale::Logarithmic, "   Detected scale: Logarithmic"},
+      {"25.5", TScale::Linear, "   Detected scale: Linear"},
+      {"-30", TScale::Logarithmic, "   Detected scale: Logarithmic"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.largest);
+    TGridTable table = TextTable({{"g1", "1", c.largest}, {"g2", "-3", "0"}});
+    TRecordingLog log;
+    const TPrepareOutcome outcome = PrepareNumericTable(table, {false, true, true}, true, '.', log);
+    EXPECT_TRUE(outcome.Ok);
+    EXPECT_EQ(outcome.Scale, c.scale);
+    EXPECT_EQ(log.Messages(), std::vector<std::string>{c.logLine});
+  }
+}
+
+TEST(PrepareNumericTable, ParsesOnlyTheChosenColumnsInOrder) {
+  TGridTable table = TextTable({{"g1", "1,5", "x", "-2"}, {"g2", "3", "y", "4e1"}});
+  TRecordingLog log;
+  const TPrepareOutcome outcome = PrepareNumericTable(table, {false, true, false, true}, false, ',', log);
+  ASSERT_TRUE(outcome.Ok);
+  EXPECT_EQ(outcome.Scale, TScale::Linear);
+  EXPECT_TRUE(log.Messages().empty());  // no scale line without detection
+  EXPECT_EQ(table.HeadersNum, (std::vector<std::string>{"C2", "C4"}));
+  EXPECT_EQ(table.Nums, (std::vector<std::vector<float>>{{1.5f, -2.0f}, {3.0f, 40.0f}}));
+}
+
+TEST(PrepareNumericTable, ReportsCellsThatAreNotNumbersAndMissingColumns) {
+  TRecordingLog log;
+  TGridTable table = TextTable({{"1", "2"}, {"3", "NA"}});
+  EXPECT_FALSE(PrepareNumericTable(table, {true, true}, true, '.', log).Ok);
+  EXPECT_EQ(log.Messages(), std::vector<std::string>{"   Error: Invalid data format"});
+  // Only the column that parsed in full is kept, so the shapes agree.
+  EXPECT_EQ(table.HeadersNum, std::vector<std::string>{"C1"});
+  EXPECT_EQ(table.Nums, (std::vector<std::vector<float>>{{1.0f}, {3.0f}}));
+
+  log.Clear();
+  EXPECT_FALSE(PrepareNumericTable(table, {false, false}, true, '.', log).Ok);
+  EXPECT_EQ(log.Messages(), std::vector<std::string>{"   Error: No data columns were chosen"});
+}
+
+TEST(BuildFitData, SummarisesRowsByFilterTypeAndScale) {
+  struct Case {
+    const char* name;
+    TFilterType type;
+    TScale scale;
+    std::vector<std::vector<float>> nums;
+    std::vector<std::vector<float>> numsAfter;
+    std::vector<float> rowSummary;
+    std::vector<float> fitted;
+  } cases[] = {
+      {"S linear: non-positive values become NaN",
+       TFilterType::Signal,
+       TScale::Linear,
+       {{4, 0, 16}},
+       {{2, NaN, 4}},
+       {3},
+       {3}},
+      {"S linear: no positive value is fitted as 0",
+       TFilterType::Signal,
+       TScale::Linear,
+       {{0, -1}},
+       {{NaN, NaN}},
+       {0},
+       {0}},
+      {"S log: plain mean, table unchanged, fit sorted",
+       TFilterType::Signal,
+       TScale::Logarithmic,
+       {{5, 7}, {1, 1}, {-3, 3}},
+       {{5, 7}, {1, 1}, {-3, 3}},
+       {6, 1, 0},
+       {0, 1, 6}},
+      {"V linear", TFilterType::Variance, TScale::Linear, {{1, 3}}, {{1, 3}}, {1}, {1}},
+      {"V log: values rewritten to 2^v",
+       TFilterType::Variance,
+       TScale::Logarithmic,
+       {{1, 2}},
+       {{2, 4}},
+       {1},
+       {1}},
+      {"V: equal values are left out",
+       TFilterType::Variance,
+       TScale::Linear,
+       {{5, 5, 5}, {0, 2, 4}},
+       {{5, 5, 5}, {0, 2, 4}},
+       {0, 2},
+       {2}},
+      {"LV linear: log2 values, non-positive NaN",
+       TFilterType::LogVariance,
+       TScale::Linear,
+       {{2, 8, 0}},
+       {{1, 3, NaN}},
+       {1},
+       {1}},
+      {"LV linear: one usable value is left out",
+       TFilterType::LogVariance,
+       TScale::Linear,
+       {{4, -1}},
+       {{2, NaN}},
+       {0},
+       {}},
+      {"LV log", TFilterType::LogVariance, TScale::Logarithmic, {{1, 3}}, {{1, 3}}, {1}, {1}},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TGridTable table = NumericTable(c.nums);
+    TFitDataSet fitData;
+    TTab1d rowSummary;
+    std::atomic<bool> abort{false};
+    ASSERT_TRUE(BuildFitData(table, c.type, c.scale, 1, fitData, rowSummary, abort));
+    for (std::size_t r = 0; r < c.nums.size(); ++r) EXPECT_TRUE(SameValues(table.Nums[r], c.numsAfter[r]));
+    EXPECT_TRUE(SameValues(rowSummary, c.rowSummary));
+    ASSERT_EQ(fitData.size(), 1u);
+    EXPECT_TRUE(SameValues(fitData[0].Data, c.fitted));
+    EXPECT_EQ(fitData[0].NRow, static_cast<std::int32_t>(c.fitted.size()));
+    EXPECT_EQ(fitData[0].NSamp, 1);
+  }
+}
+
+TEST(BuildFitData, IndividualSamplesKeepTheTable) {
+  struct Case {
+    TScale scale;
+    std::vector<std::vector<float>> fitted;
+  } cases[] = {
+      {TScale::Linear, {{0, 1, 3}, {-1, 0, 0}}},
+      {TScale::Logarithmic, {{0, 2, 8}, {-1, 0.5f, 1}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ScaleText(c.scale));
+    const std::vector<std::vector<float>> nums{{8, 0.5f}, {0, -1}, {2, 1}};
+    TGridTable table = NumericTable(nums);
+    TFitDataSet fitData;
+    TTab1d rowSummary;
+    std::atomic<bool> abort{false};
+    ASSERT_TRUE(BuildFitData(table, TFilterType::IndividualSample, c.scale, 2, fitData, rowSummary, abort));
+    EXPECT_EQ(table.Nums, nums);
+    EXPECT_EQ(rowSummary, (TTab1d{0, 0, 0}));
+    ASSERT_EQ(fitData.size(), 2u);
+    for (std::size_t s = 0; s < 2; ++s) {
+      EXPECT_EQ(fitData[s].Data, c.fitted[s]);
+      EXPECT_EQ(fitData[s].NRow, 3);
+      EXPECT_EQ(fitData[s].NSamp, 2);
+    }
+  }
+}
+
+TEST(BuildFitData, StopsWhenAborted) {
+  for (const TFilterType type : {TFilterType::Signal, TFilterType::IndividualSample}) {
+    SCOPED_TRACE(FilterTypeText(type));
+    TGridTable table = NumericTable({{4, 8}, {2, 1}});
+    TFitDataSet fitData;
+    TTab1d rowSummary;
+    std::atomic<bool> abort{true};
+    EXPECT_FALSE(BuildFitData(table, type, TScale::Linear, FittedSampleCount(type, table), fitData,
+                              rowSummary, abort));
+    EXPECT_EQ(table.Nums, (std::vector<std::vector<float>>{{4, 8}, {2, 1}}));
+  }
+}
+
+TEST(FitData, SampleCountAndTTestChoiceFollowTheFilterType) {
+  const TGridTable table = NumericTable({{1, 2, 3}});
+  EXPECT_EQ(FittedSampleCount(TFilterType::IndividualSample, table), 3);
+  for (const TFilterType type : {TFilterType::Signal, TFilterType::Variance, TFilterType::LogVariance})
+    EXPECT_EQ(FittedSampleCount(type, table), 1);
+  EXPECT_TRUE(TTestFilteringAllowed(TFilterType::Signal));
+  EXPECT_TRUE(TTestFilteringAllowed(TFilterType::IndividualSample));
+  EXPECT_FALSE(TTestFilteringAllowed(TFilterType::Variance));
+  EXPECT_FALSE(TTestFilteringAllowed(TFilterType::LogVariance));
+}
+
+TEST(BuildFitQueue, OrdersTasksBySampleStartThenComponentCount) {
+  TGridTable table = NumericTable({{1, 2, 3}});
+  const TFitDataSet fitData{{{1, 2}, 3, 2}, {{1, 2, 3}, 3, 3}, {{4}, 3, 1}};
+  TFitSettings settings;
+  settings.FilterType = TFilterType::IndividualSample;
+  settings.InitialConditions = 10;
+  settings.KMin = 2;
+  settings.KMax = 8;
+  settings.PrecisionItem = 3;
+  settings.MaxIterations = 700;
+  settings.ZeroComponent = true;
+  TFitQueue queue;
+  ASSERT_EQ(BuildFitQueue(fitData, table, 3, settings, queue), 210);
+  ASSERT_EQ(queue.size(), 210u);
+  for (std::size_t t = 0; t < queue.size(); ++t) {
+    SCOPED_TRACE(t);
+    const TSingleFitResults& task = queue[t];
+    EXPECT_EQ(task.SampIdx, static_cast<int>(t / 70));
+    EXPECT_EQ(task.Ncomp, 2 + static_cast<int>(t % 7));
+    EXPECT_EQ(task.SampleLab, table.HeadersNum[t / 70]);
+    EXPECT_EQ(task.NRow, fitData[t / 70].NRow);
+    EXPECT_EQ(task.Ncol, table.Cols);
+    EXPECT_TRUE(task.IsRand);
+    EXPECT_TRUE(task.IsZero);
+    EXPECT_EQ(task.EMPrec, 0.00001f);
+    EXPECT_EQ(task.EMMaxIter, 700);
+    EXPECT_FALSE(task.IsStart);
+    EXPECT_FALSE(task.IsDone);
+  }
+}
+
+TEST(BuildFitQueue, OneStartIsFromTheDataAndSummariesCarryTheirLabel) {
+  const TGridTable table = NumericTable({{1, 2}});
+  const TFitDataSet fitData{{{5}, 1, 1}};
+  TFitSettings settings;
+  settings.InitialConditions = 1;
+  settings.KMin = settings.KMax = 3;
+  const struct {
+    TFilterType type;
+    const char* label;
+  } cases[] = {{TFilterType::Signal, "Average signal"},
+               {TFilterType::Variance, "Signal variance"},
+               {TFilterType::LogVariance, "Sgnal log variance"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    settings.FilterType = c.type;
+    TFitQueue queue;
+    ASSERT_EQ(BuildFitQueue(fitData, table, 1, settings, queue), 1);
+    EXPECT_EQ(queue[0].SampleLab, c.label);
+    EXPECT_EQ(queue[0].Ncomp, 3);
+    EXPECT_FALSE(queue[0].IsRand);
+  }
+}
+
+TEST(BuildFitQueue, PrecisionItemIsAPowerOfTenAsSingleFloat) {
+  EXPECT_EQ(EMPrecision(0), 0.01f);
+  EXPECT_EQ(EMPrecision(3), 0.00001f);
+  EXPECT_EQ(EMPrecision(7), 1e-9f);
+}

@@ -1,0 +1,266 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <filesystem>
+#include <numbers>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "CellGridTesting.h"
+#include "fitting/ModelSelection.h"
+
+using namespace quillon;
+
+namespace {
+
+struct TModel {
+  TTab1d alpha, mi, sigma;
+};
+
+// Two equal components at 2 and 8 on values spread over 0 .. 10: one point at 5.
+const TModel TwoAt2And8{{0.5f, 0.5f}, {2, 8}, {1, 1}};
+// Three on 0 .. 16: points at 5 and 11.
+const TModel ThreeAt2And8And14{{1 / 3.0f, 1 / 3.0f, 1 / 3.0f}, {2, 8, 14}, {1, 1, 1}};
+const TModel OneAt5{{1}, {5}, {1}};
+
+TTab1d Spread(float to, int steps) {
+  TTab1d x;
+  for (int i = 0; i <= steps; ++i) x.push_back(to * static_cast<float>(i) / static_cast<float>(steps));
+  return x;
+}
+
+TSingleFitResults DoneTask(int sample, const std::string& label, const TModel& model, float bic) {
+  TSingleFitResults task;
+  task.SampIdx = sample;
+  task.SampleLab = label;
+  task.Ncomp = static_cast<int>(model.mi.size());
+  task.alpha = model.alpha;
+  task.mi = model.mi;
+  task.sigma = model.sigma;
+  task.BIC = bic;
+  task.IsStart = task.IsDone = true;
+  return task;
+}
+
+class ModelSelectionTest : public ::testing::Test {
+ protected:
+  TRecordingLog Log;
+  TAnalysis Analysis{Log};
+  TFitSettings Settings;
+  std::atomic<bool> Abort{false};
+
+  // One summarised sample with the given values.
+  void OneSample(const TTab1d& values) {
+    Analysis.FitDataSet = {{values, 1, static_cast<int>(values.size())}};
+    Settings.FilterType = TFilterType::Signal;
+  }
+  // Individual samples, one per chosen column named A, B, C...
+  void IndividualSamples(const std::vector<TTab1d>& values) {
+    Settings.FilterType = TFilterType::IndividualSample;
+    Analysis.ImportedTable.HeadersNum.clear();
+    Analysis.FitDataSet.clear();
+    for (std::size_t s = 0; s < values.size(); ++s) {
+      Analysis.ImportedTable.HeadersNum.push_back(std::string(1, static_cast<char>('A' + s)));
+      Analysis.FitDataSet.push_back(
+          {values[s], static_cast<int>(values.size()), static_cast<int>(values[s].size())});
+    }
+  }
+  TAssembly Assemble() { return AssembleFitResults(Analysis, Settings, Abort); }
+};
+
+}  // namespace
+
+TEST_F(ModelSelectionTest, MedianChoosesTheCountAndSmallestBicTheStart) {
+  OneSample(Spread(10, 100));
+  Settings.KMin = 2;
+  Settings.KMax = 3;
+  // Medians 20 and 20: the smaller count wins.
+  auto twoComponents = [](float bic, float mean) {
+    return DoneTask(0, "Average signal", {{0.5f, 0.5f}, {2, mean}, {1, 1}}, bic);
+  };
+  Analysis.FitQueue = {twoComponents(10, 8), DoneTask(0, "Average signal", ThreeAt2And8And14, 20),
+                       twoComponents(20, 8), DoneTask(0, "Average signal", ThreeAt2And8And14, 5),
+                       twoComponents(30, 8), DoneTask(0, "Average signal", ThreeAt2And8And14, 40)};
+  Assemble();
+  EXPECT_EQ(Analysis.FitResults[0].Kcomp, 2);
+
+  // BICs 5, 3, 3, 9, ...: the first of the two 3s; an unfinished task (BIC 0) takes no part.
+  const float bics[] = {5, 3, 3, 9, 10, 11, 12, 13, 14, 15};
+  Analysis.FitQueue.clear();
+  Settings.KMax = 2;
+  for (int start = 0; start < 10; ++start)
+    Analysis.FitQueue.push_back(twoComponents(bics[start], 6.0f + start));
+  TSingleFitResults unfinished = twoComponents(0, 100);
+  unfinished.IsDone = false;
+  unfinished.mi.clear();
+  Analysis.FitQueue.push_back(unfinished);
+  const TAssembly assembly = Assemble();
+  EXPECT_EQ(assembly.ChosenTasks, std::vector<std::size_t>{1});
+  EXPECT_EQ(Analysis.FitResults[0].mi, (TTab1d{2, 7}));
+  EXPECT_EQ(Analysis.NoiseLevelTable.Data[0][2], "3.000");
+}
+
+TEST_F(ModelSelectionTest, OneSampleGivesItsRowAndTheMinimum) {
+  const TTab1d x = Spread(10, 100);
+  OneSample(x);
+  Settings.KMin = Settings.KMax = 2;
+  Analysis.FitQueue = {DoneTask(0, "Average signal", TwoAt2And8, 1234.5678f)};
+  const TAssembly assembly = Assemble();
+
+  EXPECT_TRUE(assembly.Complete);
+  EXPECT_EQ(Analysis.NoiseLevelTable.Headers, NoiseLevelTableHeaders());
+  EXPECT_EQ(Analysis.DecompositionsTable.Headers, DecompositionsTableHeaders());
+  EXPECT_EQ(Analysis.NoiseLevelTable.Cols, 8);
+  ASSERT_EQ(Analysis.NoiseLevelTable.Rows, 2);
+  EXPECT_EQ(quillon::test::CellsOf(Analysis.NoiseLevelTable.Data[0]),
+            (std::vector<std::string>{"Average signal", "5.00000", "1234.568", "2", "5.00000", "0.500; 0.500",
+                                      "2.000; 8.000", "1.000; 1.000"}));
+  EXPECT_EQ(quillon::test::CellsOf(Analysis.NoiseLevelTable.Data[1]),
+            (std::vector<std::string>{"Minimum", "5.00000", "", "", "", "", "", ""}));
+  EXPECT_EQ(assembly.ChartItems, std::vector<std::string>{"Average signal"});
+  EXPECT_EQ(assembly.ManualLevelItems, std::vector<std::string>{"5.00000"});
+  EXPECT_EQ(assembly.ManualSelected, 0);
+
+  ASSERT_EQ(Analysis.FitResults.size(), 1u);
+  const TFitResult& result = Analysis.FitResults[0];
+  EXPECT_EQ(result.SampleName, "Average signal");
+  EXPECT_EQ(result.Noise, 5.0f);
+  EXPECT_EQ(result.Kcomp, 2);
+  EXPECT_EQ(result.Nrow, 101);
+  EXPECT_EQ(result.ISct, 1);
+  EXPECT_EQ(result.IStab.size(), 100u);
+  EXPECT_EQ(result.IStab[0], (TIntersectionRow{5, 0, 1}));
+  EXPECT_EQ(result.Data, x);
+  EXPECT_EQ(result.mi, TwoAt2And8.mi);
+  // 101 values in 10 bins of width 1: F = 101. The curve peaks at the means,
+  // 0.5 / sqrt(2 pi) (1 + e^-18) per unit, hand-computed; float parameters, so 1e-5 relative.
+  const double peak = 0.5 / std::sqrt(2 * std::numbers::pi) * (1 + std::exp(-18.0)) * 101;
+  EXPECT_NEAR(Analysis.CurvePeak, peak, peak * 1e-5);
+  EXPECT_TRUE(Log.Messages().empty());
+}
+
+TEST_F(ModelSelectionTest, SampleWithoutIntersectionsGetsNA) {
+  OneSample(Spread(10, 100));
+  Settings.KMin = Settings.KMax = 1;
+  Analysis.FitQueue = {DoneTask(0, "Average signal", OneAt5, 10)};
+  const TAssembly assembly = Assemble();
+  const auto& row = Analysis.NoiseLevelTable.Data[0];
+  EXPECT_EQ(row[1], "NA");
+  EXPECT_EQ(row[4], "NA");
+  EXPECT_EQ(Analysis.NoiseLevelTable.Data[1][1], "NA");
+  EXPECT_EQ(Analysis.FitResults[0].Noise, 0.0f);
+  EXPECT_EQ(Analysis.FitResults[0].ISct, 0);
+  EXPECT_TRUE(assembly.ManualLevelItems.empty());
+  EXPECT_EQ(assembly.ManualSelected, -1);
+}
+
+TEST_F(ModelSelectionTest, IndividualSamplesShareTheirMinimum) {
+  struct Case {
+    const char* name;
+    std::vector<TModel> models;  // per column
+    std::string minimum;
+    std::vector<std::string> manualItems;
+  } cases[] = {
+      {"only the second column has points", {OneAt5, ThreeAt2And8And14, OneAt5}, "5.00000", {"5.00000"}},
+      {"the smallest of several",
+       {ThreeAt2And8And14, {{0.5f, 0.5f}, {2, 4}, {1, 1}}, OneAt5},
+       "3.00000",
+       {"3.00000"}},
+      {"no points anywhere", {OneAt5, OneAt5, OneAt5}, "NA", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    IndividualSamples({Spread(16, 160), Spread(16, 160), Spread(16, 160)});
+    Settings.KMin = 1;
+    Settings.KMax = 3;
+    Analysis.FitQueue.clear();
+    for (int s = 0; s < 3; ++s)
+      Analysis.FitQueue.push_back(DoneTask(s, std::string(1, 'A' + s), c.models[s], 1));
+    const TAssembly assembly = Assemble();
+    ASSERT_EQ(Analysis.NoiseLevelTable.Rows, 4);
+    EXPECT_EQ(Analysis.NoiseLevelTable.Data[3][0], "Minimum");
+    EXPECT_EQ(Analysis.NoiseLevelTable.Data[3][1], c.minimum);
+    EXPECT_EQ(assembly.ManualLevelItems, c.manualItems);
+    EXPECT_EQ(assembly.ManualSelected, c.manualItems.empty() ? -1 : 0);
+    EXPECT_EQ(assembly.ChartItems, (std::vector<std::string>{"A", "B", "C"}));
+  }
+}
+
+TEST_F(ModelSelectionTest, OneOrTwoValuesScaleByTheirRange) {
+  struct Case {
+    TTab1d values;
+    double curvePeak;
+  } cases[] = {
+      // A single value: width 0, so every scaled density is 0 and the peak reads 1.
+      {{3}, 1.0},
+      // Two values 1 and 3 in one bin of width 2: F = 4; both sit one deviation from the mean.
+      {{1, 3}, 4 * std::exp(-0.5) / std::sqrt(2 * std::numbers::pi)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.values.size());
+    OneSample(c.values);
+    Settings.KMin = Settings.KMax = 1;
+    Analysis.FitQueue = {DoneTask(0, "Average signal", {{1}, {2}, {1}}, 1)};
+    EXPECT_TRUE(Assemble().Complete);
+    EXPECT_NEAR(Analysis.CurvePeak, c.curvePeak, c.curvePeak * 1e-6);
+    EXPECT_EQ(Analysis.NoiseLevelTable.Data[0][1], "NA");
+  }
+}
+
+TEST_F(ModelSelectionTest, AutoSaveWritesBothTablesNamedAfterTheAnalysis) {
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                       ("quillon-selection-" + std::to_string(std::random_device{}()));
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  const std::string prefix = folder.string() + "/";
+  struct Case {
+    std::string name;
+    std::string noiseFile, decompositionsFile;
+  } cases[] = {{"exp1", "exp1 [Noise level table].txt", "exp1 [Decompositions table].txt"},
+               {"", " [Noise level table].txt", " [Decompositions table].txt"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Log.Clear();
+    OneSample(Spread(10, 100));
+    Settings.KMin = Settings.KMax = 2;
+    Settings.AutoSave = true;
+    Settings.AnalysisName = c.name;
+    Settings.OutputFolder = prefix;
+    Analysis.FitQueue = {DoneTask(0, "Average signal", TwoAt2And8, 1)};
+    const TAssembly assembly = Assemble();
+    EXPECT_TRUE(std::filesystem::exists(folder / c.noiseFile));
+    EXPECT_TRUE(std::filesystem::exists(folder / c.decompositionsFile));
+    EXPECT_EQ(assembly.SavedFiles,
+              (std::vector<std::string>{prefix + c.noiseFile, prefix + c.decompositionsFile}));
+    EXPECT_EQ(Log.Messages(), (std::vector<std::string>{
+                                  "   Noise level table was saved to: " + prefix + c.noiseFile,
+                                  "   Decompositions table was saved to: " + prefix + c.decompositionsFile}));
+  }
+
+  // A folder that cannot be written: both failures are logged and the assembly still completes.
+  Log.Clear();
+  Settings.OutputFolder = (folder / "missing" / "").string();
+  const TAssembly assembly = Assemble();
+  EXPECT_TRUE(assembly.Complete);
+  EXPECT_TRUE(assembly.SavedFiles.empty());
+  const auto messages = Log.Messages();
+  ASSERT_EQ(messages.size(), 2u);
+  for (const std::string& message : messages) EXPECT_EQ(message.rfind("   Error: ", 0), 0u) << message;
+  std::filesystem::remove_all(folder);
+}
+
+TEST_F(ModelSelectionTest, StopFlagEndsTheAssemblyBeforeTheSummary) {
+  OneSample(Spread(10, 100));
+  Settings.KMin = Settings.KMax = 2;
+  Settings.AutoSave = true;
+  Settings.OutputFolder = "/nonexistent-quillon/";
+  Analysis.FitQueue = {DoneTask(0, "Average signal", TwoAt2And8, 1)};
+  Abort = true;
+  const TAssembly assembly = Assemble();
+  EXPECT_FALSE(assembly.Complete);
+  EXPECT_EQ(Analysis.NoiseLevelTable.Rows, 0);
+  EXPECT_TRUE(assembly.ChartItems.empty());
+  EXPECT_TRUE(Log.Messages().empty());
+}

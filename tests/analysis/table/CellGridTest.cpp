@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "table/CellGrid.h"
+#include "CellGridTesting.h"
+
+using namespace quillon;
+using quillon::test::CellsOf;
+using quillon::test::GridOf;
+using quillon::test::RowsOf;
+using quillon::test::TRows;
+
+TEST(CellGrid, AssignGivesEmptyCells) {
+  TCellGrid grid = GridOf({{"old", "cells", "go"}});
+  grid.Assign(2, 3);
+  EXPECT_EQ(grid.RowCount(), 2u);
+  EXPECT_EQ(grid.ColCount(), 3u);
+  EXPECT_EQ(RowsOf(grid), (TRows{{"", "", ""}, {"", "", ""}}));
+
+  grid.Assign(0, 4);
+  EXPECT_TRUE(grid.Empty());
+  EXPECT_EQ(grid.ColCount(), 4u);
+}
+
+TEST(CellGrid, KeepsEveryByteOfItsCells) {
+  const std::vector<std::string> cells{"", std::string("a\0b", 3), "S\xe9rie\xff", "\t \r\n", ""};
+  TCellGrid grid;
+  grid.Assign(3, cells.size());
+  grid.SetRow(1, std::vector<std::string_view>(cells.begin(), cells.end()));
+  EXPECT_EQ(CellsOf(grid[0]), std::vector<std::string>(cells.size()));
+  EXPECT_EQ(CellsOf(grid[1]), cells);
+  EXPECT_EQ(CellsOf(grid[2]), std::vector<std::string>(cells.size()));
+}
+
+TEST(CellGrid, EditsReplaceOneCellOrRow) {
+  TCellGrid grid = GridOf({{"a", "bb", "ccc"}, {"d", "e", "f"}});
+  grid.SetCell(0, 1, "a much longer cell than any before it");
+  grid.SetCell(1, 2, "");
+  EXPECT_EQ(RowsOf(grid), (TRows{{"a", "a much longer cell than any before it", "ccc"}, {"d", "e", ""}}));
+
+  // Cells copied from the grid itself, also while its text has to move.
+  for (int i = 0; i < 20; ++i) grid.SetCell(1, 0, grid[0][1]);
+  grid.SetRow(0, std::vector<std::string_view>{grid[1][2], grid[0][2], grid[0][0]});
+  EXPECT_EQ(RowsOf(grid), (TRows{{"", "ccc", "a"}, {"a much longer cell than any before it", "e", ""}}));
+
+  const std::uint32_t ends[] = {2, 2, 5};
+  grid.SetPackedRow(1, "xyzzy", ends);
+  EXPECT_EQ(CellsOf(grid[1]), (std::vector<std::string>{"xy", "", "zzy"}));
+}
+
+TEST(CellGrid, AppendingAndCuttingRows) {
+  TCellGrid grid;
+  grid.AppendRow({"Sample", "1"});
+  grid.AppendRow(std::vector<std::string>{"Minimum", "NA"});
+  EXPECT_EQ(grid.ColCount(), 2u);
+  EXPECT_EQ(RowsOf(grid), (TRows{{"Sample", "1"}, {"Minimum", "NA"}}));
+
+  grid.TruncateRows(5);
+  EXPECT_EQ(grid.RowCount(), 2u);
+  grid.TruncateRows(1);
+  EXPECT_EQ(RowsOf(grid), (TRows{{"Sample", "1"}}));
+  grid.AppendRow({"again", "2"});
+  EXPECT_EQ(RowsOf(grid), (TRows{{"Sample", "1"}, {"again", "2"}}));
+
+  grid.Clear();
+  EXPECT_TRUE(grid.Empty());
+  EXPECT_EQ(grid.ColCount(), 0u);
+  grid.AppendRow({"a new width"});
+  EXPECT_EQ(grid.ColCount(), 1u);
+}
+
+TEST(CellGrid, RowsBeyondSixteenBitEnds) {
+  // Rows of more than 64 KiB of text need wider cell ends; the rows stored
+  // before keep their cells.
+  const std::string wide(70'000, 'w');
+  TCellGrid grid = GridOf({{"a", "b"}, {"c", "d"}});
+  grid.AppendRow({wide, "e"});
+  grid.SetCell(0, 1, wide + "!");
+  EXPECT_EQ(RowsOf(grid), (TRows{{"a", wide + "!"}, {"c", "d"}, {wide, "e"}}));
+
+  grid.Assign(1, 2);  // narrow again
+  grid.SetRow(0, std::vector<std::string_view>{"f", wide});
+  EXPECT_EQ(RowsOf(grid), (TRows{{"f", wide}}));
+}
+
+TEST(CellGrid, WrongShapesAreRefusedAndChangeNothing) {
+  const TRows cells{{"a", "b"}, {"c", "d"}};
+  TCellGrid grid = GridOf(cells);
+  const std::uint32_t past[] = {1, 3};
+  const std::uint32_t falling[] = {2, 1};
+  EXPECT_THROW(grid.AppendRow({"too", "many", "cells"}), std::invalid_argument);
+  EXPECT_THROW(grid.AppendRow({"few"}), std::invalid_argument);
+  EXPECT_THROW(grid.SetRow(0, std::vector<std::string_view>{"few"}), std::invalid_argument);
+  EXPECT_THROW(grid.SetRow(2, std::vector<std::string_view>{"x", "y"}), std::out_of_range);
+  EXPECT_THROW(grid.SetCell(0, 2, "x"), std::out_of_range);
+  EXPECT_THROW(grid.SetPackedRow(0, "ab", past), std::invalid_argument);
+  EXPECT_THROW(grid.SetPackedRow(0, "ab", falling), std::invalid_argument);
+  EXPECT_EQ(RowsOf(grid), cells);
+}
+
+TEST(CellGrid, EqualityAndCopiesGoByTheCells) {
+  TCellGrid edited = GridOf({{"a", "x"}, {"c", "d"}});
+  edited.SetCell(0, 1, "b");
+  const TCellGrid fresh = GridOf({{"a", "b"}, {"c", "d"}});
+  EXPECT_TRUE(edited == fresh);
+
+  TCellGrid copy = fresh;
+  copy.SetCell(1, 1, "changed");
+  EXPECT_EQ(fresh[1][1], "d");
+  EXPECT_FALSE(copy == fresh);
+  EXPECT_FALSE(GridOf({{"a", "b"}}) == GridOf({{"a"}, {"b"}}));
+}

@@ -1,0 +1,384 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "CellGridTesting.h"
+#include "table/TableImport.h"
+#include "TempFolder.h"
+
+using namespace quillon;
+using quillon::test::GridOf;
+using quillon::test::RowsOf;
+using quillon::test::TTempFolder;
+
+namespace {
+
+using TRows = std::vector<std::vector<std::string>>;
+
+const TTimePoint Noon = std::chrono::system_clock::from_time_t(1'800'000'000);
+
+std::string Summary(int cols, int rows, int detected, const std::string& duration = "<1s ") {
+  return "   Table loaded in " + duration + " with " + std::to_string(cols) + " column(s) and " +
+         std::to_string(rows) + " row(s). Detected " + std::to_string(detected) + " data column(s)";
+}
+
+const std::string Mismatch = "   Error: Number of data columns doesnt match number of headers";
+const std::string Generic = "   Generic column names were added";
+const std::string Inappropriate = "   Inappropriate data format";
+
+// A table left over from an earlier import, so that a failed import shows it
+// does not keep anything of it.
+TGridTable StaleTable() {
+  TGridTable table;
+  table.Data = GridOf({{"old", "1"}});
+  table.Nums = {{1.0f}};
+  table.Rows = 1;
+  table.Cols = 2;
+  table.Headers = {"Old", "S"};
+  table.HeadersNum = {"S"};
+  return table;
+}
+
+struct TImport {
+  TGridTable Table = StaleTable();
+  TRecordingLog Log;
+  TImportResult Result;
+
+  TImport(
+      const std::string& path, char decimalSeparator = '.', TClock clock = [] { return Noon; }) {
+    Result = ImportTableFile(path, Table, decimalSeparator, Log, clock);
+  }
+};
+
+void ExpectEmpty(const TImport& import) {
+  EXPECT_FALSE(import.Result.Loaded);
+  EXPECT_FALSE(import.Result.Complete);
+  EXPECT_TRUE(import.Result.DataColumns.empty());
+  EXPECT_EQ(import.Result.AnalysisName, "");
+  EXPECT_EQ(import.Table.Rows, 0);
+  EXPECT_EQ(import.Table.Cols, 0);
+  EXPECT_TRUE(import.Table.Data.Empty());
+  EXPECT_TRUE(import.Table.Headers.empty());
+  EXPECT_TRUE(import.Table.Nums.empty());
+  EXPECT_TRUE(import.Table.HeadersNum.empty());
+}
+
+}  // namespace
+
+TEST(TableImport, IsNumericText) {
+  const struct {
+    const char* text;
+    bool numeric;
+  } cases[] = {
+      {"", true},    {"1.5E3", true}, {"-0,25", true}, {"1.234.5", true}, {"1.5e3", false},
+      {"+3", false}, {"NA", false},   {" 1", false},   {"1\t", false},    {"\xb5", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(IsNumericText(c.text), c.numeric);
+  }
+}
+
+TEST(TableImport, AnalysisNameFromFileName) {
+  const struct {
+    const char* file;
+    const char* name;
+  } cases[] = {
+      {"/data/Expression data.txt", "Expression data"},
+      {"set1.final.txt", "set1"},
+      {"/data/data", "data"},
+      {"/runs.v2/table", "table"},
+      {"/data/.hidden.txt", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    EXPECT_EQ(AnalysisNameFromFileName(c.file), c.name);
+  }
+}
+
+TEST(TableImport, CountFileLines) {
+  TTempFolder folder;
+  const std::string padding = "\x1A" + std::string(1, '\0') + "\x08";
+  const struct {
+    const char* what;
+    std::string bytes;
+    int lines;
+  } cases[] = {
+      {"empty", "", 0},
+      {"one line without line feed", "a", 1},
+      {"one line", "a\n", 1},
+      {"last line without line feed", "a\nb", 2},
+      {"two lines", "a\r\nb\r\n", 2},
+      {"empty last line", "a\nb\n\n", 3},
+      {"padding after the last line feed", "a\nb\n" + padding, 2},
+      {"padding after an unended line", "a\nb" + padding, 2},
+      {"carriage returns only", "a\rb\rc\r", 1},
+      {"unended line beyond 64 KiB", std::string(70'000, 'x') + "\n" + std::string(70'000, 'y'), 2},
+      // Only the last 64 KiB are scanned back: an unended line hidden behind
+      // more padding than that is not counted.
+      {"padding longer than 64 KiB", "a\nb" + std::string(70'000, '\0'), 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(CountFileLines(folder.Write("count.txt", c.bytes)), c.lines);
+  }
+  EXPECT_EQ(CountFileLines(folder.File("missing.txt")), 0);
+  EXPECT_EQ(CountFileLines(folder.File("")), 0);  // the folder itself
+}
+
+TEST(TableImport, ReadsTables) {
+  const struct {
+    const char* what;
+    std::string bytes;
+    char separator;
+    std::vector<std::string> headers;
+    TRows data;
+    std::vector<bool> dataColumns;
+    bool complete;
+    std::vector<std::string> log;  // after "[1] Data import"
+  } cases[] = {
+      {"header and two rows",
+       "Gene\tS1\tS2\nA\t1\t2\nB\t3\t4\n",
+       '.',
+       {"Gene", "S1", "S2"},
+       {{"A", "1", "2"}, {"B", "3", "4"}},
+       {false, true, true},
+       true,
+       {Summary(3, 2, 2)}},
+      {"no header",
+       "1\t2\n3\t4\n",
+       '.',
+       {"Column1", "Column2"},
+       {{"1", "2"}, {"3", "4"}},
+       {false, true},
+       true,
+       {Summary(2, 2, 1), Generic}},
+      {"empty inner header cell makes the first line data",
+       "Gene\t\tS2\nA\t1\t2\n",
+       '.',
+       {"Column1", "Column2", "Column3"},
+       {{"Gene", "", "S2"}, {"A", "1", "2"}},
+       {false, true, true},
+       true,
+       {Summary(3, 2, 2), Generic}},
+      {"header with leading tab",
+       "\tS1\tS2\nA\t1\t2\nB\t3\t4\n",
+       '.',
+       {"S1", "S2"},
+       {{"", ""}, {"", ""}},
+       {false, true},
+       false,
+       {Mismatch, Summary(2, 2, 1)}},
+      {"one column", "S1\n5\n7\n", '.', {"S1"}, {{"5"}, {"7"}}, {true}, true, {Summary(1, 2, 1)}},
+      {"last line without line feed",
+       "Gene\tS1\nA\t1\nB\t2",
+       '.',
+       {"Gene", "S1"},
+       {{"A", "1"}, {"B", "2"}},
+       {false, true},
+       true,
+       {Summary(2, 2, 1)}},
+      {"CR LF line ends",
+       "Gene\tS1\r\nA\t1\r\nB\t2\r\n",
+       '.',
+       {"Gene", "S1"},
+       {{"A", "1"}, {"B", "2"}},
+       {false, true},
+       true,
+       {Summary(2, 2, 1)}},
+      {"cells trimmed, inner header cells not",
+       "Gene\t S1 \tS2\nA\t  1 \t2\t\nB \t2\t3\n",
+       '.',
+       {"Gene", " S1 ", "S2"},
+       {{"A", "1", "2"}, {"B", "2", "3"}},
+       {false, true, true},
+       true,
+       {Summary(3, 2, 2)}},
+      {"blank cells and padded cells",
+       "Gene\tS1\tS2\tS3\nA\t \t \t1,5\t\t\n B\x01\t\t2\t \x7f"
+       "3 \r\n",
+       '.',
+       {"Gene", "S1", "S2", "S3"},
+       {{"A", "", "", "1.5"},
+        {"B", "", "2",
+         "\x7f"
+         "3"}},
+       {false, true, true, false},
+       true,
+       {Summary(4, 2, 2)}},
+      {"extra cell in a data row",
+       "Gene\tS1\nA\t1\t2\nB\t3\n",
+       '.',
+       {"Gene", "S1"},
+       {{"", ""}, {"", ""}},
+       {false, true},
+       false,
+       {Mismatch, Summary(2, 2, 1)}},
+      {"ragged second data row",
+       "Gene\tS1\tS2\nA\t1\tx\nB\t3\nC\t5\t6\n",
+       '.',
+       {"Gene", "S1", "S2"},
+       {{"A", "1", "x"}, {"", "", ""}, {"", "", ""}},
+       {false, true, true},
+       false,
+       {Mismatch, Summary(3, 3, 2)}},
+      {"trailing blank line",
+       "Gene\tS1\nA\t1\nB\t2\n\n",
+       '.',
+       {"Gene", "S1"},
+       {{"A", "1"}, {"B", "2"}, {"", ""}},
+       {false, true},
+       false,
+       {Mismatch, Summary(2, 3, 1)}},
+      {"single data row decides the data columns",
+       "Gene\tS1\tS2\nA\t1\tx\n",
+       '.',
+       {"Gene", "S1", "S2"},
+       {{"A", "1", "x"}},
+       {false, true, false},
+       true,
+       {Summary(3, 1, 1)}},
+      {"commas become points",
+       "Gene\tS,1\nA\t0,25\nB\t1,234.5\n",
+       '.',
+       {"Gene", "S,1"},
+       {{"A", "0.25"}, {"B", "1.234.5"}},
+       {false, true},
+       true,
+       {Summary(2, 2, 1)}},
+      {"points become commas",
+       "Gene\tS.1\nA\t0.25\nB\t1.5\n",
+       ',',
+       {"Gene", "S.1"},
+       {{"A", "0,25"}, {"B", "1,5"}},
+       {false, true},
+       true,
+       {Summary(2, 2, 1)}},
+      {"NUL bytes inside cells and at the end",
+       std::string("Gene\tS1\nA\0B\t1\nC\t2\0\0", 20),
+       '.',
+       {"Gene", "S1"},
+       {{std::string("A\0B", 3), "1"}, {"C", "2"}},
+       {false, true},
+       true,
+       {Summary(2, 2, 1)}},
+  };
+  TTempFolder folder;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TImport import(folder.Write("Case table.txt", c.bytes), c.separator);
+    EXPECT_EQ(import.Table.Headers, c.headers);
+    EXPECT_EQ(RowsOf(import.Table.Data), c.data);
+    EXPECT_EQ(import.Table.Rows, static_cast<int>(c.data.size()));
+    EXPECT_EQ(import.Table.Cols, static_cast<int>(c.headers.size()));
+    EXPECT_TRUE(import.Table.Nums.empty());
+    EXPECT_TRUE(import.Result.Loaded);
+    EXPECT_EQ(import.Result.Complete, c.complete);
+    EXPECT_EQ(import.Result.DataColumns, c.dataColumns);
+    EXPECT_EQ(import.Result.DataColumnCount,
+              static_cast<int>(std::count(c.dataColumns.begin(), c.dataColumns.end(), true)));
+    EXPECT_EQ(import.Result.AnnotationColumn, c.headers.size() > 1 ? 0 : -1);
+    EXPECT_EQ(import.Result.AnalysisName, "Case table");
+    EXPECT_EQ(import.Result.GenericNames, c.headers[0] == "Column1");
+    std::vector<std::string> log{"[1] Data import"};
+    log.insert(log.end(), c.log.begin(), c.log.end());
+    EXPECT_EQ(import.Log.Messages(), log);
+  }
+}
+
+TEST(TableImport, RejectsUnusableFiles) {
+  TTempFolder folder;
+  std::filesystem::create_directory(folder.File("folder.txt"));
+  // 500 columns over 100,000 blank lines would be 50 million empty cells.
+  std::string wideHeader = "Gene";
+  for (int k = 1; k < 500; ++k) wideHeader += "\tS" + std::to_string(k);
+  const struct {
+    const char* what;
+    std::string path;
+    std::string message;
+  } cases[] = {
+      {"empty file", folder.Write("empty.txt", ""), Inappropriate},
+      {"one line", folder.Write("one.txt", "Gene\tS1\n"), Inappropriate},
+      {"one unended line", folder.Write("unended.txt", "Gene\tS1"), Inappropriate},
+      {"carriage returns only", folder.Write("cr.txt", "Gene\tS1\rA\t1\rB\t2\r"), Inappropriate},
+      {"blank first line", folder.Write("blank.txt", " \t \nA\t1\nB\t2\n"), Inappropriate},
+      {"empty first line", folder.Write("emptyfirst.txt", "\nA\t1\nB\t2\n"), Inappropriate},
+      {"missing file", folder.File("missing.txt"),
+       "   Error: Cannot read file " + folder.File("missing.txt") + ": No such file or directory"},
+      {"a folder", folder.File("folder.txt"),
+       "   Error: Cannot read file " + folder.File("folder.txt") + ": Is a directory"},
+      {"far too many blank lines",
+       folder.Write("blank lines.txt", wideHeader + "\n" + std::string(100'000, '\n')),
+       "   Error: Too many short lines for 500 column(s) in file " + folder.File("blank lines.txt") +
+           "; the table was not loaded"},
+      {"single line of 10 MB", folder.Write("long.txt", std::string(10'000'000, '7')), Inappropriate},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TImport import(c.path);
+    ExpectEmpty(import);
+    EXPECT_EQ(import.Log.Messages(), (std::vector<std::string>{"[1] Data import", c.message}));
+  }
+}
+
+TEST(TableImport, RefusesFilesBeyondFourGiBWithoutReadingThem) {
+  TTempFolder folder;
+  // Sparse: it takes no room and holds only zeros.
+  const std::string path = folder.Write("huge.txt", "Gene\tS1\nA\t1\n");
+  std::filesystem::resize_file(path, std::uintmax_t{1} << 32);
+  const TImport import(path);
+  ExpectEmpty(import);
+  EXPECT_EQ(import.Log.Messages(),
+            (std::vector<std::string>{"[1] Data import", "   Error: File " + path +
+                                                             " is too large: tables of more than 4 GiB "
+                                                             "cannot be loaded"}));
+}
+
+TEST(TableImport, UnreadableFileIsReported) {
+  TTempFolder folder;
+  const std::string path = folder.Write("locked.txt", "Gene\tS1\nA\t1\n");
+  std::filesystem::permissions(path, std::filesystem::perms::none);
+  if (std::ifstream(path).is_open()) GTEST_SKIP() << "permissions do not bind this user";
+  const TImport import(path);
+  ExpectEmpty(import);
+  EXPECT_EQ(import.Log.Messages(),
+            (std::vector<std::string>{"[1] Data import",
+                                      "   Error: Cannot read file " + path + ": Permission denied"}));
+}
+
+TEST(TableImport, ReadsLinesLongerThanItsBuffer) {
+  TTempFolder folder;
+  const std::string cell(10'000'000, '7');
+  const TImport import(folder.Write("wide.txt", "Gene\tS1\nA\t" + cell + "\nB\t1\n"));
+  ASSERT_EQ(import.Table.Rows, 2);
+  EXPECT_EQ(import.Table.Data[0][1], cell);
+  EXPECT_EQ(import.Table.Data[1][1], "1");
+  EXPECT_TRUE(import.Result.Complete);
+}
+
+TEST(TableImport, SummaryCarriesTheImportsDuration) {
+  TTempFolder folder;
+  int calls = 0;
+  const TImport import(folder.Write("t.txt", "Gene\tS1\nA\t1\nB\t2\n"), '.',
+                       [&] { return Noon + std::chrono::seconds(calls++ == 0 ? 0 : 65); });
+  EXPECT_EQ(import.Log.Messages().back(), Summary(2, 2, 1, "1m 5s "));
+}
+
+TEST(TableImport, RealExpressionTable) {
+  if (!std::filesystem::exists(QUILLON_SHARED_DATA "/ALL_8samples.tsv"))
+    GTEST_SKIP() << "the shared data folder is not beside this checkout";
+  // Its sample names are digits only ("01005"), so the header test takes the
+  // first line for data.
+  const TImport import(QUILLON_SHARED_DATA "/ALL_8samples.tsv");
+  EXPECT_EQ(import.Table.Rows, 12626);
+  EXPECT_EQ(import.Table.Cols, 9);
+  EXPECT_TRUE(import.Result.GenericNames);
+  EXPECT_TRUE(import.Result.Complete);
+  EXPECT_EQ(import.Result.DataColumnCount, 8);
+  EXPECT_EQ(import.Result.AnnotationColumn, 0);
+  EXPECT_EQ(import.Result.AnalysisName, "ALL_8samples");
+  EXPECT_EQ(import.Table.Data[0][0], "Probe");
+  EXPECT_EQ(import.Table.Data[1][0], "1000_at");
+  EXPECT_EQ(import.Table.Data[1][1], "7.59732298116387");
+}
