@@ -1,7 +1,7 @@
 #pragma once
-// Byte-exact file access for the table readers and writers. Tables are 8-bit
-// text: nothing here transcodes, and every failure comes back as the system's
-// text for it instead of an exception.
+// Byte-exact file access for the table readers (result files are written
+// through AtomicFile.h). Tables are 8-bit text: nothing here transcodes, and
+// every failure comes back as the system's text for it instead of an exception.
 #include <cstdio>
 #include <memory>
 #include <string>

@@ -1,10 +1,7 @@
 #include "table/TableExport.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <new>
-
-#include "core/FileIo.h"
 
 namespace quillon {
 
@@ -67,38 +64,30 @@ std::string GridTableText(const TGridTable& table, TDecimalSymbol symbol) {
   return text;
 }
 
-std::string SaveGridTable(const TGridTable& table, const std::string& fileName, TDecimalSymbol symbol) {
-  if (fileName.empty()) return "No file name was given";
+bool WriteGridTable(const TGridTable& table, TDecimalSymbol symbol, TAtomicFile& file) {
   try {
-    std::string reason;
-    TFileHandle file = OpenFile(fileName, "wb", reason);
-    if (!file) return "Cannot write file " + fileName + ": " + reason;
-    int error = 0;
-    const auto write = [&](const std::string& text) {
-      errno = 0;
-      if (error == 0 && std::fwrite(text.data(), 1, text.size(), file.get()) != text.size()) {
-        error = errno != 0 ? errno : EIO;
-      }
-    };
     std::string chunk;
     chunk.reserve(SaveChunkBytes);
     AppendHeaderLine(table, chunk);
-    for (std::size_t row = 0; error == 0 && row < RowCount(table); ++row) {
+    for (std::size_t row = 0; row < RowCount(table); ++row) {
       AppendRowLine(table, row, symbol, chunk);
       if (chunk.size() >= SaveChunkBytes) {
-        write(chunk);
+        if (!file.Write(chunk)) return false;
         chunk.clear();
       }
     }
-    write(chunk);
-    // Closing flushes what the system still holds, so its failure is a failed write too.
-    errno = 0;
-    if (std::fclose(file.release()) != 0 && error == 0) error = errno != 0 ? errno : EIO;
-    if (error != 0) return "Cannot write file " + fileName + ": " + SystemErrorText(error);
-    return "";
+    return file.Write(chunk);
   } catch (const std::bad_alloc&) {
-    return "Cannot write file " + fileName + ": not enough memory";
+    file.Abandon();
+    return false;
   }
+}
+
+std::string SaveGridTable(const TGridTable& table, const std::string& fileName, TDecimalSymbol symbol,
+                          const std::atomic<bool>* stop) {
+  TAtomicFile file(fileName, stop);
+  if (WriteGridTable(table, symbol, file)) file.Commit();
+  return file.Error();
 }
 
 void AutoSaveGridTable(const TGridTable& table, const std::string& fileName, TDecimalSymbol symbol,

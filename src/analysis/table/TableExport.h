@@ -3,11 +3,13 @@
 // line, tab-separated fields, CR LF after every line, and the decimal symbol
 // of numeric cells converted to the user's choice. Bytes of other cells are
 // written exactly as held.
+#include <atomic>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/AnalysisLog.h"
+#include "core/AtomicFile.h"
 #include "table/GridTable.h"
 
 namespace quillon {
@@ -22,9 +24,15 @@ std::string SanitizeFileName(std::string text);
 
 std::string GridTableText(const TGridTable& table, TDecimalSymbol symbol);
 
-// Writes the table text to fileName, replacing any file there. Returns an
-// empty text on success, else the reason the file could not be written.
-std::string SaveGridTable(const TGridTable& table, const std::string& fileName, TDecimalSymbol symbol);
+// Hands the table text to file in pieces; false once the file has failed.
+// The caller commits, so several files can be put in place together.
+bool WriteGridTable(const TGridTable& table, TDecimalSymbol symbol, TAtomicFile& file);
+
+// Writes the table text to fileName whole or not at all (an earlier file of
+// that name stays on any failure or stop). Returns an empty text on success,
+// else the reason the file could not be written.
+std::string SaveGridTable(const TGridTable& table, const std::string& fileName, TDecimalSymbol symbol,
+                          const std::atomic<bool>* stop = nullptr);
 
 // SaveGridTable for automatic saving: logs "   <what> was saved to: <file>"
 // and adds the file to savedFiles, or logs the reason as an error line.

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "CellGridTesting.h"
+#include "TempFolder.h"
 #include "table/TableExport.h"
 #include "table/TableImport.h"
-#include "TempFolder.h"
 
 using namespace quillon;
 using quillon::test::ReadBytes;
@@ -102,6 +104,20 @@ TEST(TableExport, SaveWritesTheTableTextAndReplacesTheFile) {
 
   EXPECT_EQ(SaveGridTable(TGridTable{}, path, TDecimalSymbol::Dot), "");
   EXPECT_EQ(ReadBytes(path), "\r\n");
+}
+
+TEST(TableExport, SaveOnAFullDiskKeepsTheEarlierFile) {
+  TTempFolder folder;
+  TGridTable table = TableOf({"Sample", "Value"}, {});
+  for (int r = 0; r < 100'000; ++r) table.Data.AppendRow({"S" + std::to_string(r), std::to_string(r)});
+  table.Rows = static_cast<std::int32_t>(table.Data.RowCount());
+  const std::string path = folder.Write("out.txt", "earlier\r\n");
+  // The disk fills up in the second piece of the text.
+  const TDiskFullForTesting diskFull((std::size_t{1} << 20) + 7);
+  EXPECT_EQ(SaveGridTable(table, path, TDecimalSymbol::Dot),
+            "Cannot write file " + path + ": No space left on device");
+  EXPECT_EQ(ReadBytes(path), "earlier\r\n");
+  EXPECT_EQ(folder.Files(), std::vector<std::string>{"out.txt"});
 }
 
 TEST(TableExport, SaveReportsWhyItCouldNotWrite) {

@@ -1,0 +1,252 @@
+#include "core/AtomicFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <utility>
+
+#include "core/FileIo.h"
+
+namespace quillon {
+
+namespace {
+
+constexpr long long NoLimit = -1;
+std::atomic<long long> DiskFullLimit{NoLimit};
+
+// Keeps the temporary name within the system's limit of 255 bytes per name
+// however long the target's name is.
+constexpr std::size_t MaxBaseInTempName = 200;
+
+std::string FolderPart(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string BasePart(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string RandomSuffix() {
+  static std::atomic<unsigned> counter{0};
+  std::random_device device;
+  char text[32];
+  std::snprintf(text, sizeof text, "%08x%04x", static_cast<unsigned>(device()), (counter++ & 0xffffu));
+  return text;
+}
+
+// A hidden name beside the target that says what it belongs to, in case a
+// killed process leaves it behind.
+int CreateTemporary(const std::string& target, std::string& temp, int& error) {
+  const std::string base = BasePart(target).substr(0, MaxBaseInTempName);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temp = FolderPart(target) + "." + base + ".part-" + RandomSuffix();
+    const int descriptor = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (descriptor >= 0) return descriptor;
+    if (errno != EEXIST) break;
+  }
+  error = errno;
+  temp.clear();
+  return -1;
+}
+
+bool WriteAll(int descriptor, const char* data, std::size_t size, int& error) {
+  while (size > 0) {
+    const ssize_t done = ::write(descriptor, data, size);
+    if (done < 0) {
+      if (errno == EINTR) continue;
+      error = errno;
+      return false;
+    }
+    data += done;
+    size -= static_cast<std::size_t>(done);
+  }
+  return true;
+}
+
+}  // namespace
+
+TAtomicFile::TAtomicFile(std::string fileName, const std::atomic<bool>* stop)
+    : Target(std::move(fileName)), Stop(stop) {
+  if (Target.empty() || Target.back() == '/') {
+    Message = "No file name was given";
+    return;
+  }
+  // Through a link the file it points to is rewritten, not the link replaced.
+  std::string path = Target;
+  struct stat existing {};
+  if (::lstat(path.c_str(), &existing) == 0 && S_ISLNK(existing.st_mode)) {
+    if (char* resolved = ::realpath(Target.c_str(), nullptr)) {
+      path = resolved;
+      std::free(resolved);
+    }
+  }
+  const bool exists = ::stat(path.c_str(), &existing) == 0;
+  if (exists && S_ISDIR(existing.st_mode)) {
+    Fail(SystemErrorText(EISDIR));
+    return;
+  }
+  if (exists && !S_ISREG(existing.st_mode)) {
+    // A device or pipe is written in place: there is nothing to keep and it
+    // must not be replaced by a plain file.
+    Descriptor = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (Descriptor < 0) Fail(SystemErrorText(errno));
+    Final = Temp = path;
+    InPlace = true;
+    return;
+  }
+  Final = path;
+  int error = 0;
+  Descriptor = CreateTemporary(Final, Temp, error);
+  if (Descriptor < 0) {
+    Fail(SystemErrorText(error));
+    return;
+  }
+  // Rewriting a file keeps the permissions it was given.
+  if (exists) ::fchmod(Descriptor, existing.st_mode & 07777);
+}
+
+TAtomicFile::~TAtomicFile() { Discard(); }
+
+TAtomicFile::TAtomicFile(TAtomicFile&& other) noexcept
+    : Target(std::move(other.Target)),
+      Final(std::move(other.Final)),
+      Temp(std::exchange(other.Temp, std::string())),
+      Stop(other.Stop),
+      Descriptor(std::exchange(other.Descriptor, -1)),
+      Written(other.Written),
+      Message(std::move(other.Message)),
+      InPlace(other.InPlace),
+      Done(other.Done) {}
+
+TAtomicFile& TAtomicFile::operator=(TAtomicFile&& other) noexcept {
+  if (this != &other) {
+    Discard();
+    Target = std::move(other.Target);
+    Final = std::move(other.Final);
+    Temp = std::exchange(other.Temp, std::string());
+    Stop = other.Stop;
+    Descriptor = std::exchange(other.Descriptor, -1);
+    Written = other.Written;
+    Message = std::move(other.Message);
+    InPlace = other.InPlace;
+    Done = other.Done;
+  }
+  return *this;
+}
+
+bool TAtomicFile::Write(std::string_view bytes) {
+  if (Failed() || Done) return false;
+  if (StopRequested()) {
+    Fail("the writing was stopped");
+    return false;
+  }
+  std::size_t size = bytes.size();
+  const long long limit = DiskFullLimit.load();
+  const bool overLimit = limit != NoLimit && Written + size > static_cast<std::size_t>(limit);
+  if (overLimit) size = static_cast<std::size_t>(limit) - std::min(Written, static_cast<std::size_t>(limit));
+  int error = 0;
+  if (!WriteAll(Descriptor, bytes.data(), size, error)) {
+    Fail(SystemErrorText(error));
+    return false;
+  }
+  Written += size;
+  if (overLimit) {
+    Fail(SystemErrorText(ENOSPC));
+    return false;
+  }
+  return true;
+}
+
+bool TAtomicFile::Commit() {
+  if (Done) return true;
+  if (Failed()) return false;
+  if (::close(std::exchange(Descriptor, -1)) != 0) {
+    Fail(SystemErrorText(errno));
+    return false;
+  }
+  if (InPlace) {
+    Temp.clear();
+    Done = true;
+    return true;
+  }
+  // Opened again by name: a writer given TempName may have put a new file there.
+  const int descriptor = ::open(Temp.c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) {
+    Fail(SystemErrorText(errno));
+    return false;
+  }
+  const long long limit = DiskFullLimit.load();
+  struct stat written {};
+  int error = 0;
+  if (limit != NoLimit && ::fstat(descriptor, &written) == 0 && written.st_size > limit) error = ENOSPC;
+  // The data reach the disk before the name does, so a crash right after the
+  // rename cannot leave an empty or partial file under the final name.
+  if (error == 0 && ::fsync(descriptor) != 0 && errno != EINVAL && errno != EROFS) error = errno;
+  ::close(descriptor);
+  if (error != 0) {
+    Fail(SystemErrorText(error));
+    return false;
+  }
+  if (StopRequested()) {
+    Fail("the writing was stopped");
+    return false;
+  }
+  if (::rename(Temp.c_str(), Final.c_str()) != 0) {
+    Fail(SystemErrorText(errno));
+    return false;
+  }
+  Temp.clear();
+  Done = true;
+  // The rename itself reaches the disk with the folder's entries; a failure
+  // here loses nothing already written, so it is not reported.
+  const std::string folder = FolderPart(Final);
+  const int folderDescriptor =
+      ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folderDescriptor >= 0) {
+    ::fsync(folderDescriptor);
+    ::close(folderDescriptor);
+  }
+  return true;
+}
+
+void TAtomicFile::Abandon() {
+  if (Done || Failed()) {
+    Discard();
+    return;
+  }
+  Fail("the writing was abandoned");
+}
+
+void TAtomicFile::Fail(const std::string& reason) {
+  Discard();
+  if (Message.empty()) Message = "Cannot write file " + Target + ": " + reason;
+}
+
+void TAtomicFile::Discard() {
+  if (Descriptor >= 0) ::close(std::exchange(Descriptor, -1));
+  if (!Temp.empty() && !Done && !InPlace) ::unlink(Temp.c_str());
+  Temp.clear();
+}
+
+std::string WriteFileAtomically(const std::string& fileName, std::string_view bytes,
+                                const std::atomic<bool>* stop) {
+  TAtomicFile file(fileName, stop);
+  if (file.Write(bytes)) file.Commit();
+  return file.Error();
+}
+
+TDiskFullForTesting::TDiskFullForTesting(std::size_t limitBytes) {
+  DiskFullLimit.store(static_cast<long long>(limitBytes));
+}
+
+TDiskFullForTesting::~TDiskFullForTesting() { DiskFullLimit.store(NoLimit); }
+
+}  // namespace quillon

@@ -1,0 +1,86 @@
+#pragma once
+// A result file appears whole or not at all. Its bytes go to a temporary file
+// in the target's own folder (so the final rename never crosses file systems);
+// Commit flushes them to the disk and renames the temporary file over the
+// target. Until Commit succeeds an earlier file of that name stays exactly as
+// it was, and a writer that is dropped, fails or is stopped removes its
+// temporary file.
+//
+//   TAtomicFile file(name);
+//   file.Write(part1) && file.Write(part2) && file.Commit();
+//   if (file.Failed()) report(file.Error());
+//
+// Writers that insist on a file name of their own (image and metafile
+// libraries) write to TempName() and then call Commit. A device or pipe
+// (/dev/stdout, a named pipe) is written in place, as there is no earlier
+// content to keep.
+#include <atomic>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace quillon {
+
+class TAtomicFile {
+ public:
+  // Creates the temporary file at once; a folder that cannot be written shows
+  // as Failed() before any byte is written. stop, when given, is read before
+  // every write and before the rename: once it reads true the file is dropped.
+  explicit TAtomicFile(std::string fileName, const std::atomic<bool>* stop = nullptr);
+  ~TAtomicFile();
+  TAtomicFile(TAtomicFile&& other) noexcept;
+  TAtomicFile& operator=(TAtomicFile&& other) noexcept;
+  TAtomicFile(const TAtomicFile&) = delete;
+  TAtomicFile& operator=(const TAtomicFile&) = delete;
+
+  // Appends bytes; false once anything has failed (later writes do nothing).
+  bool Write(std::string_view bytes);
+
+  // Flushes the bytes to the disk and renames the temporary file to the
+  // target. False on any failure, the temporary file then removed.
+  bool Commit();
+
+  // Removes the temporary file; the target is left as it was.
+  void Abandon();
+
+  bool Failed() const { return !Message.empty(); }
+  bool Committed() const { return Done; }
+  // Empty until a failure, then "Cannot write file <name>: <reason>".
+  const std::string& Error() const { return Message; }
+
+  const std::string& FileName() const { return Target; }
+  const std::string& TempName() const { return Temp; }
+
+ private:
+  void Fail(const std::string& reason);
+  void Discard();
+  bool StopRequested() const { return Stop != nullptr && Stop->load(); }
+
+  std::string Target;  // as given
+  std::string Final;   // where the rename goes: the file a link points to
+  std::string Temp;
+  const std::atomic<bool>* Stop = nullptr;
+  int Descriptor = -1;
+  std::size_t Written = 0;
+  std::string Message;
+  bool InPlace = false;  // a device or pipe, written directly
+  bool Done = false;
+};
+
+// The whole of bytes as fileName, through a TAtomicFile. Returns an empty text
+// on success, else "Cannot write file <name>: <reason>".
+std::string WriteFileAtomically(const std::string& fileName, std::string_view bytes,
+                                const std::atomic<bool>* stop = nullptr);
+
+// For tests: while one lives, every TAtomicFile fails as a full disk would
+// ("No space left on device") once more than limitBytes go into it, whether
+// through Write or through TempName. Not for use beside real work.
+class TDiskFullForTesting {
+ public:
+  explicit TDiskFullForTesting(std::size_t limitBytes);
+  ~TDiskFullForTesting();
+  TDiskFullForTesting(const TDiskFullForTesting&) = delete;
+  TDiskFullForTesting& operator=(const TDiskFullForTesting&) = delete;
+};
+
+}  // namespace quillon

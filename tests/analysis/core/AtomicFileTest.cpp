@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "TempFolder.h"
+#include "core/AtomicFile.h"
+
+namespace quillon {
+namespace {
+
+using test::ReadBytes;
+using test::TTempFolder;
+
+const std::string Earlier = "earlier complete result\r\n";
+
+TEST(AtomicFile, ReplacesTheFileWholeAndLeavesNothingElse) {
+  TTempFolder folder;
+  const std::string path = folder.Write("out.txt", Earlier);
+  ::chmod(path.c_str(), 0640);
+
+  TAtomicFile file(path);
+  ASSERT_FALSE(file.Failed()) << file.Error();
+  EXPECT_TRUE(file.Write("new "));
+  EXPECT_TRUE(file.Write("text"));
+  // Until the commit the earlier file is what readers see.
+  EXPECT_EQ(ReadBytes(path), Earlier);
+  EXPECT_TRUE(file.Commit());
+  EXPECT_EQ(file.Error(), "");
+  EXPECT_EQ(ReadBytes(path), "new text");
+  EXPECT_EQ(folder.Files(), std::vector<std::string>{"out.txt"});
+  struct stat status {};
+  ASSERT_EQ(::stat(path.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0640u);
+}
+
+// A disk that fills up after N bytes, a stop request and a writer that is
+// dropped all end the same way: the earlier file as it was, no other file.
+TEST(AtomicFile, EveryFailureKeepsTheEarlierFile) {
+  const std::string text(10'000, 'x');
+  std::atomic<bool> stop{false};
+  const struct {
+    const char* what;
+    long diskFullAfter;   // -1: a disk with room
+    int stopBeforeWrite;  // the write at which stop is set; -1: never
+    bool commit;
+    std::string reason;  // after "Cannot write file <name>: "
+  } cases[] = {
+      {"disk full at once", 0, -1, true, "No space left on device"},
+      {"disk full mid-way", 4'321, -1, true, "No space left on device"},
+      {"disk full at the last byte", 19'999, -1, true, "No space left on device"},
+      {"stop before the first write", -1, 0, true, "the writing was stopped"},
+      {"stop between writes", -1, 1, true, "the writing was stopped"},
+      {"stop before the rename", -1, 2, true, "the writing was stopped"},
+      {"dropped without a commit", -1, -1, false, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TTempFolder folder;
+    const std::string path = folder.Write("out.txt", Earlier);
+    std::optional<TDiskFullForTesting> diskFull;
+    if (c.diskFullAfter >= 0) diskFull.emplace(static_cast<std::size_t>(c.diskFullAfter));
+    stop = false;
+    {
+      TAtomicFile file(path, &stop);
+      for (int k = 0; k < 2; ++k) {
+        if (k == c.stopBeforeWrite) stop = true;
+        file.Write(text);
+      }
+      if (c.stopBeforeWrite == 2) stop = true;
+      if (c.commit) {
+        EXPECT_FALSE(file.Commit());
+      }
+      EXPECT_EQ(file.Error(), c.reason.empty() ? "" : "Cannot write file " + path + ": " + c.reason);
+    }
+    EXPECT_EQ(ReadBytes(path), Earlier);
+    EXPECT_EQ(folder.Files(), std::vector<std::string>{"out.txt"});
+  }
+}
+
+TEST(AtomicFile, ExactlyTheRoomLeftIsEnough) {
+  TTempFolder folder;
+  const std::string path = folder.File("out.txt");
+  TDiskFullForTesting diskFull(5);
+  EXPECT_EQ(WriteFileAtomically(path, "12345"), "");
+  EXPECT_EQ(ReadBytes(path), "12345");
+}
+
+TEST(AtomicFile, WritersThatNeedAFileNameUseTheTemporaryName) {
+  TTempFolder folder;
+  const std::string path = folder.Write("figure.png", Earlier);
+  const auto writeByName = [](const std::string& name, const std::string& bytes) {
+    std::FILE* other = std::fopen(name.c_str(), "wb");
+    ASSERT_NE(other, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), other);
+    std::fclose(other);
+  };
+  {
+    TAtomicFile file(path);
+    EXPECT_NE(file.TempName(), path);
+    writeByName(file.TempName(), "picture");
+    EXPECT_TRUE(file.Commit()) << file.Error();
+  }
+  EXPECT_EQ(ReadBytes(path), "picture");
+  {
+    // The full-disk seam also sees what such a writer put there.
+    TDiskFullForTesting diskFull(3);
+    TAtomicFile file(path);
+    writeByName(file.TempName(), "bigger picture");
+    EXPECT_FALSE(file.Commit());
+    EXPECT_EQ(file.Error(), "Cannot write file " + path + ": No space left on device");
+  }
+  EXPECT_EQ(ReadBytes(path), "picture");
+  EXPECT_EQ(folder.Files(), std::vector<std::string>{"figure.png"});
+}
+
+// The reasons are the table writer's (see its tests); here: a caller learns
+// them before writing a byte, and nothing is left behind.
+TEST(AtomicFile, PlacesThatCannotTakeTheFileFailAtOnce) {
+  TTempFolder folder;
+  std::filesystem::create_directory(folder.File("taken"));
+  for (const std::string& path : {folder.File("none/out.txt"), folder.File("taken"), std::string()}) {
+    SCOPED_TRACE(path);
+    TAtomicFile file(path);
+    EXPECT_TRUE(file.Failed());
+    EXPECT_FALSE(file.Write("x"));
+    EXPECT_FALSE(file.Commit());
+    EXPECT_NE(file.Error(), "");
+  }
+  EXPECT_EQ(folder.Files(), std::vector<std::string>{"taken"});
+}
+
+TEST(AtomicFile, LinksAndDevicesAreWrittenThrough) {
+  TTempFolder folder;
+  const std::string real = folder.Write("real.txt", Earlier);
+  const std::string link = folder.File("link.txt");
+  std::filesystem::create_symlink(real, link);
+  EXPECT_EQ(WriteFileAtomically(link, "through the link"), "");
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(ReadBytes(real), "through the link");
+
+  // A device stays a device: written in place, its own failure reported.
+  if (std::filesystem::exists("/dev/full")) {
+    EXPECT_EQ(WriteFileAtomically("/dev/full", "x"), "Cannot write file /dev/full: No space left on device");
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
+  }
+  if (std::filesystem::exists("/dev/null")) {
+    EXPECT_EQ(WriteFileAtomically("/dev/null", "x"), "");
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+  }
+}
+
+TEST(AtomicFile, FilesHeldOpenAreCommittedTogetherLater) {
+  TTempFolder folder;
+  std::vector<TAtomicFile> pending;
+  for (const char* name : {"a.txt", "b.txt"}) {
+    pending.emplace_back(folder.File(name));
+    pending.back().Write(name);
+  }
+  EXPECT_EQ(folder.Files().size(), 2u);  // only the temporary files
+  for (auto& file : pending) EXPECT_TRUE(file.Commit());
+  EXPECT_EQ(ReadBytes(folder.File("a.txt")), "a.txt");
+  EXPECT_EQ(ReadBytes(folder.File("b.txt")), "b.txt");
+  pending.clear();
+  EXPECT_EQ(folder.Files().size(), 2u);
+}
+
+// A real full disk: a small memory file system, where the test may mount one.
+TEST(AtomicFile, RealFullDiskKeepsTheEarlierFile) {
+  TTempFolder folder;
+  const std::string mountPoint = folder.File("small");
+  std::filesystem::create_directory(mountPoint);
+  if (::geteuid() != 0 || ::mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=64k") != 0)
+    GTEST_SKIP() << "cannot mount a small file system here";
+  const std::string path = mountPoint + "/out.txt";
+  const std::string earlier(20'000, 'e');
+  EXPECT_EQ(WriteFileAtomically(path, earlier), "");
+  EXPECT_EQ(WriteFileAtomically(path, std::string(200'000, 'n')),
+            "Cannot write file " + path + ": No space left on device");
+  EXPECT_EQ(ReadBytes(path), earlier);
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(mountPoint))
+    left.push_back(entry.path().filename());
+  EXPECT_EQ(left, std::vector<std::string>{"out.txt"});
+  ::umount(mountPoint.c_str());
+}
+
+}  // namespace
+}  // namespace quillon
