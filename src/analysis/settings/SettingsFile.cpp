@@ -1,0 +1,366 @@
+#include "settings/SettingsFile.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <pugixml.hpp>
+#include <stdexcept>
+#include <system_error>
+
+#include "core/NumberParse.h"
+
+namespace quillon {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const SigLevelTexts[] = {"0.1", "0.05", "0.01", "0.001", ""};
+
+// The spin boxes' ranges; a stored value outside is brought inside as the
+// spin box itself would do.
+struct TSpinRange {
+  int Min;
+  int Max;
+};
+constexpr TSpinRange InitialConditionsRange{1, 1000};
+constexpr TSpinRange ComponentRange{1, 10};
+constexpr TSpinRange IterationsRange{100, 10000};
+
+// Beyond any processor count the program meets; a larger stored count would
+// only ask the system for threads it cannot give.
+constexpr int MaxStoredWorkers = 1024;
+
+std::string Trimmed(const char* text) {
+  std::string s = text;
+  const auto first = s.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return {};
+  return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+std::optional<int> ParseInteger(const char* text) {
+  const std::string s = Trimmed(text);
+  const char* begin = s.data();
+  if (!s.empty() && s[0] == '+') ++begin;
+  int value = 0;
+  const auto [stop, error] = std::from_chars(begin, s.data() + s.size(), value);
+  if (s.empty() || error != std::errc() || stop != s.data() + s.size()) return std::nullopt;
+  return value;
+}
+
+std::optional<double> ParseNumber(const char* text) {
+  try {
+    return ParseLevelText(text, '.');
+  } catch (const std::invalid_argument&) {
+    return std::nullopt;
+  }
+}
+
+// Rounds halves to even, as counts taken from spin boxes are everywhere.
+int RoundedInto(double value, TSpinRange range) {
+  const double clamped = std::clamp(value, double(range.Min), double(range.Max));
+  return int(std::nearbyint(clamped));
+}
+
+// Reads the leaves of one section in the file's order. Once a value fails to
+// convert, every later read leaves its value alone: the reading has stopped.
+class TLeafReader {
+ public:
+  explicit TLeafReader(bool& stopped) : Stopped(stopped) {}
+
+  void Section(pugi::xml_node section) { Node = section; }
+
+  // An integer leaf; applied only when accept says the value is in its list.
+  template <typename TAccept>
+  void Integer(const char* name, int& target, TAccept accept) {
+    pugi::xml_attribute value;
+    if (!Leaf(name, value)) return;
+    const auto parsed = ParseInteger(value.value());
+    if (!parsed) {
+      Stopped = true;
+      return;
+    }
+    if (accept(*parsed)) target = *parsed;
+  }
+
+  void Item(const char* name, int& target, int itemCount) {
+    Integer(name, target, [itemCount](int v) { return v >= 0 && v < itemCount; });
+  }
+
+  // A spin box value: any number, rounded into the spin box's range.
+  bool Spin(const char* name, int& target, TSpinRange range) {
+    pugi::xml_attribute value;
+    if (!Leaf(name, value)) return false;
+    const auto parsed = ParseNumber(value.value());
+    if (!parsed) {
+      Stopped = true;
+      return false;
+    }
+    target = RoundedInto(*parsed, range);
+    return true;
+  }
+
+  // A check box: checked exactly when the value is the number 1; another
+  // number, a text or no "Value" turns it off without stopping the reading.
+  void Check(const char* name, bool& target) {
+    int code = 0;
+    if (Code(name, code, {1})) target = code == 1;
+  }
+
+  // A radio group: the button whose code equals the value is checked, all
+  // others are cleared; a value of no button clears them all.
+  bool Code(const char* name, int& target, std::initializer_list<int> codes) {
+    if (Stopped || !Node) return false;
+    const pugi::xml_node leaf = Node.child(name);
+    if (!leaf) return false;
+    target = NoCodeChecked;
+    const auto parsed = ParseNumber(leaf.attribute("Value").value());
+    for (int code : codes)
+      if (parsed && *parsed == code) target = code;
+    return true;
+  }
+
+ private:
+  // The leaf's "Value" when the leaf is there; a leaf without one stops the
+  // reading.
+  bool Leaf(const char* name, pugi::xml_attribute& value) {
+    if (Stopped || !Node) return false;
+    const pugi::xml_node leaf = Node.child(name);
+    if (!leaf) return false;
+    value = leaf.attribute("Value");
+    if (!value) Stopped = true;
+    return !Stopped;
+  }
+
+  bool& Stopped;
+  pugi::xml_node Node;
+};
+
+bool InList(int v, int count) { return v >= 0 && v < count; }
+
+void ReadDocument(const pugi::xml_node program, TStoredSettings& s, bool& stopped) {
+  TLeafReader read(stopped);
+
+  read.Section(program.child("Interface"));
+  read.Integer("Style", s.Style, [](int v) { return InList(v, 5); });
+  read.Integer("Language", s.Language, [](int v) { return InList(v, 2); });
+
+  read.Section(program.child("Analysis"));
+  read.Integer("CpuNr", s.WorkerCount, [](int v) { return v >= 0 && v <= MaxStoredWorkers; });
+  read.Item("DecimSym", s.DecimSym, 2);
+
+  read.Section(program.child("ModelFitPar"));
+  read.Item("FilterType", s.FilterType, 4);
+  read.Spin("InnitialCond", s.InitialConditions, InitialConditionsRange);
+  // The two bounds follow each other as on the page: a minimum above the
+  // maximum lifts the maximum, a maximum below the minimum lowers the minimum.
+  if (read.Spin("Kcomp_min", s.KMin, ComponentRange)) s.KMax = std::max(s.KMax, s.KMin);
+  if (read.Spin("Kcomp_max", s.KMax, ComponentRange)) s.KMin = std::min(s.KMin, s.KMax);
+  read.Item("EMprecision", s.PrecisionItem, 8);
+  read.Spin("Iterations", s.Iterations, IterationsRange);
+  read.Check("ZeroComp", s.ZeroComp);
+  read.Check("AutoSave", s.AutoSave);
+
+  read.Section(program.child("FiltAndNoisePar"));
+  read.Code("FindNoiseAlg", s.NoiseMethodCode,
+            {NoiseCodeKMeans, NoiseCodeTop3, NoiseCodeManual, NoiseCodeFirst});
+  read.Code("FilterType", s.FilterTestCode, {FilterTestClassic, FilterTestTTest});
+  read.Item("SigLevel", s.SigLevelItem, 5);
+  read.Check("MultiTest", s.MultiTest);
+  read.Check("InterMarkAll", s.InterMarkAll);
+}
+
+// Null when the file is missing, not well-formed or has no root "Program".
+pugi::xml_node LoadProgram(const std::string& path, pugi::xml_document& doc, bool& exists) {
+  std::error_code ec;
+  exists = fs::exists(path, ec);
+  if (!exists) return {};
+  if (!doc.load_file(path.c_str())) return {};
+  return doc.child("Program");
+}
+
+void AddLeaf(pugi::xml_node section, const char* name, int value) {
+  section.append_child(name).append_attribute("Value") = value;
+}
+
+// Radio groups with nothing checked leave the attribute out.
+void AddCodeLeaf(pugi::xml_node section, const char* name, int code) {
+  pugi::xml_node leaf = section.append_child(name);
+  if (code != NoCodeChecked) leaf.append_attribute("Value") = code;
+}
+
+std::string DocumentText(const TStoredSettings& s) {
+  pugi::xml_document doc;
+  pugi::xml_node decl = doc.append_child(pugi::node_declaration);
+  decl.append_attribute("version") = "1.0";
+  decl.append_attribute("encoding") = "utf-8";
+  pugi::xml_node program = doc.append_child("Program");
+  program.append_attribute("Name") = "Quillon";
+  program.append_attribute("Version") = "2.2";
+
+  pugi::xml_node ui = program.append_child("Interface");
+  AddLeaf(ui, "Style", s.Style);
+  AddLeaf(ui, "Language", s.Language);
+  pugi::xml_node analysis = program.append_child("Analysis");
+  AddLeaf(analysis, "CpuNr", s.WorkerCount);
+  AddLeaf(analysis, "DecimSym", s.DecimSym);
+  pugi::xml_node fit = program.append_child("ModelFitPar");
+  AddLeaf(fit, "FilterType", s.FilterType);
+  AddLeaf(fit, "InnitialCond", s.InitialConditions);
+  AddLeaf(fit, "Kcomp_min", s.KMin);
+  AddLeaf(fit, "Kcomp_max", s.KMax);
+  AddLeaf(fit, "EMprecision", s.PrecisionItem);
+  AddLeaf(fit, "Iterations", s.Iterations);
+  AddLeaf(fit, "ZeroComp", s.ZeroComp ? 1 : 0);
+  AddLeaf(fit, "AutoSave", s.AutoSave ? 1 : 0);
+  pugi::xml_node noise = program.append_child("FiltAndNoisePar");
+  AddCodeLeaf(noise, "FindNoiseAlg", s.NoiseMethodCode);
+  AddCodeLeaf(noise, "FilterType", s.FilterTestCode);
+  AddLeaf(noise, "SigLevel", s.SigLevelItem);
+  AddLeaf(noise, "MultiTest", s.MultiTest ? 1 : 0);
+  AddLeaf(noise, "InterMarkAll", s.InterMarkAll ? 1 : 0);
+
+  struct TWriter : pugi::xml_writer {
+    std::string Text;
+    void write(const void* data, size_t size) override { Text.append(static_cast<const char*>(data), size); }
+  } writer;
+  doc.save(writer, "  ", pugi::format_default, pugi::encoding_utf8);
+  return writer.Text;
+}
+
+bool WriteAll(int fd, const std::string& text) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += std::size_t(n);
+  }
+  return true;
+}
+
+// A file created and removed again in folder proves that files can be made
+// there; the permission bits alone do not tell (a superuser ignores them).
+bool CanCreateFilesIn(const std::string& folder) {
+  std::string probe = folder + "/.quillon-probe-XXXXXX";
+  const int fd = ::mkstemp(probe.data());
+  if (fd < 0) return false;
+  ::close(fd);
+  ::unlink(probe.c_str());
+  return true;
+}
+
+}  // namespace
+
+int NoiseCodeOf(TNoiseMethod method) {
+  switch (method) {
+    case TNoiseMethod::KMeans:
+      return NoiseCodeKMeans;
+    case TNoiseMethod::Top3:
+      return NoiseCodeTop3;
+    case TNoiseMethod::Manual:
+      return NoiseCodeManual;
+    case TNoiseMethod::First:
+      return NoiseCodeFirst;
+  }
+  return NoCodeChecked;
+}
+
+std::optional<TNoiseMethod> NoiseMethodOfCode(int code) {
+  switch (code) {
+    case NoiseCodeKMeans:
+      return TNoiseMethod::KMeans;
+    case NoiseCodeTop3:
+      return TNoiseMethod::Top3;
+    case NoiseCodeManual:
+      return TNoiseMethod::Manual;
+    case NoiseCodeFirst:
+      return TNoiseMethod::First;
+    default:
+      return std::nullopt;
+  }
+}
+
+TStoredSettings DefaultStoredSettings(int processorCount) {
+  TStoredSettings s;
+  s.WorkerCount = processorCount;
+  return s;
+}
+
+const char* SigLevelItemText(int item) { return InList(item, 5) ? SigLevelTexts[item] : ""; }
+
+std::string TrimPathSeparator(const std::string& folder) {
+  if (!folder.empty() && (folder.back() == '\\' || folder.back() == '/'))
+    return folder.substr(0, folder.size() - 1);
+  return folder;
+}
+
+std::string SettingsFolder(const std::string& programFolder) {
+  if (!programFolder.empty() && CanCreateFilesIn(programFolder)) return TrimPathSeparator(programFolder);
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  // An unset or relative XDG_CONFIG_HOME is to be ignored.
+  if (config && config[0] == '/') return TrimPathSeparator(config) + "/quillon";
+  const char* home = std::getenv("HOME");
+  return TrimPathSeparator(home ? home : "") + "/.config/quillon";
+}
+
+std::string SettingsFilePath(const std::string& folder) { return folder + "/" + SettingsFileName; }
+
+TInterfaceSettings LoadInterfaceSettings(const std::string& path) {
+  TInterfaceSettings result;
+  pugi::xml_document doc;
+  const pugi::xml_node program = LoadProgram(path, doc, result.FileExists);
+  if (!program) return result;
+  TStoredSettings values;
+  bool stopped = false;
+  TLeafReader read(stopped);
+  read.Section(program.child("Interface"));
+  bool styleRead = false;
+  read.Integer("Style", values.Style, [&](int v) { return styleRead = InList(v, 5); });
+  if (styleRead) result.Style = values.Style;
+  bool languageRead = false;
+  read.Integer("Language", values.Language, [&](int v) { return languageRead = InList(v, 2); });
+  if (languageRead) result.Language = values.Language;
+  return result;
+}
+
+TSettingsLoad LoadSettings(const std::string& path, const TStoredSettings& current) {
+  TSettingsLoad result;
+  result.Values = current;
+  pugi::xml_document doc;
+  const pugi::xml_node program = LoadProgram(path, doc, result.FileExists);
+  if (!program) return result;
+  bool stopped = false;
+  ReadDocument(program, result.Values, stopped);
+  result.ReadToEnd = !stopped;
+  return result;
+}
+
+bool SaveSettings(const std::string& path, const TStoredSettings& values, TLogSink& log) {
+  const fs::path target(path);
+  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  const std::string text = DocumentText(values);
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  std::string temp = (folder / (target.filename().string() + ".XXXXXX")).string();
+  const int fd = ::mkstemp(temp.data());
+  bool ok = fd >= 0;
+  if (ok) {
+    ok = WriteAll(fd, text) && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    // mkstemp makes the file private; a settings file is readable as any other.
+    ok = ok && ::chmod(temp.c_str(), 0644) == 0;
+    ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
+    if (!ok) ::unlink(temp.c_str());
+  }
+  log.AddLogLine((ok ? "Settings file saved: " : "Error saving settings file: ") + path);
+  return ok;
+}
+
+}  // namespace quillon

@@ -1,0 +1,335 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "TempFolder.h"
+#include "settings/SettingsFile.h"
+
+namespace quillon {
+namespace {
+
+using test::ReadBytes;
+using test::TTempFolder;
+
+// Every element away from its default, so a leaf that is not written or not
+// read back shows.
+TStoredSettings Unusual() {
+  TStoredSettings s;
+  s.Style = 3;
+  s.Language = 1;
+  s.WorkerCount = 16;
+  s.DecimSym = 1;
+  s.FilterType = 2;
+  s.InitialConditions = 37;
+  s.KMin = 3;
+  s.KMax = 9;
+  s.PrecisionItem = 6;
+  s.Iterations = 700;
+  s.ZeroComp = true;
+  s.AutoSave = true;
+  s.NoiseMethodCode = NoiseCodeFirst;
+  s.FilterTestCode = FilterTestTTest;
+  s.SigLevelItem = 3;
+  s.MultiTest = true;
+  s.InterMarkAll = true;
+  return s;
+}
+
+std::string Document(const std::string& sections) {
+  return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Program Name=\"Quillon\" Version=\"2.2\">" + sections +
+         "</Program>\n";
+}
+
+TEST(SettingsFile, EveryElementRoundTripsAndTheSaveIsLogged) {
+  TTempFolder folder;
+  const std::string path = SettingsFilePath(folder.Str());
+  TRecordingLog log;
+  ASSERT_TRUE(SaveSettings(path, Unusual(), log));
+  EXPECT_EQ(log.Messages(), std::vector<std::string>{"Settings file saved: " + path});
+
+  const TSettingsLoad load = LoadSettings(path, DefaultStoredSettings(4));
+  EXPECT_TRUE(load.FileExists);
+  EXPECT_TRUE(load.ReadToEnd);
+  EXPECT_EQ(load.Values, Unusual());
+  // Nothing but the file itself is left in the folder.
+  EXPECT_EQ(folder.Files(), std::vector<std::string>{SettingsFileName});
+
+  const std::string text = ReadBytes(path);
+  EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"utf-8\"?>", 0), 0u) << text;
+  EXPECT_NE(text.find("<Program Name=\"Quillon\" Version=\"2.2\">"), std::string::npos);
+  EXPECT_NE(text.find("<InnitialCond Value=\"37\" />"), std::string::npos);
+}
+
+TEST(SettingsFile, UncheckedRadioGroupsLeaveTheirValueOutAndReadBackUnchecked) {
+  TTempFolder folder;
+  const std::string path = SettingsFilePath(folder.Str());
+  TStoredSettings none = Unusual();
+  none.NoiseMethodCode = NoCodeChecked;
+  none.FilterTestCode = NoCodeChecked;
+  TRecordingLog log;
+  ASSERT_TRUE(SaveSettings(path, none, log));
+  EXPECT_NE(ReadBytes(path).find("<FindNoiseAlg />"), std::string::npos);
+  const TSettingsLoad load = LoadSettings(path, DefaultStoredSettings(2));
+  EXPECT_TRUE(load.ReadToEnd);
+  EXPECT_EQ(load.Values, none);
+}
+
+TEST(SettingsFile, ReadingStopsAtTheFirstValueThatDoesNotConvert) {
+  TTempFolder folder;
+  const std::string path = folder.Write(
+      SettingsFileName, Document("<Interface><Style Value=\"1\"/><Language Value=\"1\"/></Interface>"
+                                 "<Analysis><CpuNr Value=\"3\"/><DecimSym Value=\"1\"/></Analysis>"
+                                 "<ModelFitPar><FilterType Value=\"2\"/><InnitialCond Value=\"abc\"/>"
+                                 "<Kcomp_min Value=\"4\"/><EMprecision Value=\"0\"/><ZeroComp Value=\"1\"/>"
+                                 "</ModelFitPar><FiltAndNoisePar><FindNoiseAlg Value=\"1\"/>"
+                                 "<MultiTest Value=\"1\"/></FiltAndNoisePar>"));
+  const TStoredSettings defaults = DefaultStoredSettings(8);
+  const TSettingsLoad load = LoadSettings(path, defaults);
+  EXPECT_TRUE(load.FileExists);
+  EXPECT_FALSE(load.ReadToEnd);
+  TStoredSettings expected = defaults;
+  expected.Style = 1;
+  expected.Language = 1;
+  expected.WorkerCount = 3;
+  expected.DecimSym = 1;
+  expected.FilterType = 2;
+  EXPECT_EQ(load.Values, expected);
+}
+
+TEST(SettingsFile, AnIntegerLeafWithoutValueStopsTheReading) {
+  TTempFolder folder;
+  const std::string path =
+      folder.Write(SettingsFileName, Document("<Interface><Style Value=\"2\"/></Interface>"
+                                              "<Analysis><CpuNr/><DecimSym Value=\"1\"/></Analysis>"));
+  const TSettingsLoad load = LoadSettings(path, DefaultStoredSettings(8));
+  EXPECT_FALSE(load.ReadToEnd);
+  EXPECT_EQ(load.Values.Style, 2);
+  EXPECT_EQ(load.Values.WorkerCount, 8);
+  EXPECT_EQ(load.Values.DecimSym, 0);
+}
+
+TEST(SettingsFile, ReorderedAndForeignElementsReadAsTheWrittenOrder) {
+  TTempFolder folder;
+  const std::string path = folder.Write(
+      SettingsFileName,
+      Document("<Extra Value=\"9\"/><FiltAndNoisePar><InterMarkAll Value=\"1\"/><SigLevel Value=\"3\"/>"
+               "<FilterType Value=\"1\"/><Unknown/><FindNoiseAlg Value=\"3\"/><MultiTest Value=\"1\"/>"
+               "</FiltAndNoisePar><ModelFitPar><AutoSave Value=\"1\"/><ZeroComp Value=\"1\"/>"
+               "<Iterations Value=\"700\"/><EMprecision Value=\"6\"/><Kcomp_max Value=\"9\"/>"
+               "<Kcomp_min Value=\"3\"/><InnitialCond Value=\"37\"/><FilterType Value=\"2\"/></ModelFitPar>"
+               "<Analysis><DecimSym Value=\"1\"/><Note>text</Note><CpuNr Value=\"16\"/></Analysis>"
+               "<Interface><Language Value=\"1\"/><Style Value=\"3\"/></Interface>"));
+  const TSettingsLoad load = LoadSettings(path, DefaultStoredSettings(4));
+  EXPECT_TRUE(load.ReadToEnd);
+  EXPECT_EQ(load.Values, Unusual());
+}
+
+struct TLeafCase {
+  const char* Name;
+  std::string Sections;
+  std::function<void(TStoredSettings&)> Expect;  // applied to the defaults
+  bool ReadToEnd = true;
+};
+
+class SettingsLeaf : public testing::TestWithParam<TLeafCase> {};
+
+TEST_P(SettingsLeaf, ReadsAsTheControlWould) {
+  const TLeafCase& c = GetParam();
+  TTempFolder folder;
+  const std::string path = folder.Write(SettingsFileName, Document(c.Sections));
+  TStoredSettings expected = DefaultStoredSettings(4);
+  c.Expect(expected);
+  const TSettingsLoad load = LoadSettings(path, DefaultStoredSettings(4));
+  EXPECT_EQ(load.Values, expected);
+  EXPECT_EQ(load.ReadToEnd, c.ReadToEnd);
+}
+
+std::string Noise(const std::string& leaf) { return "<FiltAndNoisePar>" + leaf + "</FiltAndNoisePar>"; }
+std::string Fit(const std::string& leaf) { return "<ModelFitPar>" + leaf + "</ModelFitPar>"; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SettingsLeaf,
+    testing::Values(TLeafCase{"NoiseFirstComponent", Noise("<FindNoiseAlg Value=\"3\"/>"),
+                              [](TStoredSettings& s) { s.NoiseMethodCode = NoiseCodeFirst; }},
+                    TLeafCase{"NoiseCodeOfNoButton", Noise("<FindNoiseAlg Value=\"7\"/>"),
+                              [](TStoredSettings& s) { s.NoiseMethodCode = NoCodeChecked; }},
+                    TLeafCase{"NoiseWithoutValue", Noise("<FindNoiseAlg/><MultiTest Value=\"1\"/>"),
+                              [](TStoredSettings& s) {
+                                s.NoiseMethodCode = NoCodeChecked;
+                                s.MultiTest = true;
+                              }},
+                    TLeafCase{"NoiseText", Noise("<FindNoiseAlg Value=\"abc\"/><SigLevel Value=\"0\"/>"),
+                              [](TStoredSettings& s) {
+                                s.NoiseMethodCode = NoCodeChecked;
+                                s.SigLevelItem = 0;
+                              }},
+                    TLeafCase{"FilterTestTTest", Noise("<FilterType Value=\"1\"/>"),
+                              [](TStoredSettings& s) { s.FilterTestCode = FilterTestTTest; }},
+                    TLeafCase{"FilterTestOfNoButton", Noise("<FilterType Value=\"2\"/>"),
+                              [](TStoredSettings& s) { s.FilterTestCode = NoCodeChecked; }},
+                    TLeafCase{"CheckOneAsNumber", Fit("<ZeroComp Value=\" 1.0\"/>"),
+                              [](TStoredSettings& s) { s.ZeroComp = true; }},
+                    TLeafCase{"CheckTwoIsOff", Fit("<ZeroComp Value=\"2\"/><AutoSave Value=\"1\"/>"),
+                              [](TStoredSettings& s) { s.AutoSave = true; }},
+                    TLeafCase{"SpinRoundsHalfToEven", Fit("<InnitialCond Value=\"12.5\"/>"),
+                              [](TStoredSettings& s) { s.InitialConditions = 12; }},
+                    TLeafCase{"SpinClampedToItsRange",
+                              Fit("<InnitialCond Value=\"5000\"/><Iterations Value=\"3\"/>"),
+                              [](TStoredSettings& s) {
+                                s.InitialConditions = 1000;
+                                s.Iterations = 100;
+                              }},
+                    TLeafCase{"MinimumAboveMaximumLiftsIt", Fit("<Kcomp_min Value=\"9\"/>"),
+                              [](TStoredSettings& s) { s.KMin = s.KMax = 9; }},
+                    TLeafCase{"MaximumBelowMinimumLowersIt", Fit("<Kcomp_max Value=\"1\"/>"),
+                              [](TStoredSettings& s) { s.KMin = s.KMax = 1; }},
+                    TLeafCase{"ItemOutsideItsListIgnored",
+                              "<Interface><Style Value=\"5\"/><Language Value=\"2\"/></Interface>" +
+                                  Fit("<EMprecision Value=\"8\"/><FilterType Value=\"-1\"/>") +
+                                  Noise("<SigLevel Value=\"4\"/>"),
+                              [](TStoredSettings& s) { s.SigLevelItem = 4; }},
+                    TLeafCase{"CpuNrAboveTheProcessorsKept", "<Analysis><CpuNr Value=\"16\"/></Analysis>",
+                              [](TStoredSettings& s) { s.WorkerCount = 16; }},
+                    TLeafCase{"IntegerWithFractionStops",
+                              "<Analysis><CpuNr Value=\"2.5\"/><DecimSym Value=\"1\"/></Analysis>",
+                              [](TStoredSettings&) {}, false}),
+    [](const testing::TestParamInfo<TLeafCase>& info) { return std::string(info.param.Name); });
+
+TEST(SettingsFile, FilesThatCannotBeReadChangeNothing) {
+  TTempFolder folder;
+  const TStoredSettings current = Unusual();
+  struct TCase {
+    const char* Name;
+    std::optional<std::string> Bytes;  // none: no file at all
+    bool Exists;
+  } cases[] = {
+      {"missing", std::nullopt, false},
+      {"empty", "", true},
+      {"not XML", "Style=1\n", true},
+      {"other root",
+       "<?xml version=\"1.0\"?><Settings><Interface><Style Value=\"1\"/></Interface></Settings>", true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string path = folder.File(std::string(c.Name) + ".xml");
+    if (c.Bytes) folder.Write(std::string(c.Name) + ".xml", *c.Bytes);
+    const TSettingsLoad load = LoadSettings(path, current);
+    EXPECT_EQ(load.FileExists, c.Exists);
+    EXPECT_EQ(load.Values, current);
+    const TInterfaceSettings ui = LoadInterfaceSettings(path);
+    EXPECT_EQ(ui.FileExists, c.Exists);
+    EXPECT_FALSE(ui.Style.has_value());
+  }
+}
+
+TEST(SettingsFile, InterfaceSettingsReadStyleThenLanguage) {
+  TTempFolder folder;
+  const std::string both = folder.Write(
+      "both.xml", Document("<Analysis/><Interface><Language Value=\"1\"/><Style Value=\"4\"/></Interface>"));
+  EXPECT_EQ(LoadInterfaceSettings(both).Style, 4);
+  EXPECT_EQ(LoadInterfaceSettings(both).Language, 1);
+  const std::string broken = folder.Write(
+      "broken.xml", Document("<Interface><Style Value=\"x\"/><Language Value=\"1\"/></Interface>"));
+  EXPECT_FALSE(LoadInterfaceSettings(broken).Style.has_value());
+  EXPECT_FALSE(LoadInterfaceSettings(broken).Language.has_value());
+}
+
+TEST(SettingsFile, DeletingTheFileMakesTheNextStartAFirstRun) {
+  TTempFolder folder;
+  const std::string path = SettingsFilePath(folder.Str());
+  TRecordingLog log;
+  ASSERT_TRUE(SaveSettings(path, DefaultStoredSettings(2), log));
+  EXPECT_TRUE(LoadSettings(path, DefaultStoredSettings(2)).FileExists);
+  std::remove(path.c_str());
+  EXPECT_FALSE(LoadSettings(path, DefaultStoredSettings(2)).FileExists);
+}
+
+TEST(SettingsFile, SavingIntoAFolderThatCannotBeMadeLogsTheErrorAndKeepsTheOldFile) {
+  TTempFolder folder;
+  // A plain file where the folder should be: no user, not even the superuser,
+  // can create files below it.
+  const std::string blocker = folder.Write("blocker", "x");
+  const std::string path = blocker + "/" + SettingsFileName;
+  TRecordingLog log;
+  EXPECT_FALSE(SaveSettings(path, Unusual(), log));
+  EXPECT_EQ(log.Messages(), std::vector<std::string>{"Error saving settings file: " + path});
+
+  // A failed replacement leaves the old file whole and no temporary behind.
+  const std::string kept = SettingsFilePath(folder.Str());
+  ASSERT_TRUE(SaveSettings(kept, Unusual(), log));
+  const std::string before = ReadBytes(kept);
+  ASSERT_EQ(::mkdir(folder.File("dir.xml").c_str(), 0755), 0);
+  EXPECT_FALSE(SaveSettings(folder.File("dir.xml"), DefaultStoredSettings(1), log));
+  EXPECT_EQ(ReadBytes(kept), before);
+  EXPECT_EQ(folder.Files().size(), 3u);  // blocker, the settings file, dir.xml
+}
+
+TEST(SettingsFile, SavingCreatesTheConfigurationFolder) {
+  TTempFolder folder;
+  const std::string path = SettingsFilePath(folder.File("config/quillon"));
+  TRecordingLog log;
+  ASSERT_TRUE(SaveSettings(path, Unusual(), log));
+  EXPECT_EQ(LoadSettings(path, {}).Values, Unusual());
+}
+
+class SettingsFolderTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    Remember("XDG_CONFIG_HOME", Xdg);
+    Remember("HOME", Home);
+  }
+  void TearDown() override {
+    Restore("XDG_CONFIG_HOME", Xdg);
+    Restore("HOME", Home);
+  }
+  static void Remember(const char* name, std::optional<std::string>& slot) {
+    if (const char* v = std::getenv(name)) slot = v;
+  }
+  static void Restore(const char* name, const std::optional<std::string>& slot) {
+    if (slot)
+      ::setenv(name, slot->c_str(), 1);
+    else
+      ::unsetenv(name);
+  }
+  std::optional<std::string> Xdg, Home;
+  TTempFolder Folder;
+};
+
+TEST_F(SettingsFolderTest, ProgramFolderWhenWritableElseTheUsersConfigurationFolder) {
+  ::setenv("XDG_CONFIG_HOME", Folder.File("xdg/").c_str(), 1);
+  ::setenv("HOME", Folder.File("home").c_str(), 1);
+  EXPECT_EQ(SettingsFolder(Folder.Str() + "/"), Folder.Str());
+  EXPECT_TRUE(Folder.Files().empty()) << "the writability probe was left behind";
+
+  const std::string unwritable = Folder.Write("program", "not a folder");
+  EXPECT_EQ(SettingsFolder(unwritable), Folder.File("xdg") + "/quillon");
+  ::setenv("XDG_CONFIG_HOME", "relative/config", 1);
+  EXPECT_EQ(SettingsFolder(unwritable), Folder.File("home") + "/.config/quillon");
+  ::unsetenv("XDG_CONFIG_HOME");
+  EXPECT_EQ(SettingsFolder(unwritable), Folder.File("home") + "/.config/quillon");
+}
+
+TEST(SettingsFile, TrimPathSeparatorDropsOneTrailingSeparator) {
+  const std::pair<std::string, std::string> cases[] = {{"C:\\Program\\", "C:\\Program"},
+                                                       {"/opt/quillon/", "/opt/quillon"},
+                                                       {"/opt/quillon", "/opt/quillon"},
+                                                       {"/a//", "/a/"},
+                                                       {"", ""},
+                                                       {"/", ""}};
+  for (const auto& [in, out] : cases) EXPECT_EQ(TrimPathSeparator(in), out) << in;
+}
+
+TEST(SettingsFile, NoiseCodesMapToTheMethods) {
+  for (TNoiseMethod m : {TNoiseMethod::KMeans, TNoiseMethod::Top3, TNoiseMethod::First, TNoiseMethod::Manual})
+    EXPECT_EQ(NoiseMethodOfCode(NoiseCodeOf(m)), m);
+  EXPECT_EQ(NoiseCodeOf(TNoiseMethod::Manual), 2);
+  EXPECT_EQ(NoiseCodeOf(TNoiseMethod::First), 3);
+  EXPECT_FALSE(NoiseMethodOfCode(NoCodeChecked).has_value());
+}
+
+}  // namespace
+}  // namespace quillon
