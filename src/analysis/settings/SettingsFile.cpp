@@ -1,10 +1,8 @@
 #include "settings/SettingsFile.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -13,6 +11,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "core/AtomicFile.h"
 #include "core/NumberParse.h"
 
 namespace quillon {
@@ -234,17 +233,6 @@ std::string DocumentText(const TStoredSettings& s) {
   return writer.Text;
 }
 
-bool WriteAll(int fd, const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += std::size_t(n);
-  }
-  return true;
-}
-
 // A file created and removed again in folder proves that files can be made
 // there; the permission bits alone do not tell (a superuser ignores them).
 bool CanCreateFilesIn(const std::string& folder) {
@@ -343,22 +331,10 @@ TSettingsLoad LoadSettings(const std::string& path, const TStoredSettings& curre
 }
 
 bool SaveSettings(const std::string& path, const TStoredSettings& values, TLogSink& log) {
-  const fs::path target(path);
-  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  const std::string text = DocumentText(values);
+  const fs::path folder = fs::path(path).parent_path();
   std::error_code ec;
-  fs::create_directories(folder, ec);
-  std::string temp = (folder / (target.filename().string() + ".XXXXXX")).string();
-  const int fd = ::mkstemp(temp.data());
-  bool ok = fd >= 0;
-  if (ok) {
-    ok = WriteAll(fd, text) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    // mkstemp makes the file private; a settings file is readable as any other.
-    ok = ok && ::chmod(temp.c_str(), 0644) == 0;
-    ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok) ::unlink(temp.c_str());
-  }
+  if (!folder.empty()) fs::create_directories(folder, ec);
+  const bool ok = WriteFileAtomically(path, DocumentText(values)).empty();
   log.AddLogLine((ok ? "Settings file saved: " : "Error saving settings file: ") + path);
   return ok;
 }
