@@ -1,0 +1,73 @@
+#pragma once
+// The desktop program's side of the settings file: the program-wide settings,
+// the stored controls of the pages (found by their names, so a page that is
+// not there yet keeps its stored values), the first-run welcome, and the
+// settings and about windows opened from the main menu.
+#include <QObject>
+#include <QString>
+
+#include "Links.h"
+#include "WindowSettings.h"
+#include "core/AnalysisLog.h"
+#include "settings/SettingsFile.h"
+
+namespace quillon {
+
+class TAboutWindow;
+class TWelcomeWindow;
+
+// The folder of the settings file (and of the service configuration) for a
+// program in programFolder.
+QString DesktopSettingsFolder(const QString& programFolder);
+
+// The stored controls below window as they are now; values of controls that
+// are not there come from fallback.
+TStoredSettings ReadStoredControls(const QWidget* window, const TStoredSettings& fallback);
+// Sets the stored controls below window that are there.
+void WriteStoredControls(QWidget* window, const TStoredSettings& values);
+
+class TDesktopSettings : public QObject {
+  Q_OBJECT
+
+ public:
+  // folder empty: no settings file is read or written (windows built by tests).
+  TDesktopSettings(QWidget* mainWindow, const QString& folder, int processorCount, TLinkLog log);
+
+  TProgramSettings Program;
+
+  // Reads the file over the built-in values and sets the controls; a missing
+  // file leaves the welcome to be shown.
+  void Load();
+  // Sets the controls again from the values read (for pages added since).
+  void ApplyToControls() { WriteStoredControls(MainWindow, Loaded); }
+  // Writes the settings and the controls to the file and logs the outcome.
+  void Save();
+  // First display: the welcome window once on a first run, then the icon set
+  // and the language.
+  void FirstShow();
+  void OpenSettingsWindow();
+  void OpenAboutWindow();
+
+  QString FilePath() const;
+  TWelcomeWindow* WelcomeWindow();
+  TSettingsWindow* SettingsWindow();
+  TAboutWindow* AboutWindow();
+
+ signals:
+  // "OK" in the settings window stored new values.
+  void ProgramSettingsChanged();
+
+ private:
+  QWidget* MainWindow;
+  QString Folder;
+  int ProcessorCount;
+  TLinkLog Log;
+  TStoredSettings Loaded;
+  TLinkConfig Links;
+  // Made on first use; the main window owns them.
+  TSettingsWindow* Settings = nullptr;
+  TWelcomeWindow* Welcome = nullptr;
+  TAboutWindow* About = nullptr;
+};
+
+}  // namespace quillon
