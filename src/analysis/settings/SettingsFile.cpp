@@ -81,10 +81,7 @@ class TLeafReader {
     pugi::xml_attribute value;
     if (!Leaf(name, value)) return;
     const auto parsed = ParseInteger(value.value());
-    if (!parsed) {
-      Stopped = true;
-      return;
-    }
+    if (!parsed) return Stop(name);
     if (accept(*parsed)) target = *parsed;
   }
 
@@ -98,7 +95,7 @@ class TLeafReader {
     if (!Leaf(name, value)) return false;
     const auto parsed = ParseNumber(value.value());
     if (!parsed) {
-      Stopped = true;
+      Stop(name);
       return false;
     }
     target = RoundedInto(*parsed, range);
@@ -133,17 +130,27 @@ class TLeafReader {
     const pugi::xml_node leaf = Node.child(name);
     if (!leaf) return false;
     value = leaf.attribute("Value");
-    if (!value) Stopped = true;
+    if (!value) Stop(name);
     return !Stopped;
   }
 
+  void Stop(const char* name) {
+    Stopped = true;
+    StopLeaf = std::string(Node.name()) + "/" + name;
+  }
+
+ public:
+  std::string StopLeaf;  // "Section/Leaf" of the value that stopped the reading
+
+ private:
   bool& Stopped;
   pugi::xml_node Node;
 };
 
 bool InList(int v, int count) { return v >= 0 && v < count; }
 
-void ReadDocument(const pugi::xml_node program, TStoredSettings& s, bool& stopped) {
+// Returns the leaf that stopped the reading, empty when none did.
+std::string ReadDocument(const pugi::xml_node program, TStoredSettings& s, bool& stopped) {
   TLeafReader read(stopped);
 
   read.Section(program.child("Interface"));
@@ -173,6 +180,7 @@ void ReadDocument(const pugi::xml_node program, TStoredSettings& s, bool& stoppe
   read.Item("SigLevel", s.SigLevelItem, 5);
   read.Check("MultiTest", s.MultiTest);
   read.Check("InterMarkAll", s.InterMarkAll);
+  return read.StopLeaf;
 }
 
 // Null when the file is missing, not well-formed or has no root "Program".
@@ -325,7 +333,7 @@ TSettingsLoad LoadSettings(const std::string& path, const TStoredSettings& curre
   const pugi::xml_node program = LoadProgram(path, doc, result.FileExists);
   if (!program) return result;
   bool stopped = false;
-  ReadDocument(program, result.Values, stopped);
+  result.StoppedAt = ReadDocument(program, result.Values, stopped);
   result.ReadToEnd = !stopped;
   return result;
 }

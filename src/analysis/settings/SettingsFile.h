@@ -89,6 +89,7 @@ TInterfaceSettings LoadInterfaceSettings(const std::string& path);
 struct TSettingsLoad {
   bool FileExists = false;  // false means a first run
   bool ReadToEnd = false;   // no failure stopped the reading
+  std::string StoppedAt;    // "Section/Leaf" whose value stopped it, if one did
   TStoredSettings Values;
 };
 TSettingsLoad LoadSettings(const std::string& path, const TStoredSettings& current);

@@ -91,6 +91,7 @@ TEST(SettingsFile, ReadingStopsAtTheFirstValueThatDoesNotConvert) {
   const TSettingsLoad load = LoadSettings(path, defaults);
   EXPECT_TRUE(load.FileExists);
   EXPECT_FALSE(load.ReadToEnd);
+  EXPECT_EQ(load.StoppedAt, "ModelFitPar/InnitialCond");
   TStoredSettings expected = defaults;
   expected.Style = 1;
   expected.Language = 1;
@@ -107,6 +108,7 @@ TEST(SettingsFile, AnIntegerLeafWithoutValueStopsTheReading) {
                                               "<Analysis><CpuNr/><DecimSym Value=\"1\"/></Analysis>"));
   const TSettingsLoad load = LoadSettings(path, DefaultStoredSettings(8));
   EXPECT_FALSE(load.ReadToEnd);
+  EXPECT_EQ(load.StoppedAt, "Analysis/CpuNr");
   EXPECT_EQ(load.Values.Style, 2);
   EXPECT_EQ(load.Values.WorkerCount, 8);
   EXPECT_EQ(load.Values.DecimSym, 0);
