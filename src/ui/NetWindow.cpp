@@ -1,0 +1,54 @@
+#include "NetWindow.h"
+
+#include <QHBoxLayout>
+#include <QHideEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QShowEvent>
+
+namespace quillon {
+
+void ShowNetMessage(QWidget* parent, QMessageBox::Icon icon, const QString& text) {
+  const QString title = icon == QMessageBox::Critical  ? "Error"
+                        : icon == QMessageBox::Warning ? "Warning"
+                                                       : "Information";
+  auto* box = new QMessageBox(icon, title, text, QMessageBox::Ok, parent);
+  box->setObjectName("NetMessageBox");
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->open();
+}
+
+TNetWindow::TNetWindow(QWidget* over, const QString& waitText) : QWidget(nullptr, Qt::Window), Over(over) {
+  WaitIndicator = new QWidget;
+  WaitIndicator->setObjectName("WaitIndicator");
+  auto* bar = new QProgressBar;
+  bar->setRange(0, 0);
+  bar->setTextVisible(false);
+  bar->setFixedWidth(100);
+  auto* layout = new QHBoxLayout(WaitIndicator);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(bar);
+  layout->addWidget(new QLabel(waitText));
+  WaitIndicator->setVisible(false);
+}
+
+net::TServiceConfig TNetWindow::Config() const { return net::LoadServiceConfig(ConfigPath.toStdString()); }
+
+void TNetWindow::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (event->spontaneous()) return;
+  if (Over) {
+    const QRect frame = Over->frameGeometry();
+    move(frame.center() - QPoint(width() / 2, height() / 2));
+  }
+  Shown();
+}
+
+void TNetWindow::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  if (event->spontaneous()) return;
+  Request.Abandon();
+  SetWaiting(false);
+}
+
+}  // namespace quillon

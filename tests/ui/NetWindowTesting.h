@@ -1,0 +1,46 @@
+#pragma once
+// What the tests of the network windows share: a configuration file in a
+// folder of its own, the message boxes the windows show, and snapshots.
+#include <QApplication>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QString>
+#include <QWidget>
+
+#include "TempFolder.h"
+
+namespace quillon::test {
+
+// quillon.conf with the given lines in a temporary folder.
+class TConfigFile {
+ public:
+  explicit TConfigFile(const std::string& lines) { Path = Folder.Write("quillon.conf", lines); }
+  QString PathText() const { return QString::fromStdString(Path); }
+
+ private:
+  TTempFolder Folder;
+  std::string Path;
+};
+
+// The text of the network message box on screen ("" if none), which is
+// closed.
+inline QString TakeMessage() {
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    auto* box = qobject_cast<QMessageBox*>(widget);
+    if (box && box->objectName() == "NetMessageBox" && box->isVisible()) {
+      const QString text = box->text();
+      box->close();
+      return text;
+    }
+  }
+  return QString();
+}
+
+// With QUILLON_SNAPSHOTS set to a folder, saves the window there as a PNG.
+inline void Snapshot(QWidget& window, const QString& name) {
+  const QString folder = qEnvironmentVariable("QUILLON_SNAPSHOTS");
+  QApplication::processEvents();
+  if (!folder.isEmpty()) window.grab().save(folder + "/" + name + ".png");
+}
+
+}  // namespace quillon::test
