@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
-#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -14,17 +13,18 @@
 #include <thread>
 #include <vector>
 
-#include "run/Analysis.h"
-#include "core/AnalysisLog.h"
 #include "CliOptions.h"
 #include "Console.h"
-#include "noise/Filtration.h"
-#include "fitting/FitData.h"
 #include "InterruptWatcher.h"
 #include "JsonReport.h"
-#include "core/NumberText.h"
-#include "run/RunDriver.h"
 #include "TableChoices.h"
+#include "core/AnalysisLog.h"
+#include "core/NumberText.h"
+#include "fitting/FitData.h"
+#include "noise/Filtration.h"
+#include "run/Analysis.h"
+#include "run/RunDriver.h"
+#include "run/RunSummary.h"
 #include "table/TableImport.h"
 
 namespace quillon::cli {
@@ -35,7 +35,7 @@ using TSteadyClock = std::chrono::steady_clock;
 
 int DefaultThreadCount() {
   const unsigned processors = std::thread::hardware_concurrency();
-  return processors == 0 ? 1 : static_cast<int>(std::min<unsigned>(processors, MaxThreads));
+  return processors == 0 ? 1 : static_cast<int>(std::min<unsigned>(processors, ThreadsRange.Max));
 }
 
 void Complain(std::FILE* err, const std::string& message) {
@@ -76,8 +76,9 @@ class TCliObserver : public TRunObserver {
 // One invocation after its options were accepted.
 class TCliSession {
  public:
-  TCliSession(const TCliOptions& options, std::FILE* out, std::FILE* err, const std::atomic<bool>* interrupt)
-      : Options(options),
+  TCliSession(const TCliSettings& settings, std::FILE* out, std::FILE* err,
+              const std::atomic<bool>* interrupt)
+      : Settings(settings),
         Out(out),
         Err(err),
         Interrupt(interrupt),
@@ -90,7 +91,10 @@ class TCliSession {
  private:
   int PrepareOutputFolder();
   int ReadTable();
-  int ChooseColumnsAndSettings();
+  int ChooseColumns();
+  int ChooseNameAndFolder();
+  int ChooseFilter();
+  int ReadDataColumns();
   int FitAndSelect();
   int Filter();
   bool Interrupted() const { return Interrupt != nullptr && Interrupt->load(); }
@@ -99,9 +103,9 @@ class TCliSession {
   void ListWrittenFiles();
   TAnalysisReport Report() const;
   TSettingsReport SettingsReport() const;
-  std::vector<TSampleReport> SampleReports() const;
 
-  const TCliOptions& Options;
+  // The settings as parsed; the session completes the table-dependent ones.
+  TCliSettings Settings;
   std::FILE* Out;
   std::FILE* Err;
   const std::atomic<bool>* Interrupt;
@@ -111,25 +115,26 @@ class TCliSession {
   TAnalysis Analysis;
 
   TImportResult Imported;
-  TFitSettings Settings;
-  TNoiseChoice Choice;
-  TFiltrationSettings FiltrationSettings;
+  TScale DetectedScale = TScale::Linear;
   bool RunCompleted = false;
   TRunOutcome Outcome;
-  TFiltrationOutcome Filtration;
+  std::optional<TFiltrationOutcome> Filtration;
+  TRunSummary Summary;
   std::vector<std::string> Files;
 };
 
 int TCliSession::Run() {
   int status = PrepareOutputFolder();
-  if (status == ExitOk) status = ReadTable();
-  if (status == ExitOk) status = ChooseColumnsAndSettings();
+  for (const auto step :
+       {&TCliSession::ReadTable, &TCliSession::ChooseColumns, &TCliSession::ChooseNameAndFolder,
+        &TCliSession::ChooseFilter, &TCliSession::ReadDataColumns})
+    if (status == ExitOk) status = (this->*step)();
   if (status == ExitOk && Interrupted()) status = StopInterrupted();
   if (status == ExitOk) status = FitAndSelect();
   if (status == ExitOk) status = Filter();
   ListWrittenFiles();
   // The summary describes a finished run; after a refusal or a failure the log says it all.
-  if (Options.Json && RunCompleted && status != ExitInterrupted) {
+  if (Settings.Json && RunCompleted && status != ExitInterrupted) {
     std::fputs(ReportJsonText(Report()).c_str(), Out);
     std::fflush(Out);
   }
@@ -137,23 +142,23 @@ int TCliSession::Run() {
 }
 
 int TCliSession::PrepareOutputFolder() {
-  if (!Options.OutDir) return ExitOk;
+  if (!Settings.OutDir) return ExitOk;
   namespace fs = std::filesystem;
   std::error_code error;
-  fs::create_directories(*Options.OutDir, error);
-  if (!fs::is_directory(*Options.OutDir, error)) {
-    Complain(Err, "--out: '" + *Options.OutDir + "' is not a folder and cannot be created");
+  fs::create_directories(*Settings.OutDir, error);
+  if (!fs::is_directory(*Settings.OutDir, error)) {
+    Complain(Err, "--out: '" + *Settings.OutDir + "' is not a folder and cannot be created");
     return ExitUsage;
   }
-  if (access(Options.OutDir->c_str(), W_OK | X_OK) != 0) {
-    Complain(Err, "--out: cannot write into '" + *Options.OutDir + "': " + std::strerror(errno));
+  if (access(Settings.OutDir->c_str(), W_OK | X_OK) != 0) {
+    Complain(Err, "--out: cannot write into '" + *Settings.OutDir + "': " + std::strerror(errno));
     return ExitUsage;
   }
   return ExitOk;
 }
 
 int TCliSession::ReadTable() {
-  const std::string& file = Options.InputFile;
+  const std::string& file = Settings.InputFile;
   std::error_code error;
   if (std::filesystem::is_directory(file, error)) {
     Complain(Err, "'" + file + "' is a folder, not a table file");
@@ -181,59 +186,72 @@ int TCliSession::ReadTable() {
   return ExitOk;
 }
 
-int TCliSession::ChooseColumnsAndSettings() {
-  const TGridTable& table = Analysis.ImportedTable;
-
+// The data and annotation columns: those named by the options, else the import's proposal.
+int TCliSession::ChooseColumns() {
+  const std::vector<std::string>& headers = Analysis.ImportedTable.Headers;
   TImportChoices& import = Analysis.Import;
   import.DataColumns = Imported.DataColumns;
-  if (Options.Columns) {
-    auto resolution = ResolveDataColumns(table.Headers, *Options.Columns);
+  if (Settings.Columns) {
+    auto resolution = ResolveDataColumns(headers, *Settings.Columns);
     if (!resolution.Error.empty()) {
       Complain(Err, resolution.Error);
       return ExitUsage;
     }
     import.DataColumns = std::move(resolution.Flags);
   }
-  const int dataColumns = import.CheckedCount();
-  if (dataColumns == 0) {
-    Complain(Err, "'" + Options.InputFile + "' has no numeric data columns; name them with --columns");
+  if (import.CheckedCount() == 0) {
+    Complain(Err, "'" + Settings.InputFile + "' has no numeric data columns; name them with --columns");
     return ExitBadInput;
   }
-
   import.AnnotationColumn = Imported.AnnotationColumn;
-  if (Options.Annotation) {
-    const auto resolution = ResolveAnnotationColumn(table.Headers, *Options.Annotation);
+  if (Settings.Annotation) {
+    const auto resolution = ResolveAnnotationColumn(headers, *Settings.Annotation);
     if (!resolution.Error.empty()) {
       Complain(Err, resolution.Error);
       return ExitUsage;
     }
     import.AnnotationColumn = resolution.Column;
   }
+  return ExitOk;
+}
 
-  import.AnalysisName = Options.Name ? *Options.Name : Imported.AnalysisName;
+int TCliSession::ChooseNameAndFolder() {
+  TImportChoices& import = Analysis.Import;
+  import.AnalysisName = Settings.Name ? *Settings.Name : Imported.AnalysisName;
   if (import.AnalysisName.find_first_not_of(" \t") == std::string::npos) {
     Complain(Err, "the analysis name taken from the file name is empty; give one with --name");
     return ExitUsage;
   }
-  import.OutputFolder = Options.OutDir ? WithTrailingSlash(*Options.OutDir) : FolderOf(Options.InputFile);
+  import.OutputFolder = Settings.OutDir ? WithTrailingSlash(*Settings.OutDir) : FolderOf(Settings.InputFile);
+  Settings.Fit.AnalysisName = import.AnalysisName;
+  Settings.Fit.OutputFolder = import.OutputFolder;
+  return ExitOk;
+}
 
+// The summarization: asked for, else IS for one data column and S for several.
+int TCliSession::ChooseFilter() {
+  const bool oneColumn = Analysis.Import.CheckedCount() == 1;
   const TFilterType filter =
-      Options.Filter.value_or(dataColumns == 1 ? TFilterType::IndividualSample : TFilterType::Signal);
-  if (dataColumns == 1 && (filter == TFilterType::Variance || filter == TFilterType::LogVariance)) {
+      Settings.Filter.value_or(oneColumn ? TFilterType::IndividualSample : TFilterType::Signal);
+  if (oneColumn && (filter == TFilterType::Variance || filter == TFilterType::LogVariance)) {
     Complain(Err, std::string("--filter ") + FilterOptionText(filter) +
                       ": a row variance needs at least two data columns, and one is chosen");
     return ExitUsage;
   }
-
-  if (dataColumns == 1 && Options.TTest) {
+  if (oneColumn && Settings.Filtration.TTest) {
     Complain(Err, "--ttest: a row t-test needs at least two data columns, and one is chosen");
     return ExitUsage;
   }
+  Settings.Fit.FilterType = filter;
+  return ExitOk;
+}
 
+// Parses the data columns, which also detects the scale when none was asked for.
+int TCliSession::ReadDataColumns() {
   TPrepareOutcome prepared;
   try {
-    prepared =
-        PrepareNumericTable(Analysis.ImportedTable, import.DataColumns, true, Analysis.DecimalSeparator, Log);
+    prepared = PrepareNumericTable(Analysis.ImportedTable, Analysis.Import.DataColumns, true,
+                                   Analysis.DecimalSeparator, Log);
   } catch (const std::exception& failure) {
     Complain(Err, std::string("the data columns cannot be read: ") + failure.what());
     return ExitBadInput;
@@ -242,38 +260,16 @@ int TCliSession::ChooseColumnsAndSettings() {
     Complain(Err, "a cell of the data columns is not a number (choose other columns with --columns)");
     return ExitBadInput;
   }
-  if (Options.Scale) Log.AddLogLine(std::string("   Scale set by --scale: ") + ScaleText(*Options.Scale));
-
-  Settings.FilterType = filter;
-  Settings.Scale = Options.Scale.value_or(prepared.Scale);
-  Settings.InitialConditions = Options.InitialConditions;
-  Settings.KMin = Options.KMin;
-  Settings.KMax = Options.KMax;
-  Settings.PrecisionItem = Options.Precision - MinPrecision;
-  Settings.MaxIterations = Options.Iterations;
-  Settings.ZeroComponent = Options.ZeroComponent;
-  Settings.AutoSave = true;
-  Settings.AnalysisName = import.AnalysisName;
-  Settings.OutputFolder = import.OutputFolder;
-  Settings.Seed = Options.Seed;
-  Analysis.DecimSym = Options.Decimal;
-
-  Choice.Method = Options.Method;
-  // The run fills the manual list; without --manual-index its first entry is taken.
-  Choice.ManualIndex = Options.ManualIndex.value_or(-1);
-  Choice.Filtration = Options.Filtration;
-
-  FiltrationSettings.TTest = Options.TTest;
-  FiltrationSettings.MultipleTesting = Options.QValues;
-  FiltrationSettings.SigLevelText = Options.Alpha;
-  FiltrationSettings.Seed = Options.Seed;
+  if (Settings.Scale) Log.AddLogLine(std::string("   Scale set by --scale: ") + ScaleText(*Settings.Scale));
+  Settings.Fit.Scale = Settings.Scale.value_or(prepared.Scale);
+  Analysis.DecimSym = Settings.Decimal;
   return ExitOk;
 }
 
 int TCliSession::FitAndSelect() {
   TCliObserver observer(Console);
   try {
-    TAnalysisRun run(Analysis, Settings, Choice, Options.Threads, observer);
+    TAnalysisRun run(Analysis, Settings.Fit, Settings.Noise, Settings.Threads, observer);
     if (!run.Start()) {
       Complain(Err, "a cell of the data columns is not a number");
       return ExitBadInput;
@@ -300,16 +296,17 @@ int TCliSession::FitAndSelect() {
       return ExitFitFailed;
   }
   RunCompleted = true;
-  Files = Outcome.Assembly.SavedFiles;
+  Summary = SummariseRun(Analysis, Outcome, Settings.Noise, nullptr);
+  Files = Summary.Files;
   if (Interrupted()) return StopInterrupted();
 
-  if (Outcome.Noise.Method != Options.Method)
+  if (Summary.MethodReplaced)
     Log.AddLogLine(
         std::string("   Note: with \"IS - Individual Sample\" on several columns every sample's level ") +
         "is chosen by \"First component\" and the lowest serves the table; --method " +
-        MethodOptionText(Options.Method) + " was not used");
+        MethodOptionText(Settings.Noise.Method) + " was not used");
 
-  if (std::isnan(Analysis.SelectedNoiseLevel)) {
+  if (!Summary.NoiseLevel) {
     Complain(Err, "no noise level could be selected; the fitted models are in the tables written");
     return ExitNoNoiseLevel;
   }
@@ -318,17 +315,18 @@ int TCliSession::FitAndSelect() {
 
 int TCliSession::Filter() {
   try {
-    Filtration = FilterRows(Analysis, Analysis.SelectedNoiseLevel, Options.Filtration, FiltrationSettings);
+    Filtration = FilterRows(Analysis, *Summary.NoiseLevel, Settings.Noise.Filtration, Settings.Filtration);
   } catch (const std::exception& failure) {
     Complain(Err, std::string("the filtration failed: ") + failure.what());
     return ExitWriteFailed;
   }
-  Files.insert(Files.end(), Filtration.SavedFiles.begin(), Filtration.SavedFiles.end());
-  if (!Filtration.Done) {
+  Summary = SummariseRun(Analysis, Outcome, Settings.Noise, &*Filtration);
+  Files = Summary.Files;
+  if (!Filtration->Done) {
     Complain(Err, "the filtration did not run (see the log)");
     return ExitWriteFailed;
   }
-  if (Filtration.SavedFiles.empty() || Outcome.Assembly.SavedFiles.size() < 2) {
+  if (!Summary.AllTablesWritten) {
     Complain(Err, "a result file could not be written (see the log)");
     return ExitWriteFailed;
   }
@@ -360,17 +358,12 @@ void TCliSession::ListWrittenFiles() {
 
 TAnalysisReport TCliSession::Report() const {
   TAnalysisReport report;
-  report.Input = Options.InputFile;
+  report.Input = Settings.InputFile;
   report.AnalysisName = Analysis.Import.AnalysisName;
   report.Settings = SettingsReport();
-  report.Samples = SampleReports();
-  if (!std::isnan(Analysis.SelectedNoiseLevel)) report.NoiseLevel = Analysis.SelectedNoiseLevel;
-  report.Rows.In = Analysis.ImportedTable.Rows;
-  if (Filtration.Done) {
-    report.Rows.Removed = Filtration.Filtered;
-    report.Rows.Marked = Filtration.Marked;
-    report.Rows.Out = Filtration.RowsOut;
-  }
+  report.Samples = Summary.Samples;
+  report.NoiseLevel = Summary.NoiseLevel;
+  report.Rows = Summary.Rows;
   report.Files = Files;
   report.Seconds = std::chrono::duration<double>(TSteadyClock::now() - Started).count();
   return report;
@@ -379,52 +372,32 @@ TAnalysisReport TCliSession::Report() const {
 TSettingsReport TCliSession::SettingsReport() const {
   const std::vector<std::string>& headers = Analysis.ImportedTable.Headers;
   const TImportChoices& import = Analysis.Import;
+  const TFitSettings& fit = Settings.Fit;
   TSettingsReport s;
-  s.Filter = FilterOptionText(Settings.FilterType);
-  s.Scale = ScaleOptionText(Settings.Scale);
+  s.Filter = FilterOptionText(fit.FilterType);
+  s.Scale = ScaleOptionText(fit.Scale);
   for (std::size_t k = 0; k < import.DataColumns.size() && k < headers.size(); ++k)
     if (import.DataColumns[k]) s.Columns.push_back(headers[k]);
   if (import.AnnotationColumn >= 0 && import.AnnotationColumn < static_cast<int>(headers.size()))
     s.Annotation = headers[static_cast<std::size_t>(import.AnnotationColumn)];
-  s.InitialConditions = Settings.InitialConditions;
-  s.KMin = Settings.KMin;
-  s.KMax = Settings.KMax;
-  s.Precision = Options.Precision;
-  s.Iterations = Settings.MaxIterations;
-  s.ZeroComponent = Settings.ZeroComponent;
-  s.Method = MethodOptionText(Outcome.Noise.Method);
-  if (Outcome.Noise.Method == TNoiseMethod::Manual) s.ManualIndex = std::max(Choice.ManualIndex, 0);
-  s.Filtration = FiltrationOptionText(Options.Filtration);
-  s.TTest = Options.TTest;
-  s.Alpha = AlphaValue(Options.Alpha);
-  s.QValues = Options.QValues;
-  s.Threads = Options.Threads;
-  s.Seed = Options.Seed;
+  s.InitialConditions = fit.InitialConditions;
+  s.KMin = fit.KMin;
+  s.KMax = fit.KMax;
+  s.Precision = PrecisionExponentOf(fit.PrecisionItem);
+  s.Iterations = fit.MaxIterations;
+  s.ZeroComponent = fit.ZeroComponent;
+  s.Method = MethodOptionText(Summary.Method);
+  s.ManualIndex = Summary.ManualIndex;
+  s.Filtration = FiltrationOptionText(Settings.Noise.Filtration);
+  s.TTest = Settings.Filtration.TTest;
+  s.Alpha = AlphaValue(Settings.Filtration.SigLevelText);
+  s.QValues = Settings.Filtration.MultipleTesting;
+  s.Threads = Settings.Threads;
+  s.Seed = fit.Seed;
   s.Name = import.AnalysisName;
   s.Out = import.OutputFolder;
-  s.Decimal = DecimalOptionText(Options.Decimal);
+  s.Decimal = DecimalOptionText(Settings.Decimal);
   return s;
-}
-
-std::vector<TSampleReport> TCliSession::SampleReports() const {
-  const auto& levels = Outcome.Noise.SampleLevels;
-  std::vector<TSampleReport> samples;
-  for (std::size_t i = 0; i < Analysis.FitResults.size(); ++i) {
-    const TFitResult& fit = Analysis.FitResults[i];
-    TSampleReport& sample = samples.emplace_back();
-    sample.Name = fit.SampleName;
-    sample.Values = fit.Nrow;
-    sample.Components = fit.Kcomp;
-    const auto& chosen = Outcome.Assembly.ChosenTasks;
-    if (i < chosen.size()) sample.Bic = Analysis.FitQueue[chosen[i]].BIC;
-    sample.Alpha = fit.alpha;
-    sample.Mean = fit.mi;
-    sample.Sigma = fit.sigma;
-    for (int r = 0; r < fit.StoredIntersections(); ++r)
-      sample.Intersections.push_back(fit.IStab[static_cast<std::size_t>(r)][0]);
-    if (i < levels.size() && !std::isnan(levels[i])) sample.Noise = static_cast<float>(levels[i]);
-  }
-  return samples;
 }
 
 }  // namespace
@@ -446,7 +419,7 @@ int RunCli(int argc, const char* const argv[], std::FILE* out, std::FILE* err,
     case TParsedArguments::TAction::Run:
       break;
   }
-  TCliSession session(parsed.Options, out, err, interrupt);
+  TCliSession session(parsed.Settings, out, err, interrupt);
   return session.Run();
 }
 

@@ -1,83 +1,16 @@
 #include "CliOptions.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
-#include <climits>
 #include <string_view>
+#include <type_traits>
+
+#include "core/SettingRanges.h"
 
 namespace quillon::cli {
 
 namespace {
-
-enum class TOptionId {
-  Filter,
-  Scale,
-  Columns,
-  Annotation,
-  Init,
-  KMin,
-  KMax,
-  Precision,
-  Iterations,
-  Zero,
-  Method,
-  ManualIndex,
-  Filtration,
-  TTest,
-  Alpha,
-  QValues,
-  Threads,
-  Seed,
-  Name,
-  Out,
-  Decimal,
-  Settings,
-  Json,
-  Help,
-  Version,
-};
-
-struct TOptionSpec {
-  TOptionId Id;
-  std::string_view Name;   // without the leading "--"
-  std::string_view Value;  // placeholder of the value; empty for a switch
-  std::string_view Help;
-};
-
-// The option table drives both the parser and --help, so every option has
-// exactly one help line.
-constexpr std::array<TOptionSpec, 25> OptionTable{{
-    {TOptionId::Filter, "filter", "S|V|LV|IS",
-     "sample summarization (default: IS for one data column, else S)"},
-    {TOptionId::Scale, "scale", "auto|linear|log",
-     "measurement scale (default: auto, detected from the values)"},
-    {TOptionId::Columns, "columns", "LIST", "data columns, names or 1-based positions, comma-separated"},
-    {TOptionId::Annotation, "annotation", "COLUMN|none", "annotation column, name or 1-based position"},
-    {TOptionId::Init, "init", "N", "initial conditions per component count, 1 to 1000 (default: 10)"},
-    {TOptionId::KMin, "kmin", "N", "smallest number of components, 1 to 10 (default: 2)"},
-    {TOptionId::KMax, "kmax", "N", "largest number of components, 1 to 10 (default: 8)"},
-    {TOptionId::Precision, "precision", "N", "EM stops below a change of 1e-N, N from 2 to 9 (default: 5)"},
-    {TOptionId::Iterations, "iterations", "N", "maximum EM iterations, 100 to 10000 (default: 5000)"},
-    {TOptionId::Zero, "zero", "", "force one component to be placed in zero"},
-    {TOptionId::Method, "method", "kmeans|top3|first|manual", "noise level selection (default: kmeans)"},
-    {TOptionId::ManualIndex, "manual-index", "N",
-     "with --method manual: 0-based intersection point (default: 0)"},
-    {TOptionId::Filtration, "filtration", "low|high|mark",
-     "remove low or high rows, or mark them in a new column (default: low)"},
-    {TOptionId::TTest, "ttest", "", "t-test filtering instead of classic (filters S and IS)"},
-    {TOptionId::Alpha, "alpha", "A", "significance level of --ttest, above 0 and below 1 (default: 0.05)"},
-    {TOptionId::QValues, "qvalues", "", "with --ttest: multiple testing correction by q-values"},
-    {TOptionId::Threads, "threads", "N", "worker threads, 1 to 1024 (default: number of processors)"},
-    {TOptionId::Seed, "seed", "N", "seed of the random starts, 0 to 2^64-1, for a reproducible run"},
-    {TOptionId::Name, "name", "NAME",
-     "analysis name that begins the result file names (default: FILE's name)"},
-    {TOptionId::Out, "out", "DIR", "folder of the result files, created if missing (default: FILE's folder)"},
-    {TOptionId::Decimal, "decimal", "dot|comma", "decimal symbol of the saved tables (default: dot)"},
-    {TOptionId::Settings, "settings", "FILE", "take defaults from a settings file (not available yet)"},
-    {TOptionId::Json, "json", "", "print a JSON summary of the analysis on stdout"},
-    {TOptionId::Help, "help", "", "show this help and exit"},
-    {TOptionId::Version, "version", "", "show the version and exit"},
-}};
 
 template <typename TEnum>
 struct TKeyword {
@@ -129,7 +62,8 @@ TEnum ParseKeyword(std::string_view option, std::string_view value,
   throw TRefusal("--" + std::string(option) + ": expected one of " + allowed + ", got " + Quoted(value));
 }
 
-int ParseInt(std::string_view option, std::string_view value, int lo, int hi) {
+int ParseInt(std::string_view option, std::string_view value, const TIntSettingRange& range) {
+  const int lo = range.Min, hi = range.Max;
   long long number = 0;
   const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), number);
   if (value.empty() || ec != std::errc() || end != value.data() + value.size() || number < lo || number > hi)
@@ -156,7 +90,8 @@ std::string ParseAlpha(std::string_view value) {
   double alpha = 0;
   const auto [end, ec] =
       std::from_chars(text.data(), text.data() + text.size(), alpha, std::chars_format::fixed);
-  if (text.empty() || ec != std::errc() || end != text.data() + text.size() || !(alpha > 0.0 && alpha < 1.0))
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size() ||
+      !SignificanceLevelRange.Contains(alpha))
     throw TRefusal("--alpha: expected a number above 0 and below 1 (such as 0.1, 0.05, 0.01 or 0.001), got " +
                    Quoted(value));
   std::array<char, 400> buffer{};
@@ -184,123 +119,177 @@ bool IsBlank(std::string_view text) {
   return text.find_first_not_of(" \t\r\n\v\f") == std::string_view::npos;
 }
 
+struct TOptionSpec;
+using TApply = void (*)(const TOptionSpec& option, std::string_view value, TCliSettings& settings);
+
+struct TOptionSpec {
+  std::string_view Name;   // without the leading "--"
+  std::string_view Value;  // placeholder of the value; empty for a switch
+  // One line of --help; {min}, {max} and {default} stand for Range's figures,
+  // {level} for the default significance level.
+  std::string_view Help;
+  TApply Apply;  // nullptr for --help and --version, which act at once
+  const TIntSettingRange* Range = nullptr;
+};
+
+int IntOf(const TOptionSpec& option, std::string_view value) {
+  return ParseInt(option.Name, value, *option.Range);
+}
+
+// The option table drives both the parser and --help, so every option has
+// exactly one help line, and a new option is one more row.
+const std::array OptionTable{
+    TOptionSpec{"filter", "S|V|LV|IS", "sample summarization (default: IS for one data column, else S)",
+                [](const TOptionSpec& o, std::string_view v, TCliSettings& s) {
+                  s.Filter = ParseKeyword(o.Name, v, FilterKeywords);
+                }},
+    TOptionSpec{"scale", "auto|linear|log", "measurement scale (default: auto, detected from the values)",
+                [](const TOptionSpec&, std::string_view v, TCliSettings& s) {
+                  if (v == "auto")
+                    s.Scale.reset();
+                  else if (v == "linear" || v == "log")
+                    s.Scale = ParseKeyword("scale", v, ScaleKeywords);
+                  else
+                    throw TRefusal("--scale: expected one of auto, linear, log, got " + Quoted(v));
+                }},
+    TOptionSpec{
+        "columns", "LIST", "data columns, names or 1-based positions, comma-separated",
+        [](const TOptionSpec&, std::string_view v, TCliSettings& s) { s.Columns = ParseColumnList(v); }},
+    TOptionSpec{"annotation", "COLUMN|none", "annotation column, name or 1-based position",
+                [](const TOptionSpec&, std::string_view v, TCliSettings& s) {
+                  if (v.empty())
+                    throw TRefusal("--annotation: expected a column name, a 1-based position or none");
+                  s.Annotation = std::string(v);
+                }},
+    TOptionSpec{"init", "N", "initial conditions per component count, {min} to {max} (default: {default})",
+                [](const TOptionSpec& o, std::string_view v, TCliSettings& s) {
+                  s.Fit.InitialConditions = IntOf(o, v);
+                },
+                &InitialConditionsRange},
+    TOptionSpec{"kmin", "N", "smallest number of components, {min} to {max} (default: {default})",
+                [](const TOptionSpec& o, std::string_view v, TCliSettings& s) { s.Fit.KMin = IntOf(o, v); },
+                &KMinRange},
+    TOptionSpec{"kmax", "N", "largest number of components, {min} to {max} (default: {default})",
+                [](const TOptionSpec& o, std::string_view v, TCliSettings& s) { s.Fit.KMax = IntOf(o, v); },
+                &KMaxRange},
+    TOptionSpec{"precision", "N",
+                "EM stops below a change of 1e-N, N from {min} to {max} (default: {default})",
+                [](const TOptionSpec& o, std::string_view v, TCliSettings& s) {
+                  s.Fit.PrecisionItem = PrecisionItemOf(IntOf(o, v));
+                },
+                &PrecisionExponentRange},
+    TOptionSpec{
+        "iterations", "N", "maximum EM iterations, {min} to {max} (default: {default})",
+        [](const TOptionSpec& o, std::string_view v, TCliSettings& s) { s.Fit.MaxIterations = IntOf(o, v); },
+        &MaxIterationsRange},
+    TOptionSpec{"zero", "", "force one component to be placed in zero",
+                [](const TOptionSpec&, std::string_view, TCliSettings& s) { s.Fit.ZeroComponent = true; }},
+    TOptionSpec{"method", "kmeans|top3|first|manual", "noise level selection (default: kmeans)",
+                [](const TOptionSpec& o, std::string_view v, TCliSettings& s) {
+                  s.Noise.Method = ParseKeyword(o.Name, v, MethodKeywords);
+                }},
+    TOptionSpec{
+        "manual-index", "N", "with --method manual: 0-based intersection point (default: {default})",
+        [](const TOptionSpec& o, std::string_view v, TCliSettings& s) { s.Noise.ManualIndex = IntOf(o, v); },
+        &ManualIndexRange},
+    TOptionSpec{"filtration", "low|high|mark",
+                "remove low or high rows, or mark them in a new column (default: low)",
+                [](const TOptionSpec& o, std::string_view v, TCliSettings& s) {
+                  s.Noise.Filtration = ParseKeyword(o.Name, v, FiltrationKeywords);
+                }},
+    TOptionSpec{"ttest", "", "t-test filtering instead of classic (filters S and IS)",
+                [](const TOptionSpec&, std::string_view, TCliSettings& s) { s.Filtration.TTest = true; }},
+    TOptionSpec{"alpha", "A", "significance level of --ttest, above 0 and below 1 (default: {level})",
+                [](const TOptionSpec&, std::string_view v, TCliSettings& s) {
+                  s.Filtration.SigLevelText = ParseAlpha(v);
+                }},
+    TOptionSpec{
+        "qvalues", "", "with --ttest: multiple testing correction by q-values",
+        [](const TOptionSpec&, std::string_view, TCliSettings& s) { s.Filtration.MultipleTesting = true; }},
+    TOptionSpec{"threads", "N", "worker threads, {min} to {max} (default: number of processors)",
+                [](const TOptionSpec& o, std::string_view v, TCliSettings& s) { s.Threads = IntOf(o, v); },
+                &ThreadsRange},
+    TOptionSpec{"seed", "N", "seed of the random starts, 0 to 2^64-1, for a reproducible run",
+                [](const TOptionSpec&, std::string_view v, TCliSettings& s) {
+                  s.Fit.Seed = s.Filtration.Seed = ParseSeed(v);
+                }},
+    TOptionSpec{"name", "NAME", "analysis name that begins the result file names (default: FILE's name)",
+                [](const TOptionSpec&, std::string_view v, TCliSettings& s) {
+                  if (IsBlank(v)) throw TRefusal("--name: the analysis name must not be empty");
+                  if (v.find('/') != std::string_view::npos)
+                    throw TRefusal(
+                        "--name: the analysis name begins file names and must not contain '/', got " +
+                        Quoted(v));
+                  s.Name = std::string(v);
+                }},
+    TOptionSpec{"out", "DIR", "folder of the result files, created if missing (default: FILE's folder)",
+                [](const TOptionSpec&, std::string_view v, TCliSettings& s) {
+                  if (v.empty()) throw TRefusal("--out: expected a folder");
+                  s.OutDir = std::string(v);
+                }},
+    TOptionSpec{"decimal", "dot|comma", "decimal symbol of the saved tables (default: dot)",
+                [](const TOptionSpec& o, std::string_view v, TCliSettings& s) {
+                  s.Decimal = ParseKeyword(o.Name, v, DecimalKeywords);
+                }},
+    TOptionSpec{"settings", "FILE", "take defaults from a settings file (not available yet)",
+                [](const TOptionSpec&, std::string_view, TCliSettings&) {
+                  throw TRefusal("--settings: reading defaults from a settings file is not available yet");
+                }},
+    TOptionSpec{"json", "", "print a JSON summary of the analysis on stdout",
+                [](const TOptionSpec&, std::string_view, TCliSettings& s) { s.Json = true; }},
+    TOptionSpec{"help", "", "show this help and exit", nullptr},
+    TOptionSpec{"version", "", "show the version and exit", nullptr},
+};
+
 const TOptionSpec* FindOption(std::string_view name) {
   for (const auto& entry : OptionTable)
     if (entry.Name == name) return &entry;
   return nullptr;
 }
 
-struct TSeen {
-  bool Alpha = false;
-};
+// The help line of an option with its range's figures put in.
+std::string HelpText(const TOptionSpec& option) {
+  std::string text(option.Help);
+  const auto put = [&text](std::string_view field, const auto& value) {
+    std::string replacement;
+    if constexpr (std::is_same_v<std::decay_t<decltype(value)>, int>)
+      replacement = std::to_string(value);
+    else
+      replacement = std::string(value);
+    for (std::size_t at = text.find(field); at != std::string::npos; at = text.find(field))
+      text.replace(at, field.size(), replacement);
+  };
+  put("{level}", SignificanceLevelRange.DefaultText);
+  if (option.Range == nullptr) return text;
+  put("{min}", option.Range->Min);
+  put("{max}", option.Range->Max);
+  put("{default}", option.Range->Default);
+  return text;
+}
 
-// Applies one option to options; a switch gets no value.
-void ApplyOption(const TOptionSpec& entry, std::string_view value, TCliOptions& options, TSeen& seen) {
-  const std::string_view name = entry.Name;
-  switch (entry.Id) {
-    case TOptionId::Filter:
-      options.Filter = ParseKeyword(name, value, FilterKeywords);
-      break;
-    case TOptionId::Scale:
-      if (value == "auto")
-        options.Scale.reset();
-      else if (value == "linear" || value == "log")
-        options.Scale = ParseKeyword(name, value, ScaleKeywords);
-      else
-        throw TRefusal("--scale: expected one of auto, linear, log, got " + Quoted(value));
-      break;
-    case TOptionId::Columns:
-      options.Columns = ParseColumnList(value);
-      break;
-    case TOptionId::Annotation:
-      if (value.empty()) throw TRefusal("--annotation: expected a column name, a 1-based position or none");
-      options.Annotation = std::string(value);
-      break;
-    case TOptionId::Init:
-      options.InitialConditions = ParseInt(name, value, MinInitialConditions, MaxInitialConditions);
-      break;
-    case TOptionId::KMin:
-      options.KMin = ParseInt(name, value, MinComponents, MaxComponents);
-      break;
-    case TOptionId::KMax:
-      options.KMax = ParseInt(name, value, MinComponents, MaxComponents);
-      break;
-    case TOptionId::Precision:
-      options.Precision = ParseInt(name, value, MinPrecision, MaxPrecision);
-      break;
-    case TOptionId::Iterations:
-      options.Iterations = ParseInt(name, value, MinIterations, MaxIterations);
-      break;
-    case TOptionId::Zero:
-      options.ZeroComponent = true;
-      break;
-    case TOptionId::Method:
-      options.Method = ParseKeyword(name, value, MethodKeywords);
-      break;
-    case TOptionId::ManualIndex:
-      options.ManualIndex = ParseInt(name, value, 0, INT_MAX);
-      break;
-    case TOptionId::Filtration:
-      options.Filtration = ParseKeyword(name, value, FiltrationKeywords);
-      break;
-    case TOptionId::TTest:
-      options.TTest = true;
-      break;
-    case TOptionId::Alpha:
-      options.Alpha = ParseAlpha(value);
-      seen.Alpha = true;
-      break;
-    case TOptionId::QValues:
-      options.QValues = true;
-      break;
-    case TOptionId::Threads:
-      options.Threads = ParseInt(name, value, MinThreads, MaxThreads);
-      break;
-    case TOptionId::Seed:
-      options.Seed = ParseSeed(value);
-      break;
-    case TOptionId::Name:
-      if (IsBlank(value)) throw TRefusal("--name: the analysis name must not be empty");
-      if (value.find('/') != std::string_view::npos)
-        throw TRefusal("--name: the analysis name begins file names and must not contain '/', got " +
-                       Quoted(value));
-      options.Name = std::string(value);
-      break;
-    case TOptionId::Out:
-      if (value.empty()) throw TRefusal("--out: expected a folder");
-      options.OutDir = std::string(value);
-      break;
-    case TOptionId::Decimal:
-      options.Decimal = ParseKeyword(name, value, DecimalKeywords);
-      break;
-    case TOptionId::Settings:
-      throw TRefusal("--settings: reading defaults from a settings file is not available yet");
-    case TOptionId::Json:
-      options.Json = true;
-      break;
-    case TOptionId::Help:
-    case TOptionId::Version:
-      break;
-  }
+using TGiven = std::vector<std::string_view>;
+
+bool WasGiven(const TGiven& given, std::string_view name) {
+  return std::find(given.begin(), given.end(), name) != given.end();
 }
 
 // Refusals that concern several options together.
-void CheckCombination(const TCliOptions& options, const TSeen& seen) {
-  if (options.KMin > options.KMax)
-    throw TRefusal("--kmin " + std::to_string(options.KMin) + " is greater than --kmax " +
-                   std::to_string(options.KMax));
-  if (options.ManualIndex && options.Method != TNoiseMethod::Manual)
+void CheckCombination(const TCliSettings& s, const TGiven& given) {
+  if (s.Fit.KMin > s.Fit.KMax)
+    throw TRefusal("--kmin " + std::to_string(s.Fit.KMin) + " is greater than --kmax " +
+                   std::to_string(s.Fit.KMax));
+  if (WasGiven(given, "manual-index") && s.Noise.Method != TNoiseMethod::Manual)
     throw TRefusal("--manual-index needs --method manual");
-  if (options.QValues && !options.TTest) throw TRefusal("--qvalues needs --ttest");
-  if (seen.Alpha && !options.TTest) throw TRefusal("--alpha needs --ttest");
-  if (options.TTest && options.Filter &&
-      (*options.Filter == TFilterType::Variance || *options.Filter == TFilterType::LogVariance))
+  if (s.Filtration.MultipleTesting && !s.Filtration.TTest) throw TRefusal("--qvalues needs --ttest");
+  if (WasGiven(given, "alpha") && !s.Filtration.TTest) throw TRefusal("--alpha needs --ttest");
+  if (s.Filtration.TTest && s.Filter &&
+      (*s.Filter == TFilterType::Variance || *s.Filter == TFilterType::LogVariance))
     throw TRefusal(
         std::string("--ttest: t-test filtering exists only for the filters S and IS, not --filter ") +
-        FilterOptionText(*options.Filter));
+        FilterOptionText(*s.Filter));
   // The t-test always judges the left tail: it removes (or marks) the rows
   // whose mean lies significantly below the level and cannot keep the low ones.
-  if (options.TTest && options.Filtration == TFiltrationMethod::RemoveHigh)
+  if (s.Filtration.TTest && s.Noise.Filtration == TFiltrationMethod::RemoveHigh)
     throw TRefusal(
         "--ttest removes the rows significantly below the noise level and cannot be combined with "
         "--filtration high");
@@ -314,11 +303,19 @@ const char* MethodOptionText(TNoiseMethod method) { return KeywordOf(MethodKeywo
 const char* FiltrationOptionText(TFiltrationMethod method) { return KeywordOf(FiltrationKeywords, method); }
 const char* DecimalOptionText(TDecimalSymbol symbol) { return KeywordOf(DecimalKeywords, symbol); }
 
+TCliSettings DefaultCliSettings(int defaultThreads) {
+  TCliSettings settings;
+  settings.Threads = defaultThreads;
+  // The command line always saves its result tables.
+  settings.Fit.AutoSave = true;
+  return settings;
+}
+
 TParsedArguments ParseCliArguments(int argc, const char* const argv[], int defaultThreads) {
   TParsedArguments parsed;
-  TCliOptions& options = parsed.Options;
-  options.Threads = defaultThreads;
-  TSeen seen;
+  parsed.Settings = DefaultCliSettings(defaultThreads);
+  TCliSettings& settings = parsed.Settings;
+  TGiven given;
   std::vector<std::string> files;
   try {
     bool optionsEnded = false;
@@ -348,21 +345,19 @@ TParsedArguments ParseCliArguments(int argc, const char* const argv[], int defau
           throw TRefusal("--" + std::string(name) + " needs a value (" + std::string(entry->Value) + ")");
         value = argv[++i];
       }
-      if (entry->Id == TOptionId::Help) {
-        parsed.Action = TParsedArguments::TAction::Help;
+      if (entry->Name == "help" || entry->Name == "version") {
+        parsed.Action =
+            entry->Name == "help" ? TParsedArguments::TAction::Help : TParsedArguments::TAction::Version;
         return parsed;
       }
-      if (entry->Id == TOptionId::Version) {
-        parsed.Action = TParsedArguments::TAction::Version;
-        return parsed;
-      }
-      ApplyOption(*entry, value, options, seen);
+      entry->Apply(*entry, value, settings);
+      given.push_back(entry->Name);
     }
     if (files.empty()) throw TRefusal("missing FILE, the table to analyse");
     if (files.size() > 1)
       throw TRefusal("only one FILE can be analysed, got " + Quoted(files[0]) + " and " + Quoted(files[1]));
-    options.InputFile = files[0];
-    CheckCombination(options, seen);
+    settings.InputFile = files[0];
+    CheckCombination(settings, given);
   } catch (const TRefusal& refusal) {
     parsed.Action = TParsedArguments::TAction::Refuse;
     parsed.Error = refusal.Message;
@@ -384,7 +379,7 @@ std::string UsageText() {
     std::string head = "  --" + std::string(entry.Name);
     if (!entry.Value.empty()) head += " " + std::string(entry.Value);
     head.append(head.size() < column ? column - head.size() : 1, ' ');
-    text += head + std::string(entry.Help) + "\n";
+    text += head + HelpText(entry) + "\n";
   }
   text +=
       "\n"

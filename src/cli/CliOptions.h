@@ -1,8 +1,14 @@
 #pragma once
-// The command line's options: what the user asked for, before the table is
-// read. Choices that depend on the table (data columns, annotation column,
-// filter type, scale, analysis name) stay unset here when not given, and are
-// made after the import the way the desktop wizard makes them.
+// The command line's options turned into the library's settings, before the
+// table is read. Choices that depend on the table (data columns, annotation
+// column, filter type, scale, analysis name, output folder) stay unset here
+// when not given, and are made after the import the way the desktop wizard
+// makes them.
+//
+// Adding an option: a field here when no library setting holds it, and one
+// row in the option table of CliOptions.cpp (name, value placeholder, help,
+// and how its value sets the settings). Checks that involve several options
+// go into CheckCombination there.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -13,48 +19,45 @@
 
 namespace quillon::cli {
 
-struct TCliOptions {
+struct TCliSettings {
   std::string InputFile;
 
+  // Table-dependent choices; unset means "as the import proposes".
   std::optional<TFilterType> Filter;                // unset: IS for one data column, else S
   std::optional<TScale> Scale;                      // unset: detected from the data
   std::optional<std::vector<std::string>> Columns;  // names or 1-based positions
   std::optional<std::string> Annotation;            // name or 1-based position; "none" for no column
-
-  int InitialConditions = 10;
-  int KMin = 2;
-  int KMax = 8;
-  int Precision = 5;  // the stop threshold is 10^-Precision
-  int Iterations = 5000;
-  bool ZeroComponent = false;
-
-  TNoiseMethod Method = TNoiseMethod::KMeans;
-  std::optional<int> ManualIndex;  // only with Method Manual; unset means entry 0
-  TFiltrationMethod Filtration = TFiltrationMethod::RemoveLow;
-  bool TTest = false;
-  std::string Alpha = "0.05";  // with a point as decimal separator
-  bool QValues = false;
-
-  int Threads = 1;
-  std::optional<std::uint64_t> Seed;
   std::optional<std::string> Name;
   std::optional<std::string> OutDir;
+
+  // The library's settings. Fit.FilterType, Scale, AnalysisName and
+  // OutputFolder are filled after the import; the seed is in Fit and Filtration.
+  TFitSettings Fit;
+  TNoiseChoice Noise;  // Noise.ManualIndex -1: the run's default entry
+  TFiltrationSettings Filtration;
   TDecimalSymbol Decimal = TDecimalSymbol::Dot;
+  int Threads = 1;
 
   bool Json = false;
+
+  bool operator==(const TCliSettings&) const = default;
 };
+
+// The settings of a command line without options, with defaultThreads workers.
+TCliSettings DefaultCliSettings(int defaultThreads);
 
 struct TParsedArguments {
   enum class TAction { Run, Help, Version, Refuse };
   TAction Action = TAction::Refuse;
-  TCliOptions Options;
+  TCliSettings Settings;
   std::string Error;  // with Refuse: why, naming the option
 };
 
-// Reads argv[1..argc-1]. Both "--opt value" and "--opt=value" are accepted and
-// "--" ends the options. --help and --version act as soon as they are met, so
-// a refusal of an earlier argument still wins. defaultThreads is the worker
-// count without --threads.
+// Reads argv[1..argc-1] into settings; touches nothing else. Both
+// "--opt value" and "--opt=value" are accepted and "--" ends the options.
+// --help and --version act as soon as they are met, so a refusal of an
+// earlier argument still wins. defaultThreads is the worker count without
+// --threads.
 TParsedArguments ParseCliArguments(int argc, const char* const argv[], int defaultThreads);
 
 // The text of --help: synopsis, one line per option, exit statuses.
@@ -66,12 +69,5 @@ const char* ScaleOptionText(TScale scale);                   // "linear", "log"
 const char* MethodOptionText(TNoiseMethod method);           // "kmeans", "top3", "first", "manual"
 const char* FiltrationOptionText(TFiltrationMethod method);  // "low", "high", "mark"
 const char* DecimalOptionText(TDecimalSymbol symbol);        // "dot", "comma"
-
-// Limits of the numeric options.
-inline constexpr int MinInitialConditions = 1, MaxInitialConditions = 1000;
-inline constexpr int MinComponents = 1, MaxComponents = 10;
-inline constexpr int MinPrecision = 2, MaxPrecision = 9;
-inline constexpr int MinIterations = 100, MaxIterations = 10000;
-inline constexpr int MinThreads = 1, MaxThreads = 1024;
 
 }  // namespace quillon::cli

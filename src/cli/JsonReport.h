@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "run/RunSummary.h"
+
 namespace quillon::cli {
 
 // Keys keep the order in which they are written. Floating-point numbers are
@@ -41,21 +43,9 @@ struct TSettingsReport {
   std::string Decimal;
 };
 
-// The chosen model of one fitted sample.
-struct TSampleReport {
-  std::string Name;
-  int Values = 0;  // how many values were fitted
-  int Components = 0;
-  std::optional<float> Bic;
-  std::vector<float> Alpha, Mean, Sigma;  // ascending mean
-  std::vector<float> Intersections;       // positions, ascending
-  std::optional<float> Noise;             // the sample's selected level
-};
-
-struct TRowsReport {
-  int In = 0;
-  std::optional<int> Removed, Marked, Out;  // unset when no filtration ran
-};
+// The library's summary of the run, as the JSON shows it.
+using TSampleReport = TSampleSummary;
+using TRowsReport = TRowCounts;
 
 struct TAnalysisReport {
   std::string Input;

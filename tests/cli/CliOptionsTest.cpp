@@ -22,110 +22,117 @@ TParsedArguments Parse(const std::vector<std::string>& args) {
 TEST(CliOptions, DefaultsWithOnlyAFile) {
   const auto parsed = Parse({"table.txt"});
   ASSERT_EQ(parsed.Action, TParsedArguments::TAction::Run) << parsed.Error;
-  const TCliOptions& o = parsed.Options;
-  EXPECT_EQ(o.InputFile, "table.txt");
-  EXPECT_FALSE(o.Filter);
-  EXPECT_FALSE(o.Scale);
-  EXPECT_FALSE(o.Columns);
-  EXPECT_FALSE(o.Annotation);
-  EXPECT_EQ(o.InitialConditions, 10);
-  EXPECT_EQ(o.KMin, 2);
-  EXPECT_EQ(o.KMax, 8);
-  EXPECT_EQ(o.Precision, 5);
-  EXPECT_EQ(o.Iterations, 5000);
-  EXPECT_FALSE(o.ZeroComponent);
-  EXPECT_EQ(o.Method, TNoiseMethod::KMeans);
-  EXPECT_FALSE(o.ManualIndex);
-  EXPECT_EQ(o.Filtration, TFiltrationMethod::RemoveLow);
-  EXPECT_FALSE(o.TTest);
-  EXPECT_EQ(o.Alpha, "0.05");
-  EXPECT_FALSE(o.QValues);
-  EXPECT_EQ(o.Threads, DefaultThreads);
-  EXPECT_FALSE(o.Seed);
-  EXPECT_FALSE(o.Name);
-  EXPECT_FALSE(o.OutDir);
-  EXPECT_EQ(o.Decimal, TDecimalSymbol::Dot);
-  EXPECT_FALSE(o.Json);
+  const TCliSettings& s = parsed.Settings;
+  EXPECT_EQ(s.InputFile, "table.txt");
+  EXPECT_FALSE(s.Filter);
+  EXPECT_FALSE(s.Scale);
+  EXPECT_FALSE(s.Columns);
+  EXPECT_FALSE(s.Annotation);
+  EXPECT_FALSE(s.Name);
+  EXPECT_FALSE(s.OutDir);
+  EXPECT_EQ(s.Fit.InitialConditions, 10);
+  EXPECT_EQ(s.Fit.KMin, 2);
+  EXPECT_EQ(s.Fit.KMax, 8);
+  EXPECT_EQ(PrecisionExponentOf(s.Fit.PrecisionItem), 5);
+  EXPECT_EQ(s.Fit.MaxIterations, 5000);
+  EXPECT_FALSE(s.Fit.ZeroComponent);
+  EXPECT_TRUE(s.Fit.AutoSave);
+  EXPECT_FALSE(s.Fit.Seed);
+  EXPECT_EQ(s.Noise.Method, TNoiseMethod::KMeans);
+  EXPECT_EQ(s.Noise.ManualIndex, -1);
+  EXPECT_EQ(s.Noise.Filtration, TFiltrationMethod::RemoveLow);
+  EXPECT_FALSE(s.Filtration.TTest);
+  EXPECT_EQ(s.Filtration.SigLevelText, "0.05");
+  EXPECT_FALSE(s.Filtration.MultipleTesting);
+  EXPECT_FALSE(s.Filtration.Seed);
+  EXPECT_EQ(s.Threads, DefaultThreads);
+  EXPECT_EQ(s.Decimal, TDecimalSymbol::Dot);
+  EXPECT_FALSE(s.Json);
 }
 
+// An option list and the settings it gives: the defaults with the case's changes.
 struct TValidCase {
   std::vector<std::string> Args;
-  std::function<void(const TCliOptions&)> Check;
+  void (*Expect)(TCliSettings& s);
 };
 
-TEST(CliOptions, AcceptedCombinationsGiveTheirEffectiveValues) {
+TEST(CliOptions, OptionListsGiveTheirSettings) {
   const std::vector<TValidCase> cases = {
-      {{"--filter", "V", "t.txt"}, [](const TCliOptions& o) { EXPECT_EQ(o.Filter, TFilterType::Variance); }},
-      {{"--filter=LV", "t.txt"}, [](const TCliOptions& o) { EXPECT_EQ(o.Filter, TFilterType::LogVariance); }},
-      {{"t.txt", "--filter", "IS"},
-       [](const TCliOptions& o) {
-         EXPECT_EQ(o.Filter, TFilterType::IndividualSample);
-         EXPECT_EQ(o.InputFile, "t.txt");
-       }},
-      {{"--scale", "log", "t.txt"}, [](const TCliOptions& o) { EXPECT_EQ(o.Scale, TScale::Logarithmic); }},
-      {{"--scale=linear", "--scale=auto", "t.txt"}, [](const TCliOptions& o) { EXPECT_FALSE(o.Scale); }},
+      {{"--filter", "V", "t.txt"}, [](TCliSettings& s) { s.Filter = TFilterType::Variance; }},
+      {{"--filter=LV", "t.txt"}, [](TCliSettings& s) { s.Filter = TFilterType::LogVariance; }},
+      {{"t.txt", "--filter", "IS"}, [](TCliSettings& s) { s.Filter = TFilterType::IndividualSample; }},
+      {{"--scale", "log", "t.txt"}, [](TCliSettings& s) { s.Scale = TScale::Logarithmic; }},
+      {{"--scale=linear", "--scale=auto", "t.txt"}, [](TCliSettings&) {}},
       {{"--columns", "S1,3,name with blank", "t.txt"},
-       [](const TCliOptions& o) {
-         EXPECT_EQ(o.Columns, (std::vector<std::string>{"S1", "3", "name with blank"}));
+       [](TCliSettings& s) {
+         s.Columns = std::vector<std::string>{"S1", "3", "name with blank"};
        }},
-      {{"--annotation=none", "t.txt"}, [](const TCliOptions& o) { EXPECT_EQ(o.Annotation, "none"); }},
+      {{"--annotation=none", "t.txt"}, [](TCliSettings& s) { s.Annotation = "none"; }},
       {{"--init", "1", "--kmin", "3", "--kmax", "3", "t.txt"},
-       [](const TCliOptions& o) {
-         EXPECT_EQ(o.InitialConditions, 1);
-         EXPECT_EQ(o.KMin, 3);
-         EXPECT_EQ(o.KMax, 3);
+       [](TCliSettings& s) {
+         s.Fit.InitialConditions = 1;
+         s.Fit.KMin = 3;
+         s.Fit.KMax = 3;
        }},
       {{"--init=1000", "--kmin=1", "--kmax=10", "--precision=9", "--iterations=100", "t.txt"},
-       [](const TCliOptions& o) {
-         EXPECT_EQ(o.InitialConditions, 1000);
-         EXPECT_EQ(o.KMin, 1);
-         EXPECT_EQ(o.KMax, 10);
-         EXPECT_EQ(o.Precision, 9);
-         EXPECT_EQ(o.Iterations, 100);
+       [](TCliSettings& s) {
+         s.Fit.InitialConditions = 1000;
+         s.Fit.KMin = 1;
+         s.Fit.KMax = 10;
+         s.Fit.PrecisionItem = 7;
+         s.Fit.MaxIterations = 100;
        }},
       {{"--precision", "2", "--iterations", "10000", "--zero", "t.txt"},
-       [](const TCliOptions& o) {
-         EXPECT_EQ(o.Precision, 2);
-         EXPECT_EQ(o.Iterations, 10000);
-         EXPECT_TRUE(o.ZeroComponent);
+       [](TCliSettings& s) {
+         s.Fit.PrecisionItem = 0;
+         s.Fit.MaxIterations = 10000;
+         s.Fit.ZeroComponent = true;
        }},
-      {{"--method", "top3", "t.txt"}, [](const TCliOptions& o) { EXPECT_EQ(o.Method, TNoiseMethod::Top3); }},
-      {{"--method=first", "t.txt"}, [](const TCliOptions& o) { EXPECT_EQ(o.Method, TNoiseMethod::First); }},
+      {{"--method", "top3", "t.txt"}, [](TCliSettings& s) { s.Noise.Method = TNoiseMethod::Top3; }},
+      {{"--method=first", "t.txt"}, [](TCliSettings& s) { s.Noise.Method = TNoiseMethod::First; }},
       {{"--method", "manual", "--manual-index", "4", "t.txt"},
-       [](const TCliOptions& o) {
-         EXPECT_EQ(o.Method, TNoiseMethod::Manual);
-         EXPECT_EQ(o.ManualIndex, 4);
+       [](TCliSettings& s) {
+         s.Noise.Method = TNoiseMethod::Manual;
+         s.Noise.ManualIndex = 4;
        }},
       {{"--filtration", "high", "t.txt"},
-       [](const TCliOptions& o) { EXPECT_EQ(o.Filtration, TFiltrationMethod::RemoveHigh); }},
+       [](TCliSettings& s) { s.Noise.Filtration = TFiltrationMethod::RemoveHigh; }},
       {{"--filtration=mark", "t.txt"},
-       [](const TCliOptions& o) { EXPECT_EQ(o.Filtration, TFiltrationMethod::AddColumn); }},
+       [](TCliSettings& s) { s.Noise.Filtration = TFiltrationMethod::AddColumn; }},
       {{"--ttest", "--alpha", "0.001", "--qvalues", "t.txt"},
-       [](const TCliOptions& o) {
-         EXPECT_TRUE(o.TTest);
-         EXPECT_TRUE(o.QValues);
-         EXPECT_EQ(o.Alpha, "0.001");
+       [](TCliSettings& s) {
+         s.Filtration.TTest = true;
+         s.Filtration.MultipleTesting = true;
+         s.Filtration.SigLevelText = "0.001";
        }},
       // A comma is read as the decimal separator too; the text handed on has a point.
       {{"--ttest", "--alpha=0,2", "--filter", "IS", "t.txt"},
-       [](const TCliOptions& o) { EXPECT_EQ(o.Alpha, "0.2"); }},
-      {{"--ttest", "--alpha", "0.0500", "t.txt"}, [](const TCliOptions& o) { EXPECT_EQ(o.Alpha, "0.05"); }},
+       [](TCliSettings& s) {
+         s.Filtration.TTest = true;
+         s.Filtration.SigLevelText = "0.2";
+         s.Filter = TFilterType::IndividualSample;
+       }},
+      {{"--ttest", "--alpha", "0.0500", "t.txt"}, [](TCliSettings& s) { s.Filtration.TTest = true; }},
       {{"--ttest", "--filtration", "mark", "t.txt"},
-       [](const TCliOptions& o) { EXPECT_EQ(o.Filtration, TFiltrationMethod::AddColumn); }},
+       [](TCliSettings& s) {
+         s.Filtration.TTest = true;
+         s.Noise.Filtration = TFiltrationMethod::AddColumn;
+       }},
+      // The seed makes both the fits and the q-values reproducible.
       {{"--threads", "1", "--seed", "18446744073709551615", "t.txt"},
-       [](const TCliOptions& o) {
-         EXPECT_EQ(o.Threads, 1);
-         EXPECT_EQ(o.Seed, 18446744073709551615ULL);
+       [](TCliSettings& s) {
+         s.Threads = 1;
+         s.Fit.Seed = s.Filtration.Seed = 18446744073709551615ULL;
        }},
       {{"--name", "exp 1", "--out", "results", "--decimal", "comma", "--json", "t.txt"},
-       [](const TCliOptions& o) {
-         EXPECT_EQ(o.Name, "exp 1");
-         EXPECT_EQ(o.OutDir, "results");
-         EXPECT_EQ(o.Decimal, TDecimalSymbol::Comma);
-         EXPECT_TRUE(o.Json);
+       [](TCliSettings& s) {
+         s.Name = "exp 1";
+         s.OutDir = "results";
+         s.Decimal = TDecimalSymbol::Comma;
+         s.Json = true;
        }},
-      {{"--", "--odd-name.txt"}, [](const TCliOptions& o) { EXPECT_EQ(o.InputFile, "--odd-name.txt"); }},
-      {{"-"}, [](const TCliOptions& o) { EXPECT_EQ(o.InputFile, "-"); }},
+      {{"--", "--odd-name.txt"}, [](TCliSettings& s) { s.InputFile = "--odd-name.txt"; }},
+      {{"-"}, [](TCliSettings& s) { s.InputFile = "-"; }},
   };
   for (const auto& c : cases) {
     std::string joined;
@@ -133,7 +140,10 @@ TEST(CliOptions, AcceptedCombinationsGiveTheirEffectiveValues) {
     SCOPED_TRACE(joined);
     const auto parsed = Parse(c.Args);
     ASSERT_EQ(parsed.Action, TParsedArguments::TAction::Run) << parsed.Error;
-    c.Check(parsed.Options);
+    TCliSettings expected = DefaultCliSettings(DefaultThreads);
+    expected.InputFile = "t.txt";
+    c.Expect(expected);
+    EXPECT_TRUE(parsed.Settings == expected);
   }
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/SettingRanges.h"
+
 namespace quillon {
 
 // Item indices of the configuration page's lists.
@@ -25,26 +27,29 @@ struct TImportChoices {
   std::vector<bool> DataColumns;  // one flag per table column
   int AnnotationColumn = -1;      // table column index, -1 for "[no annotation column]"
   std::string AnalysisName;
-  std::string OutputFolder;       // with its trailing separator; empty for the working folder
+  std::string OutputFolder;  // with its trailing separator; empty for the working folder
   int CheckedCount() const;
+  bool operator==(const TImportChoices&) const = default;
 };
 
 // The configuration page at the moment a run starts.
 struct TFitSettings {
   TFilterType FilterType = TFilterType::Signal;
   TScale Scale = TScale::Linear;
-  int InitialConditions = 10;  // 1 .. 1000
-  int KMin = 2;                // 1 .. 10
-  int KMax = 8;                // 1 .. 10
-  int PrecisionItem = 3;       // item i of "e-2" .. "e-9" means 10^-(2 + i)
-  int MaxIterations = 5000;    // 100 .. 10000
+  int InitialConditions = InitialConditionsRange.Default;
+  int KMin = KMinRange.Default;
+  int KMax = KMaxRange.Default;
+  // item i of "e-2" .. "e-9" means 10^-(2 + i)
+  int PrecisionItem = PrecisionItemOf(PrecisionExponentRange.Default);
+  int MaxIterations = MaxIterationsRange.Default;
   bool ZeroComponent = false;
   bool AutoSave = false;
   std::string AnalysisName;
-  std::string OutputFolder;    // with its trailing separator
+  std::string OutputFolder;  // with its trailing separator
   // Beyond the desktop program: a run seed that makes the random starts
   // reproducible. Without one every task is seeded from the random device.
   std::optional<std::uint64_t> Seed;
+  bool operator==(const TFitSettings&) const = default;
 };
 
 enum class TNoiseMethod : int { KMeans = 0, Top3 = 1, First = 2, Manual = 3 };
@@ -53,19 +58,21 @@ enum class TFiltrationMethod : int { RemoveLow = 1, RemoveHigh = 2, AddColumn = 
 // The mixture-model page's choices for the noise level and the filtration.
 struct TNoiseChoice {
   TNoiseMethod Method = TNoiseMethod::KMeans;
-  int ManualCount = 0;   // entries of the manual noise level list
+  int ManualCount = 0;  // entries of the manual noise level list
   // Its selected entry, -1 for none. A run fills the list afresh: there -1
   // means the entry the run selects by default, the first.
   int ManualIndex = -1;
   TFiltrationMethod Filtration = TFiltrationMethod::RemoveLow;
+  bool operator==(const TNoiseChoice&) const = default;
 };
 
 // The hidden t-test controls of the mixture-model page.
 struct TFiltrationSettings {
   bool TTest = false;            // "t-test filtering" instead of "Classic"
   bool MultipleTesting = false;  // q-values instead of p-values
-  std::string SigLevelText = "0.05";
+  std::string SigLevelText{SignificanceLevelRange.DefaultText};
   std::optional<std::uint64_t> Seed;  // bootstrap generator of the q-values
+  bool operator==(const TFiltrationSettings&) const = default;
 };
 
 }  // namespace quillon
