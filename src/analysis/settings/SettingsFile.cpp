@@ -13,6 +13,7 @@
 
 #include "core/AtomicFile.h"
 #include "core/NumberParse.h"
+#include "core/SettingRanges.h"
 
 namespace quillon {
 
@@ -22,19 +23,13 @@ namespace fs = std::filesystem;
 
 const char* const SigLevelTexts[] = {"0.1", "0.05", "0.01", "0.001", ""};
 
-// The spin boxes' ranges; a stored value outside is brought inside as the
-// spin box itself would do.
-struct TSpinRange {
-  int Min;
-  int Max;
-};
-constexpr TSpinRange InitialConditionsRange{1, 1000};
-constexpr TSpinRange ComponentRange{1, 10};
-constexpr TSpinRange IterationsRange{100, 10000};
+// The spin boxes' ranges come from the one table of setting ranges; a stored
+// value outside is brought inside as the spin box itself would do.
+using TSpinRange = TIntSettingRange;
 
 // Beyond any processor count the program meets; a larger stored count would
 // only ask the system for threads it cannot give.
-constexpr int MaxStoredWorkers = 1024;
+constexpr int MaxStoredWorkers = ThreadsRange.Max;
 
 std::string Trimmed(const char* text) {
   std::string s = text;
@@ -166,10 +161,10 @@ std::string ReadDocument(const pugi::xml_node program, TStoredSettings& s, bool&
   read.Spin("InnitialCond", s.InitialConditions, InitialConditionsRange);
   // The two bounds follow each other as on the page: a minimum above the
   // maximum lifts the maximum, a maximum below the minimum lowers the minimum.
-  if (read.Spin("Kcomp_min", s.KMin, ComponentRange)) s.KMax = std::max(s.KMax, s.KMin);
-  if (read.Spin("Kcomp_max", s.KMax, ComponentRange)) s.KMin = std::min(s.KMin, s.KMax);
+  if (read.Spin("Kcomp_min", s.KMin, KMinRange)) s.KMax = std::max(s.KMax, s.KMin);
+  if (read.Spin("Kcomp_max", s.KMax, KMaxRange)) s.KMin = std::min(s.KMin, s.KMax);
   read.Item("EMprecision", s.PrecisionItem, 8);
-  read.Spin("Iterations", s.Iterations, IterationsRange);
+  read.Spin("Iterations", s.Iterations, MaxIterationsRange);
   read.Check("ZeroComp", s.ZeroComp);
   read.Check("AutoSave", s.AutoSave);
 

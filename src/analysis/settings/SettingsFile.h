@@ -38,11 +38,11 @@ struct TStoredSettings {
   int DecimSym = 0;     // 0 point, 1 comma
   // ModelFitPar
   int FilterType = 0;  // item of the summarisation list, 0 .. 3
-  int InitialConditions = 10;
-  int KMin = 2;
-  int KMax = 8;
-  int PrecisionItem = 3;  // 0 .. 7
-  int Iterations = 5000;
+  int InitialConditions = InitialConditionsRange.Default;
+  int KMin = KMinRange.Default;
+  int KMax = KMaxRange.Default;
+  int PrecisionItem = PrecisionItemOf(PrecisionExponentRange.Default);  // 0 .. 7
+  int Iterations = MaxIterationsRange.Default;
   bool ZeroComp = false;
   bool AutoSave = false;
   // FiltAndNoisePar
