@@ -44,11 +44,13 @@ def find_tables(folder, pattern, exclude=None):
 
 
 # Measured with the default settings on one worker thread (README.md): the
-# program needs about PROGRAM_MB plus MB_PER_10K_CELLS per 10,000 cells, and
-# SECONDS_PER_10K_ROWS core-seconds per 10,000 rows of a real table. A job
-# asks for twice that, plus what Snakemake itself needs inside a cluster job.
+# program needs about PROGRAM_MB plus MB_PER_10K_ROWS per 10,000 rows and
+# MB_PER_10K_CELLS per 10,000 cells, and SECONDS_PER_10K_ROWS core-seconds per
+# 10,000 rows of a real table. A job asks for twice that, plus what Snakemake
+# itself needs inside a cluster job.
 PROGRAM_MB = 5
-MB_PER_10K_CELLS = 0.5
+MB_PER_10K_ROWS = 2
+MB_PER_10K_CELLS = 0.25
 SECONDS_PER_10K_ROWS = 8
 SNAKEMAKE_MB = 200
 START_MINUTES = 1
@@ -73,6 +75,6 @@ def job_resources(path, attempt=1, every_sample_apart=False):
     costs."""
     rows, cells = estimate_rows_and_cells(path)
     fits = cells / rows - 1 if every_sample_apart else 1
-    mem = SNAKEMAKE_MB + 2 * (PROGRAM_MB + MB_PER_10K_CELLS * cells / 1e4)
+    mem = SNAKEMAKE_MB + 2 * (PROGRAM_MB + (MB_PER_10K_ROWS * rows + MB_PER_10K_CELLS * cells) / 1e4)
     minutes = START_MINUTES + 2 * SECONDS_PER_10K_ROWS * fits * rows / 1e4 / 60
     return {"mem_mb": math.ceil(mem * attempt), "runtime": math.ceil(minutes * attempt)}
