@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <random>
 #include <sstream>
 #include <thread>
 
@@ -211,6 +212,32 @@ TEST(CliRun, AnInterruptBeforeTheRunLeavesNoFiles) {
   EXPECT_EQ(result.Status, ExitInterrupted);
   EXPECT_EQ(result.Out, "");
   EXPECT_TRUE(out.Files().empty());
+}
+
+// An interrupt from another thread at any moment of a run: either the run
+// stops with no result file, or it was done and all three are there. Under
+// ThreadSanitizer (make tsan) this is the command line's race test.
+TEST(CliRun, AnInterruptAtAnyMomentLeavesNoFilesOrEveryFile) {
+  std::mt19937 rng(7);
+  std::uniform_int_distribution<int> delayMicroseconds(0, 20000);
+  for (int i = 0; i < 12; ++i) {
+    SCOPED_TRACE(i);
+    TTempFolder out;
+    std::atomic<bool> interrupt{false};
+    const auto delay = std::chrono::microseconds(delayMicroseconds(rng));
+    std::thread stopper([&interrupt, delay] {
+      std::this_thread::sleep_for(delay);
+      interrupt = true;
+    });
+    const auto result = RunCliWith(Args(Quick, {"--threads", "2", "--out", out.Str(), TwoGroups}), &interrupt);
+    stopper.join();
+    if (result.Status == ExitInterrupted) {
+      EXPECT_TRUE(out.Files().empty()) << result.Err;
+    } else {
+      EXPECT_EQ(result.Status, ExitOk) << result.Err;
+      EXPECT_EQ(out.Files().size(), 3u) << result.Err;
+    }
+  }
 }
 
 // The built program, started with its output streams in files.

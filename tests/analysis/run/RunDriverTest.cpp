@@ -395,3 +395,36 @@ TEST(AnalysisRun, SeededRunsRepeatWhateverTheWorkerCountAndWhatRanBefore) {
   }
   EXPECT_EQ(RunToCompletion(bench.Analysis, settings, 2), oneWorker);
 }
+
+// Cancels that land anywhere (while preparing, among the fits, during the
+// assembly or after the end) on two workers, then two runs back to back: each
+// cancelled run leaves nothing, and the runs after them repeat the first.
+// Under ThreadSanitizer (make tsan) this is the run driver's race test.
+TEST(AnalysisRun, CancelsAtRandomMomentsThenRunsBackToBackRepeatTheFirstRun) {
+  TBench bench;
+  const TFitSettings settings = SmallSettings(TFilterType::IndividualSample);
+  const TRunResults first = RunToCompletion(bench.Analysis, settings, 2);
+  ASSERT_EQ(first.Models.size(), 2u);
+
+  std::mt19937 rng(20240611);
+  std::uniform_int_distribution<int> delayMicroseconds(0, 4000);
+  for (int i = 0; i < 25; ++i) {
+    SCOPED_TRACE(i);
+    TTestObserver observer;
+    TAnalysisRun run(bench.Analysis, settings, TNoiseChoice{}, 2, observer);
+    ASSERT_TRUE(run.Start());
+    std::this_thread::sleep_for(std::chrono::microseconds(delayMicroseconds(rng)));
+    run.Cancel();
+    const TRunStatus status = run.Wait().Status;
+    if (status == TRunStatus::Interrupted) {
+      EXPECT_TRUE(bench.Analysis.FitResults.empty());
+      EXPECT_EQ(bench.Analysis.DecompositionsTable.Rows, 0);
+    } else {
+      EXPECT_EQ(status, TRunStatus::Completed);
+      EXPECT_EQ(ResultsOf(bench.Analysis), first);
+    }
+    EXPECT_EQ(observer.Finishes(), 1);
+  }
+  EXPECT_EQ(RunToCompletion(bench.Analysis, settings, 2), first);
+  EXPECT_EQ(RunToCompletion(bench.Analysis, settings, 2), first);
+}
