@@ -21,9 +21,22 @@ const char* ScaleText(TScale scale);           // "Linear", "Logarithmic"
 // "Sgnal log variance"; empty for IS, whose samples carry their column names.
 const char* SummarySampleLabel(TFilterType type);
 
-// What the import page holds: which columns are data, which is the annotation
-// column, the analysis name and where output files go.
+// Whether the first line of a table holds the column names. Automatic reads
+// it as data when any of its cells looks like a number, which takes sample
+// names made of digits (patient numbers such as 01005) for data.
+enum class THeaderMode : int { Automatic = 0, Names = 1, Data = 2 };
+
+// What to do with a missing value (an empty cell, "NA" or "NaN") in a chosen
+// data column: stop the preparation, or leave its row out of the fitting and
+// hand it to the filtered table unjudged.
+enum class TMissingValues : int { Fail = 0, Skip = 1 };
+
+// What the import page holds: how the first line is read, which columns are
+// data, which is the annotation column, the analysis name and where output
+// files go.
 struct TImportChoices {
+  THeaderMode Header = THeaderMode::Automatic;
+  TMissingValues Missing = TMissingValues::Fail;
   std::vector<bool> DataColumns;  // one flag per table column
   int AnnotationColumn = -1;      // table column index, -1 for "[no annotation column]"
   std::string AnalysisName;

@@ -1,5 +1,6 @@
 #include "core/NumberParse.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <stdexcept>
@@ -71,6 +72,46 @@ std::optional<float> ParseTableNumber(std::string_view text, char decimalSeparat
   const long long magnitude = static_cast<long long>(integerDigits) - 1 - firstSignificant + exponent;
   if (magnitude >= 0) return std::nullopt;
   return canonical.front() == '-' ? -0.0f : 0.0f;
+}
+
+std::optional<float> ParseDataCell(std::string_view text, char decimalSeparator) {
+  const char foreign = decimalSeparator == '.' ? ',' : '.';
+  if (text.find(foreign) == std::string_view::npos) return ParseTableNumber(text, decimalSeparator);
+  std::string normal(text);
+  for (char& c : normal)
+    if (c == foreign) c = decimalSeparator;
+  return ParseTableNumber(normal, decimalSeparator);
+}
+
+bool IsMissingText(std::string_view text) {
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  std::string folded;
+  for (const char c : text.substr(0, 4)) folded.push_back(lower(c));
+  return text.empty() || (text.size() <= 3 && (folded == "na" || folded == "nan"));
+}
+
+bool IsWholeNumberText(std::string_view text) {
+  if (!text.empty() && (text[0] == '+' || text[0] == '-')) text.remove_prefix(1);
+  return !text.empty() && std::all_of(text.begin(), text.end(), IsDigit);
+}
+
+bool IsGroupedThousandsText(std::string_view text, int& groups) {
+  groups = 0;
+  if (!text.empty() && (text[0] == '+' || text[0] == '-')) text.remove_prefix(1);
+  std::size_t lead = 0;
+  while (lead < text.size() && IsDigit(text[lead])) ++lead;
+  if (lead < 1 || lead > 3 || text[0] == '0') return false;
+  text.remove_prefix(lead);
+  if (text.empty() || (text[0] != ',' && text[0] != '.')) return false;
+  const char separator = text[0];
+  while (!text.empty()) {
+    if (text.size() < 4 || text[0] != separator || !IsDigit(text[1]) || !IsDigit(text[2]) ||
+        !IsDigit(text[3]))
+      return false;
+    text.remove_prefix(4);
+    ++groups;
+  }
+  return true;
 }
 
 double ParseLevelText(const std::string& text, char decimalSeparator) {

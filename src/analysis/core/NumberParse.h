@@ -16,6 +16,23 @@ namespace quillon {
 // nearest single float (a subnormal or a signed zero). Locale independent.
 std::optional<float> ParseTableNumber(std::string_view text, char decimalSeparator);
 
+// A cell of a data column as the file holds it: ParseTableNumber with either
+// a point or a comma read as the decimal separator, as the import used to
+// normalise them. "1,234.5" has two separators and is no number.
+std::optional<float> ParseDataCell(std::string_view text, char decimalSeparator);
+
+// A missing value in a data column: the empty text, "NA" or "NaN" in any case.
+bool IsMissingText(std::string_view text);
+
+// An optional sign and digits only ("01005", "+7").
+bool IsWholeNumberText(std::string_view text);
+
+// A whole number written with grouped thousands: an optional sign, 1 to 3
+// digits not starting with 0, then one or more groups of a separator (a comma
+// or a point, the same in every group) and exactly three digits ("1,387",
+// "12.000.000"). Sets groups to their number.
+bool IsGroupedThousandsText(std::string_view text, int& groups);
+
 // A decimal number written with a point or a comma. Throws std::invalid_argument
 // when the text does not parse.
 double ParseLevelText(const std::string& text, char decimalSeparator);

@@ -1,7 +1,9 @@
 #include "fitting/FitData.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -18,14 +20,21 @@ constexpr float LinearScaleThreshold = 25.0f;
 
 bool IsSummarised(TFilterType type) { return type != TFilterType::IndividualSample; }
 
+// A row with a missing value is left out of every sample, so that all
+// samples are fitted on the same rows.
+bool IsMissingRow(const TGridTable& table, std::size_t row) {
+  return row < table.MissingRows.size() && table.MissingRows[row];
+}
+
 // Log scale: the values as they are. Linear: log2 of positive values, 0 for the
 // rest. Sorted, as every fitting and intersection step expects.
 TFitData ColumnFitData(const TGridTable& table, std::size_t column, TScale scale, int sampleCount) {
   TFitData sample;
-  sample.Data.resize(table.Nums.size());
+  sample.Data.reserve(table.Nums.size());
   for (std::size_t r = 0; r < table.Nums.size(); ++r) {
+    if (IsMissingRow(table, r)) continue;
     const float v = table.Nums[r][column];
-    sample.Data[r] = scale == TScale::Logarithmic ? v : (v > 0.0f ? std::log2(v) : 0.0f);
+    sample.Data.push_back(scale == TScale::Logarithmic ? v : (v > 0.0f ? std::log2(v) : 0.0f));
   }
   QuickSortSingles(sample.Data, static_cast<int>(sample.Data.size()) - 1);
   sample.NRow = static_cast<std::int32_t>(sample.Data.size());
@@ -68,34 +77,99 @@ float VarianceSummary(std::vector<float>& row, TFilterType type, TScale scale, T
   return s > 0.0f ? std::log2(s) : NaN;
 }
 
+// The first row of a column that holds whole numbers written with grouped
+// thousands: a cell such as "1,387" among cells that are all whole numbers
+// or grouped alike (missing values aside). A column whose cells all have one
+// group and no plain whole number is as likely decimals with three places
+// ("2.500"), so it takes a plain whole number or a cell of two groups.
+std::optional<std::size_t> GroupedThousandsRow(const TGridTable& table, std::size_t column,
+                                               std::size_t rows) {
+  std::optional<std::size_t> first;
+  bool sure = false;
+  for (std::size_t j = 0; j < rows && j < table.Data.RowCount(); ++j) {
+    const std::string_view text = table.Data[j][column];
+    int groups = 0;
+    if (IsWholeNumberText(text)) {
+      sure = true;
+    } else if (IsGroupedThousandsText(text, groups)) {
+      if (!first) first = j;
+      if (groups > 1) sure = true;
+    } else if (!IsMissingText(text)) {
+      return std::nullopt;
+    }
+  }
+  return sure ? first : std::nullopt;
+}
+
 }  // namespace
 
 TPrepareOutcome PrepareNumericTable(TGridTable& table, const std::vector<bool>& chosenColumns,
-                                    bool detectScale, char decimalSeparator, TLogSink& log) {
+                                    bool detectScale, char decimalSeparator, TLogSink& log,
+                                    TMissingValues missing) {
   TPrepareOutcome outcome;
   const std::size_t cols = static_cast<std::size_t>(table.Cols > 0 ? table.Cols : 0);
   const std::size_t rows = static_cast<std::size_t>(table.Rows > 0 ? table.Rows : 0);
   std::size_t chosenCount = 0;
   for (std::size_t k = 0; k < cols && k < chosenColumns.size(); ++k)
     if (chosenColumns[k]) ++chosenCount;
+  table.MissingRows.clear();
   if (chosenCount == 0) {
     log.AddLogLine("   Error: No data columns were chosen");
     return outcome;
   }
+  const auto cell = [&](std::size_t j, std::size_t k) {
+    return j < table.Data.RowCount() && k < table.Data.ColCount() ? table.Data[j][k] : std::string_view();
+  };
+  const auto header = [&](std::size_t k) {
+    return k < table.Headers.size() ? table.Headers[k] : std::string();
+  };
+  const auto stop = [&](std::size_t j, std::size_t k) {
+    outcome.BadRow = static_cast<int>(j);
+    outcome.BadColumn = static_cast<int>(k);
+    outcome.BadCell = std::string(cell(j, k));
+  };
+
+  for (std::size_t k = 0; k < cols && k < chosenColumns.size(); ++k) {
+    if (!chosenColumns[k]) continue;
+    const std::optional<std::size_t> grouped = GroupedThousandsRow(table, k, rows);
+    if (!grouped) continue;
+    stop(*grouped, k);
+    outcome.Thousands = true;
+    log.AddLogLine("   Error: Column \"" + header(k) +
+                   "\" holds whole numbers with thousands separators (\"" + outcome.BadCell + "\" in row " +
+                   std::to_string(*grouped + 1) +
+                   "), which would be read as decimals: remove the separators from its numbers, or leave "
+                   "the column out");
+    return outcome;
+  }
+
+  if (detectScale) {
+    std::string names;
+    for (std::size_t k = 0; k < cols && k < chosenColumns.size(); ++k)
+      if (chosenColumns[k]) names += (names.empty() ? "" : ", ") + header(k);
+    log.AddLogLine("   Data columns: " + names);
+  }
 
   table.Nums.assign(rows, std::vector<float>(cols, 0.0f));
   table.HeadersNum.assign(cols, std::string());
+  std::vector<bool> missingRows(rows, false);
   std::size_t i = 0;
   float largest = 0.0f;
   bool parsed = true;
   for (std::size_t k = 0; k < cols && k < chosenColumns.size() && parsed; ++k) {
     if (!chosenColumns[k]) continue;
-    table.HeadersNum[i] = k < table.Headers.size() ? table.Headers[k] : std::string();
+    table.HeadersNum[i] = header(k);
     for (std::size_t j = 0; j < rows; ++j) {
-      const std::optional<float> value = j < table.Data.RowCount() && k < table.Data.ColCount()
-                                             ? ParseTableNumber(table.Data[j][k], decimalSeparator)
-                                             : std::nullopt;
+      const std::string_view text = cell(j, k);
+      const std::optional<float> value = ParseDataCell(text, decimalSeparator);
       if (!value) {
+        if (missing == TMissingValues::Skip && IsMissingText(text)) {
+          missingRows[j] = true;
+          table.Nums[j][i] = NaN;
+          continue;
+        }
+        stop(j, k);
+        outcome.BadIsMissing = IsMissingText(text);
         parsed = false;
         break;
       }
@@ -109,7 +183,16 @@ TPrepareOutcome PrepareNumericTable(TGridTable& table, const std::vector<bool>& 
   table.HeadersNum.resize(i);
   if (!parsed) {
     log.AddLogLine("   Error: Invalid data format");
+    log.AddLogLine("   Row " + std::to_string(outcome.BadRow + 1) + ", column \"" +
+                   header(outcome.BadColumn) + "\": " + (outcome.BadIsMissing ? "missing value \"" : "\"") +
+                   outcome.BadCell + (outcome.BadIsMissing ? "\"" : "\" is not a number"));
     return outcome;
+  }
+  outcome.MissingRows = static_cast<int>(std::count(missingRows.begin(), missingRows.end(), true));
+  if (outcome.MissingRows > 0) {
+    table.MissingRows = std::move(missingRows);
+    log.AddLogLine("   Rows with missing values left out of the fitting: " +
+                   std::to_string(outcome.MissingRows));
   }
 
   outcome.Ok = true;
@@ -149,8 +232,11 @@ bool BuildFitData(TGridTable& table, TFilterType type, TScale scale, int sampleC
   TTab1d buffer;
   for (std::size_t r = 0; r < rows; ++r) {
     if (abort.load(std::memory_order_relaxed)) return false;
-    rowSummary[r] = type == TFilterType::Signal ? SignalSummary(table.Nums[r], scale)
-                                                : VarianceSummary(table.Nums[r], type, scale, buffer);
+    if (IsMissingRow(table, r))
+      rowSummary[r] = NaN;
+    else
+      rowSummary[r] = type == TFilterType::Signal ? SignalSummary(table.Nums[r], scale)
+                                                  : VarianceSummary(table.Nums[r], type, scale, buffer);
   }
 
   // A row without a summary is not fitted; filtration reads its summary as 0.

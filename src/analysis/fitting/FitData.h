@@ -6,22 +6,37 @@
 
 #include "core/AnalysisLog.h"
 #include "core/AnalysisSettings.h"
-#include "table/GridTable.h"
 #include "core/Records.h"
+#include "table/GridTable.h"
 
 namespace quillon {
 
 struct TPrepareOutcome {
   bool Ok = false;
   TScale Scale = TScale::Logarithmic;  // Linear when the largest parsed value exceeds 25
+  int MissingRows = 0;                 // rows left out for a missing value
+  // Where the preparation stopped: the first cell that is no number (or a
+  // missing value, or a whole number with thousands separators), by table
+  // row and column; -1 when none.
+  int BadRow = -1;
+  int BadColumn = -1;
+  std::string BadCell;
+  bool BadIsMissing = false;
+  bool Thousands = false;
 };
 
 // Parses the chosen columns (one flag per table column) of table.Data into
-// Nums and HeadersNum with the user's decimal separator. With detectScale the
-// scale is logged ("   Detected scale: Linear"). A cell that does not parse
-// logs "   Error: Invalid data format" and gives Ok false (Nums partly filled).
-TPrepareOutcome PrepareNumericTable(TGridTable& table, const std::vector<bool>& chosenColumns, bool detectScale,
-                                    char decimalSeparator, TLogSink& log);
+// Nums, HeadersNum and MissingRows, reading a point or a comma as the decimal
+// separator. With detectScale the chosen columns and the scale are logged
+// ("   Detected scale: Linear"). A cell that does not parse logs "   Error:
+// Invalid data format" and the row, column and cell, and gives Ok false (Nums
+// partly filled); so does a missing value unless missing is Skip, which
+// leaves its row out (NaN in Nums) and logs how many rows went. A column of
+// whole numbers written with grouped thousands ("1,387") is refused, not read
+// as decimals.
+TPrepareOutcome PrepareNumericTable(TGridTable& table, const std::vector<bool>& chosenColumns,
+                                    bool detectScale, char decimalSeparator, TLogSink& log,
+                                    TMissingValues missing = TMissingValues::Fail);
 
 // The number of fitted samples: the chosen columns for IS, else 1.
 int FittedSampleCount(TFilterType type, const TGridTable& table);

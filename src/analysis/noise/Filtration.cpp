@@ -4,11 +4,11 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "noise/FilterVerdicts.h"
 #include "core/NumberParse.h"
 #include "core/NumberText.h"
-#include "noise/QValues.h"
 #include "core/Random.h"
+#include "noise/FilterVerdicts.h"
+#include "noise/QValues.h"
 #include "noise/TTest.h"
 
 namespace quillon {
@@ -112,12 +112,25 @@ TFiltrationOutcome FilterRows(TAnalysis& analysis, double noiseLevel, TFiltratio
     passes = method == TFiltrationMethod::RemoveHigh ? sides.Below : sides.Above;
   }
 
+  // Rows left out of the fitting for a missing value are not judged: kept
+  // in the remove modes, marked "NA" in the added column.
+  const std::vector<bool>& unjudged = table.MissingRows;
+  const auto isUnjudged = [&](std::size_t j) { return j < unjudged.size() && unjudged[j]; };
+  for (std::size_t j = 0; j < passes.size(); ++j)
+    if (isUnjudged(j)) {
+      passes[j] = true;
+      ++outcome.Unjudged;
+    }
+
   const bool marking = method == TFiltrationMethod::AddColumn;
   const TFilteredLayout layout = Layout(table, analysis.Import, marking);
   const std::size_t n = layout.Source.size();
   TGridTable& filtered = analysis.FilteredTable;
   filtered.Data.Assign(static_cast<std::size_t>(R), n);
   filtered.Headers = layout.Headers;
+  // Feature names leave as they came, also when they look like numbers.
+  filtered.VerbatimColumns.assign(n, false);
+  if (analysis.Import.AnnotationColumn >= 0) filtered.VerbatimColumns[0] = true;
   filtered.Cols = static_cast<int>(n);
   filtered.Nums.clear();
   filtered.HeadersNum.clear();
@@ -129,7 +142,7 @@ TFiltrationOutcome FilterRows(TAnalysis& analysis, double noiseLevel, TFiltratio
     for (std::size_t c = 0; c < n; ++c) {
       const int k = layout.Source[c];
       if (k == ResultColumn)
-        row[c] = passes[j] ? "1" : "0";
+        row[c] = isUnjudged(j) ? "NA" : passes[j] ? "1" : "0";
       else
         row[c] = static_cast<std::size_t>(k) < source.size() ? source[static_cast<std::size_t>(k)] : "";
     }
@@ -149,6 +162,9 @@ TFiltrationOutcome FilterRows(TAnalysis& analysis, double noiseLevel, TFiltratio
   log.AddLogLine("   Using noise level:  " + Format5(noiseLevel, sep));
   log.AddLogLine((marking ? "   Rows marked for filtering:  " : "   Number of filtered rows:  ") +
                  std::to_string(count));
+  if (outcome.Unjudged > 0)
+    log.AddLogLine("   Rows not judged for a missing value:  " + std::to_string(outcome.Unjudged) +
+                   (marking ? " (marked NA)" : " (kept)"));
   // An empty table has nothing filtered: its share is 0, not 0/0.
   const double share = R > 0 ? static_cast<double>(count) / R * 100.0 : 0.0;
   outcome.Summary = "Filtered rows: " + std::to_string(count) + " out of " + std::to_string(R) + " (" +

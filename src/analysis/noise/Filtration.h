@@ -13,6 +13,7 @@ struct TFiltrationOutcome {
   int Filtered = 0;  // rows removed
   int Marked = 0;    // rows marked "0" with "Add result into new column"
   int RowsOut = 0;
+  int Unjudged = 0;     // rows with a missing value, kept (or marked "NA") without a verdict
   std::string Summary;  // the "Filtered rows: ..." label text
   std::vector<std::string> SavedFiles;
 };

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "core/DateTimeText.h"
-#include "fitting/FitData.h"
 #include "core/Random.h"
+#include "fitting/FitData.h"
 #include "run/ThreadQueue.h"
 
 namespace quillon {
@@ -289,13 +289,16 @@ bool TAnalysisRun::Start() {
   // Parsed again at every start: the fit data build rewrites Nums in place
   // for some filter types, and an earlier run (completed or not) must never
   // have its transformation applied a second time.
-  if (!PrepareNumericTable(a.ImportedTable, a.Import.DataColumns, false, a.DecimalSeparator, a.Log).Ok)
+  if (!PrepareNumericTable(a.ImportedTable, a.Import.DataColumns, false, a.DecimalSeparator, a.Log,
+                           a.Import.Missing)
+           .Ok)
     return false;
   s.Table.Nums = a.ImportedTable.Nums;
   s.Table.Rows = a.ImportedTable.Rows;
   s.Table.Cols = a.ImportedTable.Cols;
   s.Table.Headers = a.ImportedTable.Headers;
   s.Table.HeadersNum = a.ImportedTable.HeadersNum;
+  s.Table.MissingRows = a.ImportedTable.MissingRows;
 
   s.Observer.Progress(0.0f, PreparingText);
   a.Log.AddLogLine("[2] Model fitting");

@@ -19,6 +19,14 @@ struct TGridTable {
   std::vector<std::string> Headers;
   // Names of the chosen data columns in column order.
   std::vector<std::string> HeadersNum;
+  // Rows left out of the fitting for a missing value in a chosen column (one
+  // flag per row, or empty when there is none); filled with Nums, whose
+  // missing values are NaN.
+  std::vector<bool> MissingRows;
+  // Columns written exactly as held, whatever their cells look like (one flag
+  // per column; a column past the end is not): the annotation column of the
+  // filtered table, whose feature names may look like numbers.
+  std::vector<bool> VerbatimColumns;
 };
 
 // Empties the cells and counts; Nums, Headers and HeadersNum are left alone.

@@ -32,7 +32,9 @@ void AppendRowLine(const TGridTable& table, std::size_t row, TDecimalSymbol symb
     const std::string_view cell = CellOf(table, row, static_cast<std::size_t>(k));
     const std::size_t begin = out.size();
     out += cell;
-    if (IsNumericListText(cell))
+    const auto column = static_cast<std::size_t>(k);
+    const bool verbatim = column < table.VerbatimColumns.size() && table.VerbatimColumns[column];
+    if (!verbatim && IsNumericListText(cell))
       std::replace(out.begin() + static_cast<std::ptrdiff_t>(begin), out.end(), from, to);
   }
   out += "\r\n";

@@ -8,7 +8,9 @@
 #include <new>
 
 #include "core/FileIo.h"
+#include "core/NumberParse.h"
 #include "table/LineReader.h"
+#include "table/TableSource.h"
 
 namespace quillon {
 
@@ -32,57 +34,98 @@ std::string_view Trim(std::string_view text) {
   return text.substr(begin, end - begin);
 }
 
-// Cells of a trimmed line: one per tab plus one, none for the empty text.
-std::size_t CellCount(std::string_view line) {
-  return line.empty() ? 0 : static_cast<std::size_t>(std::count(line.begin(), line.end(), '\t')) + 1;
+bool IsPadding(char c) { return static_cast<unsigned char>(c) <= 32 && c != '\t'; }
+
+// A line without the blanks, carriage returns and other control bytes at
+// its ends; its tabs stay, so that a leading tab still opens an empty first
+// cell (the unnamed row-name column of R and pandas tables) and a trailing
+// one an empty last cell (a missing last value).
+std::string_view StripLineEnds(std::string_view line) {
+  std::size_t begin = 0;
+  std::size_t end = line.size();
+  while (begin < end && IsPadding(line[begin])) ++begin;
+  while (end > begin && IsPadding(line[end - 1])) --end;
+  return line.substr(begin, end - begin);
 }
 
+// A line with nothing but blanks and control bytes in it.
+bool IsBlankLine(std::string_view line) { return Trim(line).empty(); }
+
+// The cells of a stripped line, one per tab plus one, without the empty
+// cells after its last non-empty one: tabs a spreadsheet pads lines with.
 std::vector<std::string_view> SplitAtTabs(std::string_view line) {
   std::vector<std::string_view> cells;
   if (line.empty()) return cells;
-  cells.reserve(CellCount(line));
   for (;;) {
     const std::size_t tab = line.find('\t');
     cells.push_back(line.substr(0, tab));
-    if (tab == std::string_view::npos) return cells;
+    if (tab == std::string_view::npos) break;
     line.remove_prefix(tab + 1);
   }
+  while (!cells.empty() && Trim(cells.back()).empty()) cells.pop_back();
+  return cells;
 }
 
-// Packs a data line in place: its cells, each trimmed and with the locale's
-// decimal separator (with a decimal point every comma becomes a point,
-// otherwise every point becomes the locale's separator), back to back from the
-// line's first byte, and the end of each in ends. False when the trimmed line
-// does not hold exactly ends.size() cells. One pass over the bytes: per-cell
-// searches and copies would cost more than the cells' few bytes.
-bool PackLine(std::span<char> line, char decimalSeparator, std::span<std::uint32_t> ends) {
-  const std::string_view trimmed = Trim(std::string_view(line.data(), line.size()));
-  if (trimmed.empty()) return ends.empty();
-  const char foreign = decimalSeparator == '.' ? ',' : '.';
-  const char* in = trimmed.data();
-  const char* const end = in + trimmed.size();
+// The number of cells SplitAtTabs gives, without building them.
+std::size_t CellCount(std::string_view line) {
+  line = StripLineEnds(line);
+  std::size_t count = 0;
+  std::size_t cell = 0;
+  std::size_t begin = 0;
+  for (std::size_t i = 0; i <= line.size(); ++i) {
+    if (i == line.size() || line[i] == '\t') {
+      ++cell;
+      if (!Trim(line.substr(begin, i - begin)).empty()) count = cell;
+      begin = i + 1;
+    }
+  }
+  return count;
+}
+
+// Packs a data line in place: its cells, each trimmed, back to back from the
+// line's first byte, and the end of each in ends. Empty cells after the
+// last of ends.size() cells are padding and go. Returns the line's cell
+// count as SplitAtTabs gives it when that is not ends.size(), else
+// ends.size(). One pass over the bytes: per-cell searches and copies would
+// cost more than the cells' few bytes.
+std::size_t PackLine(std::span<char> line, std::span<std::uint32_t> ends) {
+  const std::string_view stripped = StripLineEnds(std::string_view(line.data(), line.size()));
+  const std::size_t wanted = ends.size();
+  if (Trim(stripped).empty()) return 0;
+  const char* in = stripped.data();
+  const char* const end = in + stripped.size();
   char* const first = line.data();
   char* out = first;  // never past `in`: at least the tabs are left behind
-  for (std::size_t k = 0; k < ends.size(); ++k) {
+  std::size_t cells = 0;
+  std::size_t filled = 0;  // cells up to the last non-empty one
+  for (;;) {
     while (in < end && static_cast<unsigned char>(*in) <= 32 && *in != '\t') ++in;
     char* const cell = out;
-    for (; in < end && *in != '\t'; ++in) *out++ = *in == foreign ? decimalSeparator : *in;
+    for (; in < end && *in != '\t'; ++in) *out++ = *in;
     while (out > cell && static_cast<unsigned char>(out[-1]) <= 32) --out;
-    ends[k] = static_cast<std::uint32_t>(out - first);
-    if (in == end) return k + 1 == ends.size();
+    if (out > cell) filled = cells + 1;
+    if (cells < wanted) {
+      ends[cells] = static_cast<std::uint32_t>(out - first);
+    } else {
+      out = cell;  // padding beyond the table's columns takes no room
+    }
+    ++cells;
+    if (in == end) break;
     ++in;
   }
-  return false;  // a tab after the last cell
+  if (cells < wanted || filled > wanted) return filled;
+  return wanted;
 }
 
-// Stores a data line as row `row` of the table; false when its cell count is
-// not the table's.
-bool StoreLine(std::span<char> line, char decimalSeparator, std::size_t row, TGridTable& table,
-               std::vector<std::uint32_t>& ends) {
+// Stores a data line as row `row` of the table. Returns the line's cell
+// count: the table's when it was stored.
+std::size_t StoreLine(std::span<char> line, std::size_t row, TGridTable& table,
+                      std::vector<std::uint32_t>& ends) {
   ends.resize(table.Data.ColCount());
-  if (!PackLine(line, decimalSeparator, ends)) return false;
+  const std::size_t cells = PackLine(line, ends);
+  if (cells != ends.size()) return cells;
   table.Data.SetPackedRow(row, std::string_view(line.data(), ends.empty() ? 0 : ends.back()), ends);
-  return true;
+  return cells;
 }
 
 // Line feeds in text. Lines are usually long, so a search from feed to feed
@@ -153,27 +196,258 @@ std::vector<std::string> HeadersOf(const std::vector<std::string_view>& firstCel
   return headers;
 }
 
-// Fills the rows from `row` on with the reader's next lines. A line whose cell
-// count differs from the table's ends the reading: it and every later row keep
-// their empty cells. True when every row was filled.
-bool ReadRows(TLineReader& reader, std::size_t row, char decimalSeparator, TGridTable& table,
-              std::vector<std::uint32_t>& ends, TLogSink& log) {
-  std::span<char> line;
-  while (row < table.Data.RowCount() && reader.Next(line)) {
-    if (!StoreLine(line, decimalSeparator, row, table, ends)) {
-      log.AddLogLine("   Error: Number of data columns doesnt match number of headers");
-      return false;
+// The automatic header test: a cell that looks like a number makes the first
+// line data. Empty cells say nothing either way (an unnamed row-name column).
+bool LooksLikeData(const std::vector<std::string_view>& cells) {
+  return std::any_of(cells.begin(), cells.end(),
+                     [](std::string_view cell) { return !cell.empty() && IsNumericText(cell); });
+}
+
+void LogMismatch(TLogSink& log, std::int64_t line, std::size_t cells, std::size_t columns) {
+  log.AddLogLine("   Error: Number of data columns doesnt match number of headers");
+  log.AddLogLine("   Line " + std::to_string(line) + " has " + std::to_string(cells) +
+                 " cell(s) where the table has " + std::to_string(columns) + " column(s)");
+}
+
+struct TReadRows {
+  bool Complete = false;
+  std::size_t Rows = 0;  // rows filled, without blank lines at the end
+};
+
+// Fills the rows from `row` on with the reader's next lines, the first of
+// them line number `line` of the file. A line whose cell count differs from
+// the table's ends the reading: it and every later row keep their empty
+// cells. Blank lines at the end of the file are no rows; one between rows is
+// a row of empty cells, so that the row numbers stay those of the file.
+TReadRows ReadRows(TLineReader& reader, std::size_t row, std::int64_t line, TGridTable& table,
+                   std::vector<std::uint32_t>& ends, TLogSink& log) {
+  TReadRows result;
+  std::span<char> bytes;
+  std::size_t blanks = 0;
+  for (; row + blanks < table.Data.RowCount() && reader.Next(bytes); ++line) {
+    if (IsBlankLine(std::string_view(bytes.data(), bytes.size()))) {
+      ++blanks;
+      continue;
+    }
+    row += blanks;
+    blanks = 0;
+    const std::size_t cells = StoreLine(bytes, row, table, ends);
+    if (cells != table.Data.ColCount()) {
+      LogMismatch(log, line, cells, table.Data.ColCount());
+      result.Rows = table.Data.RowCount();
+      return result;
     }
     ++row;
   }
-  return row == table.Data.RowCount();
+  result.Complete = true;
+  result.Rows = row;
+  return result;
+}
+
+// Most of a column's cells (more than half) read as numbers.
+bool MostlyNumbers(const TGridTable& table, std::size_t column, char decimalSeparator) {
+  const std::size_t rows = table.Data.RowCount();
+  std::size_t numbers = 0;
+  std::size_t others = 0;
+  for (std::size_t r = 0; r < rows && 2 * numbers <= rows && 2 * others < rows; ++r)
+    ++(ParseDataCell(table.Data[r][column], decimalSeparator) ? numbers : others);
+  return 2 * numbers > rows;
+}
+
+// A column left out by the data column rule for the one cell it reads,
+// although most of its cells are numbers, is named in the log: one "NA" or
+// "7.5e0" must not drop a sample without a word.
+void NoteNearDataColumns(const TGridTable& table, const std::vector<bool>& dataColumns, std::size_t sample,
+                         char decimalSeparator, TLogSink& log) {
+  for (std::size_t k = table.Cols > 1 ? 1 : 0; k < dataColumns.size(); ++k) {
+    if (dataColumns[k] || !MostlyNumbers(table, k, decimalSeparator)) continue;
+    log.AddLogLine("   Note: Column \"" + table.Headers[k] +
+                   "\" was not taken as a data column for its cell \"" + std::string(table.Data[sample][k]) +
+                   "\" in row " + std::to_string(sample + 1) + ", although most of its cells are numbers");
+  }
+}
+
+// Sample names made of digits (patient numbers) make the automatic header
+// test take the header line for data. Its tell: whole numbers above values
+// that are not.
+void NoteWholeNumberFirstLine(const TGridTable& table, const std::vector<bool>& dataColumns, TLogSink& log) {
+  bool any = false;
+  for (std::size_t k = 0; k < dataColumns.size(); ++k) {
+    if (!dataColumns[k]) continue;
+    if (!IsWholeNumberText(table.Data[0][k])) return;
+    any = true;
+  }
+  if (!any) return;
+  for (std::size_t r = 1; r < table.Data.RowCount(); ++r) {
+    for (std::size_t k = 0; k < dataColumns.size(); ++k) {
+      const std::string_view cell = table.Data[r][k];
+      if (dataColumns[k] && !cell.empty() && !IsWholeNumberText(cell)) {
+        log.AddLogLine(
+            "   Note: The first line was read as data, but its cells in the data columns are whole numbers "
+            "and the rows below are not: if they are column names (sample numbers), choose that the first "
+            "line holds column names");
+        return;
+      }
+    }
+  }
+}
+
+// "4.5 GiB", rounded down to a tenth, with a point whatever the locale.
+std::string SizeText(std::uint64_t bytes) {
+  const std::uint64_t tenths = bytes / ((std::uint64_t{1} << 30) / 10);
+  return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " GiB";
+}
+
+// Two bytes of UTF-16 text: a byte-order mark, or an ASCII character with a
+// zero byte beside it.
+bool LooksLikeUtf16(std::string_view start) {
+  if (start.size() < 2) return false;
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(start[i]); };
+  if ((byte(0) == 0xFF && byte(1) == 0xFE) || (byte(0) == 0xFE && byte(1) == 0xFF)) return true;
+  return (byte(0) == 0 && byte(1) != 0 && byte(1) < 0x80) || (byte(0) != 0 && byte(0) < 0x80 && byte(1) == 0);
+}
+
+constexpr std::string_view Utf8ByteOrderMark = "\xEF\xBB\xBF";
+
+// The import from an open source; fileName names it in messages and gives
+// the analysis name when nameFromFile.
+TImportResult ImportOpenTable(std::FILE* file, const std::string& fileName, bool nameFromFile,
+                              char decimalSeparator, THeaderMode header, TLogSink& log, TTimePoint start,
+                              const TClock& clock, TGridTable& table) {
+  const auto fail = [&](const std::string& message) {
+    table = TGridTable{};
+    log.AddLogLine(message);
+    return TImportResult{};
+  };
+  const auto cannotRead = [&](int error) {
+    return fail("   Error: Cannot read file " + fileName + ": " + SystemErrorText(error != 0 ? error : EIO));
+  };
+  std::int64_t lines = 0;
+  std::int64_t bytes = 0;
+  int error = 0;
+  if (!CountLines(file, lines, bytes, error)) return cannotRead(error);
+  if (static_cast<std::uint64_t>(bytes) > TCellGrid::MaxTextBytes)
+    return fail("   Error: File " + fileName + " is too large (" +
+                SizeText(static_cast<std::uint64_t>(bytes)) +
+                "): tables of more than 4 GiB cannot be loaded");
+  if (std::fseek(file, 0, SEEK_SET) != 0) return cannotRead(errno);
+
+  TLineReader reader(file);
+  std::span<char> firstLineBytes;
+  const bool hasFirstLine = reader.Next(firstLineBytes);
+  if (reader.Error() != 0) return cannotRead(reader.Error());
+  std::string_view firstLineView(firstLineBytes.data(), firstLineBytes.size());
+  if (LooksLikeUtf16(firstLineView))
+    return fail("   Error: File " + fileName + " is not UTF-8 or a single-byte text (looks like UTF-16)");
+  if (firstLineView.starts_with(Utf8ByteOrderMark)) firstLineView.remove_prefix(Utf8ByteOrderMark.size());
+  // Kept apart from the reader, whose next line may take its bytes' place.
+  std::string firstLine(StripLineEnds(firstLineView));
+  // A first line without cells gives no column to choose: as unusable as a
+  // file of one line.
+  std::vector<std::string_view> firstCells = SplitAtTabs(firstLine);
+  if (lines < 2 || !hasFirstLine || firstCells.empty()) return fail("   Inappropriate data format");
+
+  const bool firstLineIsData =
+      header == THeaderMode::Data || (header == THeaderMode::Automatic && LooksLikeData(firstCells));
+  std::int64_t rows = lines - (firstLineIsData ? 0 : 1);
+  std::vector<std::string> headers = HeadersOf(firstCells, firstLineIsData);
+
+  // Read ahead to the first line with cells. A header line one cell short
+  // of it names every column but the first: the row names that R and pandas
+  // write without a name.
+  std::span<char> nextLine;
+  std::int64_t nextLineNumber = 2;
+  bool hasNextLine = false;
+  while ((hasNextLine = reader.Next(nextLine)) &&
+         IsBlankLine(std::string_view(nextLine.data(), nextLine.size())))
+    ++nextLineNumber;
+  if (reader.Error() != 0) return cannotRead(reader.Error());
+  if (!firstLineIsData && hasNextLine &&
+      CellCount(std::string_view(nextLine.data(), nextLine.size())) == headers.size() + 1)
+    headers.insert(headers.begin(), std::string());
+  const auto cols = static_cast<std::int64_t>(headers.size());
+
+  // Every row is allocated before any is read, so the count of lines alone
+  // decides the memory taken. A file whose lines are far too short for its
+  // column count (a header followed by a million blank lines, say) would
+  // claim more than any table of its size can hold, and can never be read
+  // whole anyway: refuse it before allocating.
+  if (rows > std::numeric_limits<std::int32_t>::max())
+    return fail("   Error: Too many lines in file " + fileName);
+  if (rows > (bytes + 1 + SpareCells) / cols) {
+    return fail("   Error: Too many short lines for " + std::to_string(cols) + " column(s) in file " +
+                fileName + "; the table was not loaded");
+  }
+
+  TReadRows read;
+  try {
+    table.Data.Assign(static_cast<std::size_t>(rows), static_cast<std::size_t>(cols));
+    // The cells are the file's bytes less separators and trimmed blanks, so
+    // their text never outgrows the file.
+    table.Data.ReserveText(static_cast<std::size_t>(bytes));
+    table.Headers = std::move(headers);
+    std::vector<std::uint32_t> ends;
+    std::size_t row = 0;
+    read.Complete = true;
+    if (firstLineIsData) {
+      const std::size_t cells =
+          StoreLine(std::span<char>(firstLine.data(), firstLine.size()), row++, table, ends);
+      read.Complete = cells == static_cast<std::size_t>(cols);
+    }
+    if (hasNextLine && read.Complete) {
+      row += static_cast<std::size_t>(nextLineNumber - 2);  // blank lines between the first and this one
+      const std::size_t cells = StoreLine(nextLine, row, table, ends);
+      if (cells != static_cast<std::size_t>(cols)) {
+        LogMismatch(log, nextLineNumber, cells, static_cast<std::size_t>(cols));
+        read.Complete = false;
+      } else {
+        read = ReadRows(reader, row + 1, nextLineNumber + 1, table, ends, log);
+      }
+    } else if (read.Complete) {
+      read.Rows = row;
+    }
+    if (!read.Complete) read.Rows = static_cast<std::size_t>(rows);
+    if (reader.Error() != 0) return cannotRead(reader.Error());
+  } catch (const std::bad_alloc&) {
+    return fail("   Error: Not enough memory to load file " + fileName);
+  } catch (const std::length_error&) {
+    return fail("   Error: File " + fileName + " is too large: tables of more than 4 GiB cannot be loaded");
+  }
+  // Blank lines at the end of the file are no rows; nothing else is left.
+  if (read.Rows == 0) return fail("   Inappropriate data format");
+  table.Data.TruncateRows(read.Rows);
+
+  table.Rows = static_cast<std::int32_t>(read.Rows);
+  table.Cols = static_cast<std::int32_t>(cols);
+  TImportResult result;
+  result.Loaded = true;
+  result.Complete = read.Complete;
+  if (nameFromFile) result.AnalysisName = AnalysisNameFromFileName(fileName);
+  // A table of one data row has no second row to judge by: its only row serves.
+  const std::size_t sample = table.Rows > 1 ? 1 : 0;
+  result.DataColumns = DataColumnsOf(table, sample);
+  result.DataColumnCount =
+      static_cast<int>(std::count(result.DataColumns.begin(), result.DataColumns.end(), true));
+  result.AnnotationColumn = table.Cols > 1 ? 0 : -1;
+  result.GenericNames = firstLineIsData;
+
+  log.AddLogLine("   Table loaded in " + DurationText(start, clock()) + " with " +
+                 std::to_string(table.Cols) + " column(s) and " + std::to_string(table.Rows) +
+                 " row(s). Detected " + std::to_string(result.DataColumnCount) + " data column(s)");
+  if (result.GenericNames) log.AddLogLine("   Generic column names were added");
+  if (result.Complete) {
+    NoteNearDataColumns(table, result.DataColumns, sample, decimalSeparator, log);
+    if (header == THeaderMode::Automatic && firstLineIsData)
+      NoteWholeNumberFirstLine(table, result.DataColumns, log);
+  }
+  return result;
 }
 
 }  // namespace
 
 bool IsNumericText(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) {
-    return c == ',' || c == '-' || c == '.' || (c >= '0' && c <= '9') || c == 'E';
+    return c == ',' || c == '-' || c == '+' || c == '.' || (c >= '0' && c <= '9') || c == 'E' || c == 'e';
   });
 }
 
@@ -195,100 +469,51 @@ std::string AnalysisNameFromFileName(const std::string& fileName) {
 }
 
 TImportResult ImportTableFile(const std::string& fileName, TGridTable& table, char decimalSeparator,
-                              TLogSink& log, const TClock& clock) {
+                              TLogSink& log, THeaderMode header, const TClock& clock) {
   log.AddLogLine("[1] Data import");
   const TTimePoint start = clock();
   table = TGridTable{};
   const auto fail = [&](const std::string& message) {
-    table = TGridTable{};
     log.AddLogLine(message);
     return TImportResult{};
   };
-  const auto cannotRead = [&](int error) {
-    return fail("   Error: Cannot read file " + fileName + ": " + SystemErrorText(error != 0 ? error : EIO));
-  };
-
-  const auto tooLarge = [&] {
-    return fail("   Error: File " + fileName + " is too large: tables of more than 4 GiB cannot be loaded");
-  };
+  namespace fs = std::filesystem;
+  std::error_code statusError;
+  const fs::file_status status = fs::status(fileName, statusError);
+  // A pipe or a device cannot be read twice, as the line count needs.
+  if (!statusError && fs::exists(status) && !fs::is_regular_file(status) && !fs::is_directory(status))
+    return fail("   Error: " + fileName + " is not a regular file");
   // Cell offsets are 32-bit. Checked before the lines are counted, which for
   // a file that large would take long for nothing.
   std::error_code sizeError;
-  const std::uintmax_t size = std::filesystem::file_size(fileName, sizeError);
-  if (!sizeError && size > TCellGrid::MaxTextBytes) return tooLarge();
+  const std::uintmax_t size = fs::file_size(fileName, sizeError);
+  if (!sizeError && size > TCellGrid::MaxTextBytes)
+    return fail("   Error: File " + fileName + " is too large (" + SizeText(size) +
+                "): tables of more than 4 GiB cannot be loaded");
 
-  std::string reason;
-  const TFileHandle file = OpenFile(fileName, "rb", reason);
-  if (!file) return fail("   Error: Cannot read file " + fileName + ": " + reason);
-  std::int64_t lines = 0;
-  std::int64_t bytes = 0;
-  int error = 0;
-  if (!CountLines(file.get(), lines, bytes, error)) return cannotRead(error);
-  if (static_cast<std::uint64_t>(bytes) > TCellGrid::MaxTextBytes) return tooLarge();
-  if (std::fseek(file.get(), 0, SEEK_SET) != 0) return cannotRead(errno);
+  TTableSource source = OpenTableSource(fileName, TCellGrid::MaxTextBytes);
+  if (source.TooLarge)
+    return fail("   Error: File " + fileName + " is too large: it unpacks to more than 4 GiB");
+  if (!source.File) return fail("   Error: Cannot read file " + fileName + ": " + source.Reason);
+  return ImportOpenTable(source.File.get(), fileName, true, decimalSeparator, header, log, start, clock,
+                         table);
+}
 
-  TLineReader reader(file.get());
-  std::span<char> firstLineBytes;
-  const bool hasFirstLine = reader.Next(firstLineBytes);
-  if (reader.Error() != 0) return cannotRead(reader.Error());
-  // A first line without cells gives no column to choose: as unusable as a
-  // file of one line.
-  const std::string_view firstLine = Trim(std::string_view(firstLineBytes.data(), firstLineBytes.size()));
-  if (lines < 2 || !hasFirstLine || firstLine.empty()) return fail("   Inappropriate data format");
-
-  const std::vector<std::string_view> firstCells = SplitAtTabs(firstLine);
-  const auto cols = static_cast<std::int64_t>(firstCells.size());
-  const bool firstLineIsData = std::any_of(firstCells.begin(), firstCells.end(), IsNumericText);
-  const std::int64_t rows = lines - (firstLineIsData ? 0 : 1);
-
-  // Every row is allocated before any is read, so the count of lines alone
-  // decides the memory taken. A file whose lines are far too short for its
-  // column count (a header followed by a million blank lines, say) would
-  // claim more than any table of its size can hold, and can never be read
-  // whole anyway: refuse it before allocating.
-  if (rows > std::numeric_limits<std::int32_t>::max())
-    return fail("   Error: Too many lines in file " + fileName);
-  if (rows > (bytes + 1 + SpareCells) / cols) {
-    return fail("   Error: Too many short lines for " + std::to_string(cols) + " column(s) in file " +
-                fileName + "; the table was not loaded");
-  }
-
-  bool complete = false;
-  try {
-    table.Data.Assign(static_cast<std::size_t>(rows), static_cast<std::size_t>(cols));
-    // The cells are the file's bytes less separators and trimmed blanks, so
-    // their text never outgrows the file.
-    table.Data.ReserveText(static_cast<std::size_t>(bytes));
-    table.Headers = HeadersOf(firstCells, firstLineIsData);
-    std::vector<std::uint32_t> ends;
-    std::size_t row = 0;
-    if (firstLineIsData) StoreLine(firstLineBytes, decimalSeparator, row++, table, ends);
-    complete = ReadRows(reader, row, decimalSeparator, table, ends, log);
-    if (reader.Error() != 0) return cannotRead(reader.Error());
-  } catch (const std::bad_alloc&) {
-    return fail("   Error: Not enough memory to load file " + fileName);
-  } catch (const std::length_error&) {
-    return tooLarge();
-  }
-
-  table.Rows = static_cast<std::int32_t>(rows);
-  table.Cols = static_cast<std::int32_t>(cols);
-  TImportResult result;
-  result.Loaded = true;
-  result.Complete = complete;
-  result.AnalysisName = AnalysisNameFromFileName(fileName);
-  // A table of one data row has no second row to judge by: its only row serves.
-  result.DataColumns = DataColumnsOf(table, table.Rows > 1 ? 1 : 0);
-  result.DataColumnCount =
-      static_cast<int>(std::count(result.DataColumns.begin(), result.DataColumns.end(), true));
-  result.AnnotationColumn = table.Cols > 1 ? 0 : -1;
-  result.GenericNames = firstLineIsData;
-
-  log.AddLogLine("   Table loaded in " + DurationText(start, clock()) + " with " +
-                 std::to_string(table.Cols) + " column(s) and " + std::to_string(table.Rows) +
-                 " row(s). Detected " + std::to_string(result.DataColumnCount) + " data column(s)");
-  if (result.GenericNames) log.AddLogLine("   Generic column names were added");
-  return result;
+TImportResult ImportTableText(std::string_view text, const std::string& sourceName, TGridTable& table,
+                              char decimalSeparator, TLogSink& log, THeaderMode header, const TClock& clock) {
+  log.AddLogLine("[1] Data import");
+  const TTimePoint start = clock();
+  table = TGridTable{};
+  TTableSource source = TableSourceFromText(text, TCellGrid::MaxTextBytes);
+  const auto fail = [&](const std::string& message) {
+    log.AddLogLine(message);
+    return TImportResult{};
+  };
+  if (source.TooLarge)
+    return fail("   Error: " + sourceName + " is too large: it unpacks to more than 4 GiB");
+  if (!source.File) return fail("   Error: Cannot read " + sourceName + ": " + source.Reason);
+  return ImportOpenTable(source.File.get(), sourceName, false, decimalSeparator, header, log, start, clock,
+                         table);
 }
 
 }  // namespace quillon

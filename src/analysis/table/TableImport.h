@@ -6,11 +6,13 @@
 #include <vector>
 
 #include "core/AnalysisLog.h"
+#include "core/AnalysisSettings.h"
 #include "table/GridTable.h"
 
 namespace quillon {
 
-// Every character is a comma, minus, point, digit or upper-case "E"; the empty text passes.
+// Every character is a comma, minus, plus, point, digit, "e" or "E": what a
+// number cell may hold. The empty text passes.
 bool IsNumericText(std::string_view text);
 
 // Line feeds of the file, plus one for a last line without one; 0 for a file
@@ -26,15 +28,25 @@ struct TImportResult {
   bool Complete = false;          // every counted row was read; false after a cell count mismatch
   std::vector<bool> DataColumns;  // by the data column rule
   int DataColumnCount = 0;
-  int AnnotationColumn = -1;      // the proposed annotation column, -1 for none
+  int AnnotationColumn = -1;  // the proposed annotation column, -1 for none
   std::string AnalysisName;
-  bool GenericNames = false;
+  bool GenericNames = false;  // the first line was read as data
 };
 
-// Reads fileName into table, normalising the decimal separator of data cells
-// to decimalSeparator, and reports through log only. The table starts afresh
-// (also Nums, Headers and HeadersNum); after a failure it stays empty.
+// Reads fileName (plain or gzip-compressed text) into table and reports
+// through log only. Cells keep the file's bytes, trimmed; decimalSeparator is
+// the user's, for judging which cells are numbers. header says how the first
+// line is read. The table starts afresh (also Nums, Headers and HeadersNum);
+// after a failure it stays empty.
 TImportResult ImportTableFile(const std::string& fileName, TGridTable& table, char decimalSeparator,
-                              TLogSink& log, const TClock& clock = std::chrono::system_clock::now);
+                              TLogSink& log, THeaderMode header = THeaderMode::Automatic,
+                              const TClock& clock = std::chrono::system_clock::now);
+
+// ImportTableFile for a table held in memory (pasted text, standard input),
+// named sourceName in messages. The analysis name stays empty.
+TImportResult ImportTableText(std::string_view text, const std::string& sourceName, TGridTable& table,
+                              char decimalSeparator, TLogSink& log,
+                              THeaderMode header = THeaderMode::Automatic,
+                              const TClock& clock = std::chrono::system_clock::now);
 
 }  // namespace quillon

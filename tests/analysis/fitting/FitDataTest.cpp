@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "core/AnalysisLog.h"
 #include "CellGridTesting.h"
-#include "fitting/FitData.h"
+#include "core/AnalysisLog.h"
 #include "core/NumberParse.h"
+#include "fitting/FitData.h"
 
 using namespace quillon;
 
@@ -117,7 +117,7 @@ TEST(PrepareNumericTable, DetectsScaleFromTheLargestValue) {
     const TPrepareOutcome outcome = PrepareNumericTable(table, {false, true, true}, true, '.', log);
     EXPECT_TRUE(outcome.Ok);
     EXPECT_EQ(outcome.Scale, c.scale);
-    EXPECT_EQ(log.Messages(), std::vector<std::string>{c.logLine});
+    EXPECT_EQ(log.Messages(), (std::vector<std::string>{"   Data columns: C2, C3", c.logLine}));
   }
 }
 
@@ -135,8 +135,9 @@ TEST(PrepareNumericTable, ParsesOnlyTheChosenColumnsInOrder) {
 TEST(PrepareNumericTable, ReportsCellsThatAreNotNumbersAndMissingColumns) {
   TRecordingLog log;
   TGridTable table = TextTable({{"1", "2"}, {"3", "NA"}});
-  EXPECT_FALSE(PrepareNumericTable(table, {true, true}, true, '.', log).Ok);
-  EXPECT_EQ(log.Messages(), std::vector<std::string>{"   Error: Invalid data format"});
+  EXPECT_FALSE(PrepareNumericTable(table, {true, true}, false, '.', log).Ok);
+  EXPECT_EQ(log.Messages(), (std::vector<std::string>{"   Error: Invalid data format",
+                                                      "   Row 2, column \"C2\": missing value \"NA\""}));
   // Only the column that parsed in full is kept, so the shapes agree.
   EXPECT_EQ(table.HeadersNum, std::vector<std::string>{"C1"});
   EXPECT_EQ(table.Nums, (std::vector<std::vector<float>>{{1.0f}, {3.0f}}));
@@ -144,6 +145,111 @@ TEST(PrepareNumericTable, ReportsCellsThatAreNotNumbersAndMissingColumns) {
   log.Clear();
   EXPECT_FALSE(PrepareNumericTable(table, {false, false}, true, '.', log).Ok);
   EXPECT_EQ(log.Messages(), std::vector<std::string>{"   Error: No data columns were chosen"});
+}
+
+TEST(PrepareNumericTable, MissingValuesSeparatorsAndThousands) {
+  constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
+  const std::string thousands = "   Error: Column \"C2\" holds whole numbers with thousands separators (";
+  const std::string decimals =
+      "), which would be read as decimals: remove the separators from its numbers, or "
+      "leave the column out";
+  struct Case {
+    const char* name;
+    std::vector<std::vector<std::string>> cells;  // g, C2, C3
+    TMissingValues missing;
+    bool ok;
+    std::vector<std::vector<float>> nums;  // when ok
+    std::vector<bool> missingRows;
+    std::vector<std::string> log;
+    int badRow = -1;
+    int badColumn = -1;
+  } cases[] = {
+      {"either separator is a decimal one",
+       {{"a", "0,25", "1.5"}, {"b", "2", "+7.5e0"}},
+       TMissingValues::Fail,
+       true,
+       {{0.25f, 1.5f}, {2.0f, 7.5f}},
+       {},
+       {}},
+      {"not a number, named",
+       {{"a", "1", "2"}, {"b", "1,234.5", "3"}},
+       TMissingValues::Skip,
+       false,
+       {},
+       {},
+       {"   Error: Invalid data format", "   Row 2, column \"C2\": \"1,234.5\" is not a number"},
+       1,
+       1},
+      {"missing values fail by default",
+       {{"a", "1", ""}, {"b", "2", "3"}},
+       TMissingValues::Fail,
+       false,
+       {},
+       {},
+       {"   Error: Invalid data format", "   Row 1, column \"C3\": missing value \"\""},
+       0,
+       2},
+      {"missing values skipped",
+       {{"a", "1", "NaN"}, {"b", "2", "3"}, {"c", "na", ""}, {"d", "4", "5"}},
+       TMissingValues::Skip,
+       true,
+       {{1.0f, NaN}, {2.0f, 3.0f}, {NaN, NaN}, {4.0f, 5.0f}},
+       {true, false, true, false},
+       {"   Rows with missing values left out of the fitting: 2"}},
+      {"grouped thousands among whole numbers",
+       {{"a", "25", "1"}, {"b", "1,387", "2"}, {"c", "NA", "3"}},
+       TMissingValues::Skip,
+       false,
+       {},
+       {},
+       {thousands + "\"1,387\" in row 2" + decimals},
+       1,
+       1},
+      {"two groups alone are thousands",
+       {{"a", "1.387.000", "1"}, {"b", "2.500", "2"}},
+       TMissingValues::Fail,
+       false,
+       {},
+       {},
+       {thousands + "\"1.387.000\" in row 1" + decimals},
+       0,
+       1},
+      {"three decimals alone are decimals",
+       {{"a", "1.387", "1"}, {"b", "2.500", "2"}},
+       TMissingValues::Fail,
+       true,
+       {{1.387f, 1.0f}, {2.5f, 2.0f}},
+       {},
+       {}},
+      {"three decimals among other decimals",
+       {{"a", "1,387", "1"}, {"b", "0,5", "2"}},
+       TMissingValues::Fail,
+       true,
+       {{1.387f, 1.0f}, {0.5f, 2.0f}},
+       {},
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TGridTable table = TextTable(c.cells);
+    TRecordingLog log;
+    const TPrepareOutcome outcome =
+        PrepareNumericTable(table, {false, true, true}, false, '.', log, c.missing);
+    EXPECT_EQ(outcome.Ok, c.ok);
+    EXPECT_EQ(log.Messages(), c.log);
+    EXPECT_EQ(outcome.BadRow, c.badRow);
+    EXPECT_EQ(outcome.BadColumn, c.badColumn);
+    if (!c.ok) continue;
+    EXPECT_EQ(table.MissingRows, c.missingRows);
+    ASSERT_EQ(table.Nums.size(), c.nums.size());
+    for (std::size_t r = 0; r < c.nums.size(); ++r)
+      for (std::size_t k = 0; k < 2; ++k) {
+        if (std::isnan(c.nums[r][k]))
+          EXPECT_TRUE(std::isnan(table.Nums[r][k]));
+        else
+          EXPECT_EQ(table.Nums[r][k], c.nums[r][k]);
+      }
+  }
 }
 
 TEST(BuildFitData, SummarisesRowsByFilterTypeAndScale) {

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "CellGridTesting.h"
-#include "noise/Filtration.h"
 #include "core/NumberParse.h"
+#include "noise/Filtration.h"
 
 using namespace quillon;
 using quillon::test::CellsOf;
@@ -139,6 +139,40 @@ TEST(FilterRows, ColumnLayout) {
     EXPECT_EQ(filtered.Cols, static_cast<int>(c.headers.size()));
     ASSERT_FALSE(filtered.Data.Empty());
     EXPECT_EQ(CellsOf(filtered.Data[0]), c.firstRow);  // cell texts copied unchanged
+  }
+}
+
+TEST(FilterRows, RowsWithMissingValuesAreKeptUnjudged) {
+  // Feature names that look like numbers leave byte for byte, whatever the
+  // decimal symbol of the saved table; data cells take that symbol.
+  const std::vector<std::string> headers{"Id", "Value"};
+  const TRows cells{{"1.5", "4.9"}, {"2,5", "NA"}, {"3.5", "5.1"}};
+  struct TCase {
+    TFiltrationMethod method;
+    bool tTest;
+    std::string text;
+    std::string unjudgedLine;
+  } cases[] = {
+      {TFiltrationMethod::RemoveLow, false, "Id\tValue\r\n2,5\tNA\r\n3.5\t5,1\r\n",
+       "   Rows not judged for a missing value:  1 (kept)"},
+      {TFiltrationMethod::RemoveHigh, false, "Id\tValue\r\n1.5\t4,9\r\n2,5\tNA\r\n",
+       "   Rows not judged for a missing value:  1 (kept)"},
+      {TFiltrationMethod::AddColumn, false,
+       "Id\tQuillon filtration\tValue\r\n1.5\t0\t4,9\r\n2,5\tNA\tNA\r\n3.5\t1\t5,1\r\n",
+       "   Rows not judged for a missing value:  1 (marked NA)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.method));
+    TFilterRun run;
+    run.SetTable(headers, cells, {false, true}, 0);
+    run.Analysis.ImportedTable.MissingRows = {false, true, false};
+    run.Analysis.Settings.FilterType = TFilterType::Signal;
+    run.Analysis.Settings.Scale = TScale::Logarithmic;
+    run.Analysis.RowSummary = {4.9f, 0.0f, 5.1f};
+    const TFiltrationOutcome outcome = run.Filter(5.0, c.method);
+    EXPECT_EQ(outcome.Unjudged, 1);
+    EXPECT_EQ(GridTableText(run.Analysis.FilteredTable, TDecimalSymbol::Comma), c.text);
+    EXPECT_EQ(run.Log.Messages().back(), c.unjudgedLine);
   }
 }
 

@@ -260,7 +260,9 @@ TEST(AnalysisRun, DoesNotStartWhenAChosenColumnNoLongerParses) {
 
   EXPECT_FALSE(run.Start());
   EXPECT_EQ(run.Wait().Status, TRunStatus::NotStarted);
-  EXPECT_EQ(bench.Log.Messages(), std::vector<std::string>{"   Error: Invalid data format"});
+  EXPECT_EQ(bench.Log.Messages(),
+            (std::vector<std::string>{"   Error: Invalid data format",
+                                      "   Row 6, column \"B\": \"abc\" is not a number"}));
   EXPECT_TRUE(bench.Analysis.FitResults.empty());
   EXPECT_EQ(observer.Finishes(), 0);
   EXPECT_EQ(fit.Calls, 0);

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <zlib.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "CellGridTesting.h"
-#include "table/TableImport.h"
 #include "TempFolder.h"
+#include "table/TableImport.h"
 
 using namespace quillon;
 using quillon::test::GridOf;
@@ -47,7 +49,7 @@ struct TImport {
 
   TImport(
       const std::string& path, char decimalSeparator = '.', TClock clock = [] { return Noon; }) {
-    Result = ImportTableFile(path, Table, decimalSeparator, Log, clock);
+    Result = ImportTableFile(path, Table, decimalSeparator, Log, THeaderMode::Automatic, clock);
   }
 };
 
@@ -71,8 +73,8 @@ TEST(TableImport, IsNumericText) {
     const char* text;
     bool numeric;
   } cases[] = {
-      {"", true},    {"1.5E3", true}, {"-0,25", true}, {"1.234.5", true}, {"1.5e3", false},
-      {"+3", false}, {"NA", false},   {" 1", false},   {"1\t", false},    {"\xb5", false},
+      {"", true},   {"1.5E3", true}, {"-0,25", true}, {"1.234.5", true}, {"1.5e3", true},
+      {"+3", true}, {"NA", false},   {" 1", false},   {"1\t", false},    {"\xb5", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -154,22 +156,64 @@ TEST(TableImport, ReadsTables) {
        {false, true},
        true,
        {Summary(2, 2, 1), Generic}},
-      {"empty inner header cell makes the first line data",
+      {"empty inner header cell is an unnamed column",
        "Gene\t\tS2\nA\t1\t2\n",
        '.',
-       {"Column1", "Column2", "Column3"},
-       {{"Gene", "", "S2"}, {"A", "1", "2"}},
+       {"Gene", "", "S2"},
+       {{"A", "1", "2"}},
        {false, true, true},
        true,
-       {Summary(3, 2, 2), Generic}},
-      {"header with leading tab",
+       {Summary(3, 1, 2)}},
+      {"header with leading tab names every column but the first",
        "\tS1\tS2\nA\t1\t2\nB\t3\t4\n",
        '.',
-       {"S1", "S2"},
-       {{"", ""}, {"", ""}},
+       {"", "S1", "S2"},
+       {{"A", "1", "2"}, {"B", "3", "4"}},
+       {false, true, true},
+       true,
+       {Summary(3, 2, 2)}},
+      {"header one cell short names every column but the first",
+       "S1\tS2\r\nA\t1\t2\r\nB\t3\t4\r\n",
+       '.',
+       {"", "S1", "S2"},
+       {{"A", "1", "2"}, {"B", "3", "4"}},
+       {false, true, true},
+       true,
+       {Summary(3, 2, 2)}},
+      {"byte-order mark goes",
+       "\xEF\xBB\xBFProbe\tS1\nA\t1\nB\t2\n",
+       '.',
+       {"Probe", "S1"},
+       {{"A", "1"}, {"B", "2"}},
        {false, true},
-       false,
-       {Mismatch, Summary(2, 2, 1)}},
+       true,
+       {Summary(2, 2, 1)}},
+      {"empty last value before the line end, tabs padding lines",
+       "Gene\tS1\tS2\t\nA\t1\t\nB\t3\t4\t\t\n\t5\t6\n",
+       '.',
+       {"Gene", "S1", "S2"},
+       {{"A", "1", ""}, {"B", "3", "4"}, {"", "5", "6"}},
+       {false, true, true},
+       true,
+       {Summary(3, 3, 2)}},
+      {"lower-case exponent and plus sign are numbers",
+       "Gene\tS1\tS2\nA\t1\t2\nB\t7.5e0\t+7.5\n",
+       '.',
+       {"Gene", "S1", "S2"},
+       {{"A", "1", "2"}, {"B", "7.5e0", "+7.5"}},
+       {false, true, true},
+       true,
+       {Summary(3, 2, 2)}},
+      {"a column left out for one cell is named",
+       "Gene\tS1\tS2\tNote\nA\t1\t2\tx\nB\tNA\t3\t4\nC\t4\t5\ty\n",
+       '.',
+       {"Gene", "S1", "S2", "Note"},
+       {{"A", "1", "2", "x"}, {"B", "NA", "3", "4"}, {"C", "4", "5", "y"}},
+       {false, false, true, true},
+       true,
+       {Summary(4, 3, 2),
+        "   Note: Column \"S1\" was not taken as a data column for its cell \"NA\" in row 2, although most "
+        "of its cells are numbers"}},
       {"one column", "S1\n5\n7\n", '.', {"S1"}, {{"5"}, {"7"}}, {true}, true, {Summary(1, 2, 1)}},
       {"last line without line feed",
        "Gene\tS1\nA\t1\nB\t2",
@@ -200,21 +244,21 @@ TEST(TableImport, ReadsTables) {
        "3 \r\n",
        '.',
        {"Gene", "S1", "S2", "S3"},
-       {{"A", "", "", "1.5"},
+       {{"A", "", "", "1,5"},
         {"B", "", "2",
          "\x7f"
          "3"}},
        {false, true, true, false},
        true,
        {Summary(4, 2, 2)}},
-      {"extra cell in a data row",
-       "Gene\tS1\nA\t1\t2\nB\t3\n",
+      {"extra cell in a later data row",
+       "Gene\tS1\nA\t1\nB\t3\t4\nC\t5\n",
        '.',
        {"Gene", "S1"},
-       {{"", ""}, {"", ""}},
+       {{"A", "1"}, {"", ""}, {"", ""}},
        {false, true},
        false,
-       {Mismatch, Summary(2, 2, 1)}},
+       {Mismatch, "   Line 3 has 3 cell(s) where the table has 2 column(s)", Summary(2, 3, 1)}},
       {"ragged second data row",
        "Gene\tS1\tS2\nA\t1\tx\nB\t3\nC\t5\t6\n",
        '.',
@@ -222,15 +266,31 @@ TEST(TableImport, ReadsTables) {
        {{"A", "1", "x"}, {"", "", ""}, {"", "", ""}},
        {false, true, true},
        false,
-       {Mismatch, Summary(3, 3, 2)}},
-      {"trailing blank line",
-       "Gene\tS1\nA\t1\nB\t2\n\n",
+       {Mismatch, "   Line 3 has 2 cell(s) where the table has 3 column(s)", Summary(3, 3, 2)}},
+      {"short first data row",
+       "Gene\tS1\tS2\nA\t1\nB\t3\t4\n",
+       '.',
+       {"Gene", "S1", "S2"},
+       {{"", "", ""}, {"", "", ""}},
+       {false, true, true},
+       false,
+       {Mismatch, "   Line 2 has 2 cell(s) where the table has 3 column(s)", Summary(3, 2, 2)}},
+      {"blank lines at the end are no rows",
+       "Gene\tS1\r\nA\t1\r\nB\t2\r\n\r\n \t \r\n\n",
        '.',
        {"Gene", "S1"},
-       {{"A", "1"}, {"B", "2"}, {"", ""}},
+       {{"A", "1"}, {"B", "2"}},
        {false, true},
-       false,
-       {Mismatch, Summary(2, 3, 1)}},
+       true,
+       {Summary(2, 2, 1)}},
+      {"a blank line between rows is a row of empty cells",
+       "Gene\tS1\nA\t1\n\nB\t2\n",
+       '.',
+       {"Gene", "S1"},
+       {{"A", "1"}, {"", ""}, {"B", "2"}},
+       {false, true},
+       true,
+       {Summary(2, 3, 1)}},
       {"single data row decides the data columns",
        "Gene\tS1\tS2\nA\t1\tx\n",
        '.',
@@ -239,19 +299,19 @@ TEST(TableImport, ReadsTables) {
        {false, true, false},
        true,
        {Summary(3, 1, 1)}},
-      {"commas become points",
-       "Gene\tS,1\nA\t0,25\nB\t1,234.5\n",
+      {"commas stay as written",
+       "Gene\tS,1\n1005_at,x.y\t0,25\nB\t1,234.5\n",
        '.',
        {"Gene", "S,1"},
-       {{"A", "0.25"}, {"B", "1.234.5"}},
+       {{"1005_at,x.y", "0,25"}, {"B", "1,234.5"}},
        {false, true},
        true,
        {Summary(2, 2, 1)}},
-      {"points become commas",
-       "Gene\tS.1\nA\t0.25\nB\t1.5\n",
+      {"points stay as written",
+       "Gene\tS.1\nENSG00000000005.6\t0.25\nB\t1.5\n",
        ',',
        {"Gene", "S.1"},
-       {{"A", "0,25"}, {"B", "1,5"}},
+       {{"ENSG00000000005.6", "0.25"}, {"B", "1.5"}},
        {false, true},
        true,
        {Summary(2, 2, 1)}},
@@ -322,6 +382,137 @@ TEST(TableImport, RejectsUnusableFiles) {
   }
 }
 
+TEST(TableImport, HeaderChoice) {
+  // Sample names made of digits look like numbers to the automatic test.
+  const std::string digits = "Probe\t01005\t01010\nA\t7.5\t8.25\nB\t6.5\t9.75\n";
+  const std::string wholeBelow = "Probe\t01005\t01010\nA\t7\t8\nB\t6\t9\n";
+  const std::string note =
+      "   Note: The first line was read as data, but its cells in the data columns are whole numbers and the "
+      "rows "
+      "below are not: if they are column names (sample numbers), choose that the first line holds column "
+      "names";
+  const struct {
+    const char* what;
+    std::string bytes;
+    THeaderMode header;
+    std::vector<std::string> headers;
+    TRows data;
+    std::vector<std::string> log;  // after the summary line
+  } cases[] = {
+      {"automatic reads digit names as data, with a note",
+       digits,
+       THeaderMode::Automatic,
+       {"Column1", "Column2", "Column3"},
+       {{"Probe", "01005", "01010"}, {"A", "7.5", "8.25"}, {"B", "6.5", "9.75"}},
+       {Generic, note}},
+      {"no note when the rows below are whole numbers too",
+       wholeBelow,
+       THeaderMode::Automatic,
+       {"Column1", "Column2", "Column3"},
+       {{"Probe", "01005", "01010"}, {"A", "7", "8"}, {"B", "6", "9"}},
+       {Generic}},
+      {"names",
+       digits,
+       THeaderMode::Names,
+       {"Probe", "01005", "01010"},
+       {{"A", "7.5", "8.25"}, {"B", "6.5", "9.75"}},
+       {}},
+      {"data, chosen: no note",
+       digits,
+       THeaderMode::Data,
+       {"Column1", "Column2", "Column3"},
+       {{"Probe", "01005", "01010"}, {"A", "7.5", "8.25"}, {"B", "6.5", "9.75"}},
+       {Generic}},
+      {"data on a line of names",
+       "Gene\tS1\nA\t1\n",
+       THeaderMode::Data,
+       {"Column1", "Column2"},
+       {{"Gene", "S1"}, {"A", "1"}},
+       {Generic}},
+  };
+  TTempFolder folder;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TGridTable table;
+    TRecordingLog log;
+    const TImportResult result =
+        ImportTableFile(folder.Write("t.txt", c.bytes), table, '.', log, c.header, [] { return Noon; });
+    EXPECT_EQ(table.Headers, c.headers);
+    EXPECT_EQ(RowsOf(table.Data), c.data);
+    EXPECT_EQ(result.GenericNames, c.headers[0] == "Column1");
+    std::vector<std::string> lines = log.Messages();
+    ASSERT_GE(lines.size(), 2u);
+    lines.erase(lines.begin(), lines.begin() + 2);
+    EXPECT_EQ(lines, c.log);
+  }
+}
+
+TEST(TableImport, CompressedFilesPipesAndTextInMemory) {
+  TTempFolder folder;
+  const std::string text = "\xEF\xBB\xBFGene\tS1\nA\t1\nB\t2\n";
+  const TRows rows{{"A", "1"}, {"B", "2"}};
+  // Two gzip members, as concatenated files and block-compressing tools give.
+  const std::string packed = folder.File("t.tsv.gz");
+  {
+    gzFile out = gzopen(packed.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    gzwrite(out, text.data(), 12);
+    gzclose(out);
+    out = gzopen(packed.c_str(), "ab");
+    gzwrite(out, text.data() + 12, static_cast<unsigned>(text.size() - 12));
+    gzclose(out);
+  }
+  {
+    const TImport import(packed);
+    EXPECT_EQ(import.Table.Headers, (std::vector<std::string>{"Gene", "S1"}));
+    EXPECT_EQ(RowsOf(import.Table.Data), rows);
+    EXPECT_EQ(import.Result.AnalysisName, "t");
+  }
+  {
+    std::ifstream in(packed, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const std::string& source : {text, bytes}) {
+      TGridTable table;
+      TRecordingLog log;
+      const TImportResult result = ImportTableText(source, "standard input", table, '.', log);
+      EXPECT_TRUE(result.Complete);
+      EXPECT_EQ(result.AnalysisName, "");
+      EXPECT_EQ(RowsOf(table.Data), rows);
+    }
+  }
+
+  std::string cut;
+  {
+    std::ifstream in(packed, std::ios::binary);
+    cut.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    cut.resize(20);
+  }
+  const std::string fifo = folder.File("pipe");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const struct {
+    const char* what;
+    std::string path;
+    std::string message;
+  } failures[] = {
+      {"cut gzip", folder.Write("cut.gz", cut),
+       "   Error: Cannot read file " + folder.File("cut.gz") + ": the gzip"},
+      {"UTF-16", folder.Write("wide.txt", std::string("\xFF\xFEG\0e\0\n\0", 8)),
+       "   Error: File " + folder.File("wide.txt") +
+           " is not UTF-8 or a single-byte text (looks like UTF-16)"},
+      {"UTF-16 without its mark", folder.Write("wide2.txt", std::string("G\0e\0\t\0S\0\n\0A\0", 12)),
+       "   Error: File " + folder.File("wide2.txt") +
+           " is not UTF-8 or a single-byte text (looks like UTF-16)"},
+      {"a pipe", fifo, "   Error: " + fifo + " is not a regular file"},
+  };
+  for (const auto& c : failures) {
+    SCOPED_TRACE(c.what);
+    const TImport import(c.path);
+    ExpectEmpty(import);
+    ASSERT_EQ(import.Log.Messages().size(), 2u);
+    EXPECT_EQ(import.Log.Messages()[1].substr(0, c.message.size()), c.message);
+  }
+}
+
 TEST(TableImport, RefusesFilesBeyondFourGiBWithoutReadingThem) {
   TTempFolder folder;
   // Sparse: it takes no room and holds only zeros.
@@ -331,8 +522,8 @@ TEST(TableImport, RefusesFilesBeyondFourGiBWithoutReadingThem) {
   ExpectEmpty(import);
   EXPECT_EQ(import.Log.Messages(),
             (std::vector<std::string>{"[1] Data import", "   Error: File " + path +
-                                                             " is too large: tables of more than 4 GiB "
-                                                             "cannot be loaded"}));
+                                                             " is too large (4.0 GiB): tables of more "
+                                                             "than 4 GiB cannot be loaded"}));
 }
 
 TEST(TableImport, UnreadableFileIsReported) {
