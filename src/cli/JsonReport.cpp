@@ -59,7 +59,9 @@ TJson ReportJson(const TAnalysisReport& report) {
   // The level handed to the filtration is a float widened to double, so the
   // float keeps it exactly.
   const TJson level = report.NoiseLevel ? TJson(static_cast<float>(*report.NoiseLevel)) : TJson(nullptr);
-  return TJson{{"input", report.Input},
+  // The version lets a pipeline trace every summary to the program that wrote it.
+  return TJson{{"version", QUILLON_VERSION},
+               {"input", report.Input},
                {"analysis_name", report.AnalysisName},
                {"settings", SettingsJson(report.Settings)},
                {"samples", samples},
