@@ -15,7 +15,6 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QTableView>
-#include <QTemporaryFile>
 #include <QVBoxLayout>
 
 #include "CellText.h"
@@ -136,6 +135,7 @@ TImportDataFrame::TImportDataFrame(TAnalysis& analysis, QWidget* parent)
 
 TImportChoices TImportDataFrame::Choices() const {
   TImportChoices choices;
+  choices.Header = Header;
   for (int i = 0; i < ColumnList->count(); ++i)
     choices.DataColumns.push_back(ColumnList->item(i)->checkState() == Qt::Checked);
   // Item 0 is "[no annotation column]", item k the table's column k - 1.
@@ -171,8 +171,9 @@ void TImportDataFrame::BLoadTabClick() {
 bool TImportDataFrame::ImportFile(const QString& fileName) {
   SourceText.reset();
   SourceFile = fileName;
+  Header = THeaderMode::Automatic;
   LastFileFolder = QFileInfo(fileName).absolutePath() + QDir::separator();
-  return ReadFile(fileName, QString());
+  return ReadSource(QString());
 }
 
 void TImportDataFrame::BPasteTabClick() {
@@ -187,28 +188,34 @@ void TImportDataFrame::BPasteTabClick() {
 bool TImportDataFrame::ImportText(const QByteArray& text) {
   SourceFile.clear();
   SourceText = text;
-  // The text goes through the same reader as a file; the temporary file
-  // never names the analysis nor decides where results go.
-  QTemporaryFile file(QDir::tempPath() + "/quillon-paste-XXXXXX.txt");
-  if (!file.open() || file.write(text) != text.size() || !file.flush()) {
-    BClearTabClick();
-    Analysis.Log.AddLogLine("   Error: the pasted text could not be written to a temporary file: " +
-                            file.errorString().toStdString());
-    return false;
-  }
-  file.close();
-  return ReadFile(file.fileName(), "NewAnalysis");
+  Header = THeaderMode::Automatic;
+  return ReadSource("NewAnalysis");
 }
 
-bool TImportDataFrame::ReadFile(const QString& fileName, const QString& analysisName) {
+bool TImportDataFrame::ReadSource(const QString& analysisName) {
   ClearPage();
   emit Cleared();
   TImportResult result;
   {
     TBusyCursor busy;
     Model->BeginTableChange();
-    result = ImportTableFile(QFile::encodeName(fileName).toStdString(), Analysis.ImportedTable,
-                             Analysis.DecimalSeparator, Analysis.Log, Analysis.Clock);
+    // Pasted text is read where it is: no file of it is written anywhere, so
+    // it can never name the analysis nor decide where results go.
+    try {
+      if (SourceText)
+        result = ImportTableText(std::string_view(SourceText->constData(), SourceText->size()), "clipboard",
+                                 Analysis.ImportedTable, Analysis.DecimalSeparator, Analysis.Log, Header,
+                                 Analysis.Clock);
+      else
+        result = ImportTableFile(QFile::encodeName(SourceFile).toStdString(), Analysis.ImportedTable,
+                                 Analysis.DecimalSeparator, Analysis.Log, Header, Analysis.Clock);
+    } catch (const std::exception& failure) {
+      // Whatever the reader could not handle leaves the page empty, never the program gone.
+      ClearGridTable(Analysis.ImportedTable);
+      Analysis.ImportedTable.Headers.clear();
+      Analysis.Log.AddLogLine(std::string("   Error: the table cannot be read: ") + failure.what());
+      result = TImportResult{};
+    }
     Model->EndTableChange();
   }
   if (!result.Loaded) return false;
@@ -234,6 +241,7 @@ void TImportDataFrame::ShowTable(const TImportResult& result) {
   }
   AnnotationColumn->setCurrentIndex(result.AnnotationColumn + 1);
   CheckHeaderNames->setEnabled(true);
+  CheckHeaderNames->setChecked(!result.GenericNames);
   Updating = false;
   AnnotationColumnChange();
   ColumnListChangeCheck();
@@ -296,6 +304,31 @@ void TImportDataFrame::AnnotationColumnChange() {
   }
 }
 
-void TImportDataFrame::CheckHeaderNamesClick() {}
+void TImportDataFrame::CheckHeaderNamesClick() {
+  if (SourceFile.isEmpty() && !SourceText) return;
+  // The same text again, the choices kept where their columns still exist.
+  QStringList checkedNames;
+  for (int i = 0; i < ColumnList->count(); ++i)
+    if (ColumnList->item(i)->checkState() == Qt::Checked) checkedNames << ColumnList->item(i)->text();
+  const QString annotation =
+      AnnotationColumn->currentIndex() > 0 ? AnnotationColumn->currentText() : QString();
+  const QString name = EditProjName->text();
+  Header = CheckHeaderNames->isChecked() ? THeaderMode::Names : THeaderMode::Data;
+  if (!ReadSource(name)) return;
+  const int annotationIndex = annotation.isEmpty() ? -1 : AnnotationColumn->findText(annotation);
+  if (annotationIndex > 0) AnnotationColumn->setCurrentIndex(annotationIndex);
+  Updating = true;
+  bool anyKept = false;
+  for (int i = 0; i < ColumnList->count(); ++i) anyKept |= checkedNames.contains(ColumnList->item(i)->text());
+  if (anyKept) {
+    for (int i = 0; i < ColumnList->count(); ++i) {
+      QListWidgetItem* item = ColumnList->item(i);
+      if (item->flags() & Qt::ItemIsEnabled)
+        item->setCheckState(checkedNames.contains(item->text()) ? Qt::Checked : Qt::Unchecked);
+    }
+  }
+  Updating = false;
+  ColumnListChangeCheck();
+}
 
 }  // namespace quillon

@@ -72,7 +72,8 @@ class TImportDataFrame : public QWidget {
   void CheckHeaderNamesClick();
 
  private:
-  bool ReadFile(const QString& fileName, const QString& analysisName);
+  // Reads the file or the pasted text with the current header choice.
+  bool ReadSource(const QString& analysisName);
   void ShowTable(const TImportResult& result);
   void ClearPage();
 
@@ -82,6 +83,8 @@ class TImportDataFrame : public QWidget {
   // What the table was last read from, to read it again with another header choice.
   QString SourceFile;
   std::optional<QByteArray> SourceText;
+  // Automatic after every new import; the check box chooses names or data.
+  THeaderMode Header = THeaderMode::Automatic;
   bool Updating = false;
 };
 

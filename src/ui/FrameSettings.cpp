@@ -66,12 +66,12 @@ const char* const TopicTexts[] = {
     "low complexity usually require only few hundred iterations and should never reach this threshold.",
 };
 
-QSpinBox* SpinBox(QWidget* parent, const char* name, int min, int max, int step, int value) {
+QSpinBox* SpinBox(QWidget* parent, const char* name, const TIntSettingRange& range, int step) {
   auto* box = new QSpinBox(parent);
   box->setObjectName(name);
-  box->setRange(min, max);
+  box->setRange(range.Min, range.Max);
   box->setSingleStep(step);
-  box->setValue(value);
+  box->setValue(range.Default);
   return box;
 }
 
@@ -94,12 +94,14 @@ TSettingsFrame::TSettingsFrame(QWidget* parent) : QWidget(parent) {
   ComboFilterType = ComboBox(this, "ComboFilterType", filterItems, static_cast<int>(defaults.FilterType));
   ComboScale = ComboBox(this, "ComboScale", {ScaleText(TScale::Linear), ScaleText(TScale::Logarithmic)},
                         static_cast<int>(TScale::Linear));
-  SInnitialCond = SpinBox(this, "SInnitialCond", 1, 1000, 1, defaults.InitialConditions);
-  SKcomp_min = SpinBox(this, "SKcomp_min", 1, 10, 1, defaults.KMin);
-  SKcomp_max = SpinBox(this, "SKcomp_max", 1, 10, 1, defaults.KMax);
-  CEMprecision = ComboBox(this, "CEMprecision", {"e-2", "e-3", "e-4", "e-5", "e-6", "e-7", "e-8", "e-9"},
-                          defaults.PrecisionItem);
-  SIterations = SpinBox(this, "SIterations", 100, 10000, 100, defaults.MaxIterations);
+  SInnitialCond = SpinBox(this, "SInnitialCond", InitialConditionsRange, 1);
+  SKcomp_min = SpinBox(this, "SKcomp_min", KMinRange, 1);
+  SKcomp_max = SpinBox(this, "SKcomp_max", KMaxRange, 1);
+  QStringList precisions;
+  for (int exponent = PrecisionExponentRange.Min; exponent <= PrecisionExponentRange.Max; ++exponent)
+    precisions << QString("e-%1").arg(exponent);
+  CEMprecision = ComboBox(this, "CEMprecision", precisions, defaults.PrecisionItem);
+  SIterations = SpinBox(this, "SIterations", MaxIterationsRange, 100);
   CZeroComp = new QCheckBox("Force one component to be placed in zero", this);
   CZeroComp->setObjectName("CZeroComp");
   SaveCheckBox = new QCheckBox("Automatically save all results and plots to files", this);

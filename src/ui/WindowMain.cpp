@@ -526,8 +526,13 @@ void TMainWindow::BPrevClick() {
 void TMainWindow::PrepareConfiguration() {
   TAnalysis& a = *AnalysisState;
   a.Import = ImportFrame->Choices();
-  const TPrepareOutcome prepared =
-      PrepareNumericTable(a.ImportedTable, a.Import.DataColumns, true, a.DecimalSeparator, a.Log);
+  TPrepareOutcome prepared;
+  try {
+    prepared = PrepareNumericTable(a.ImportedTable, a.Import.DataColumns, true, a.DecimalSeparator, a.Log);
+  } catch (const std::exception& failure) {
+    a.Log.AddLogLine(std::string("   Error: the data columns cannot be read: ") + failure.what());
+    prepared.Ok = false;
+  }
   if (!prepared.Ok) {
     Step = InputData;
     ClearResults();

@@ -424,12 +424,10 @@ class WindowMainTest : public QObject {
     QFETCH(QString, logged);
     TMainWindow& w = OpenWithTable();
     if (!clipboard.isEmpty()) QApplication::clipboard()->setText(clipboard);
-    const QStringList before = QDir::temp().entryList({"quillon-paste-*"});
     Control<QPushButton>(w, "BPasteTab")->click();
     QCOMPARE(Control<QLineEdit>(w, "EditProjName")->text(), name);
     QCOMPARE(w.Analysis().ImportedTable.Rows, rows);
     if (!logged.isEmpty()) QVERIFY(MemoLines(w).constLast().endsWith("] " + logged));
-    QCOMPARE(QDir::temp().entryList({"quillon-paste-*"}), before);  // the paste file is gone
     // A paste keeps the folder of the file loaded before it.
     QCOMPARE(QString::fromStdString(w.ImportPage()->Choices().OutputFolder),
              QFileInfo(TwoSamples).absolutePath() + "/");
@@ -447,6 +445,45 @@ class WindowMainTest : public QObject {
     QCOMPARE(w.Analysis().ImportedTable.Data.Cell(0, 0), std::string_view("\x80-actin"));
     QCOMPARE(model->data(model->index(0, 0)).toString(), QString("€-actin"));
     QVERIFY(!model->setData(model->index(99, 0), QString("outside")));
+  }
+
+  // Sample names made of digits: the automatic test reads the header as
+  // data and says so; "First line holds column names" reads it as names.
+  void headerChoiceOnDigitNames() {
+    TMainWindow& w = OpenWithTable(Fixtures + "/digit_sample_names.txt");
+    auto* check = Control<QCheckBox>(w, "CheckHeaderNames");
+    auto* list = Control<QListWidget>(w, "ColumnList");
+    QVERIFY(!check->isChecked());
+    QCOMPARE(w.Analysis().ImportedTable.Rows, 41);
+    QVERIFY(MemoLines(w).join('\n').contains("   Note: The first line was read as data"));
+    list->item(3)->setCheckState(Qt::Unchecked);  // a choice to keep across the reread
+
+    check->click();
+    QCOMPARE(w.Analysis().ImportedTable.Rows, 40);
+    QCOMPARE(list->item(1)->text(), QString("01005"));
+    QCOMPARE(Control<QComboBox>(w, "AnnotationColumn")->currentText(), QString("Probe"));
+    QCOMPARE(w.ImportPage()->CheckedCount(), 3);  // the generic names are gone, so the rule decides
+    QCOMPARE(w.ImportPage()->Choices().Header, quillon::THeaderMode::Names);
+    QCOMPARE(Control<QLineEdit>(w, "EditProjName")->text(), QString("digit_sample_names"));
+    list->item(3)->setCheckState(Qt::Unchecked);
+
+    check->click();  // and back: the first line is data again
+    QCOMPARE(w.Analysis().ImportedTable.Rows, 41);
+    QCOMPARE(w.ImportPage()->Choices().Header, quillon::THeaderMode::Data);
+  }
+
+  // A cell of a data column edited into a word: "Next" stops on the table.
+  void editedCellThatIsNoNumberStopsOnTheTable() {
+    TMainWindow& w = OpenWithTable();
+    QAbstractItemModel* model = Control<QTableView>(w, "ExprDataGrid")->model();
+    QVERIFY(model->setData(model->index(4, 1), QString("high")));
+    Control<QPushButton>(w, "BNext")->click();
+    QCOMPARE(w.WizardStep(), int(TMainWindow::InputData));
+    QVERIFY(!Unlocked(w, TMainWindow::Configuration));
+    QVERIFY(MemoLines(w).join('\n').contains("   Error: Invalid data format"));
+    QVERIFY(model->setData(model->index(4, 1), QString("2.5")));
+    Control<QPushButton>(w, "BNext")->click();
+    QCOMPARE(w.WizardStep(), int(TMainWindow::Configuration));
   }
 
   void screenshotsOfEveryPage_data() {
