@@ -278,6 +278,29 @@ class WindowMainTest : public QObject {
     QCOMPARE(Control<QPushButton>(w, "BNext")->isEnabled(), next);
   }
 
+  // "Load data" leaves the start screen and loads through the open dialog,
+  // which also offers every file (tables often end in .tsv).
+  void loadDataFromTheMenu() {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("set1.final.tsv");
+    QVERIFY(QFile::copy(TwoSamples, file));
+    TMainWindow& w = Open();
+    QStringList filters;
+    WhenModal([&](QDialog* dialog) {
+      auto* open = qobject_cast<QFileDialog*>(dialog);
+      filters = open->nameFilters();
+      open->findChild<QLineEdit*>("fileNameEdit")->setText(file);
+      dialog->accept();
+    });
+    Control<QAction>(w, "MenuImportData")->trigger();
+    QCOMPARE(filters, QStringList({"TXT (*.txt)", "All files (*)"}));
+    QCOMPARE(w.WizardStep(), int(TMainWindow::InputData));
+    QCOMPARE(Control<QLineEdit>(w, "EditProjName")->text(), QString("set1"));
+    QCOMPARE(QString::fromStdString(w.ImportPage()->Choices().OutputFolder),
+             QFileInfo(file).absolutePath() + "/");
+    QVERIFY(Control<QPushButton>(w, "BNext")->isEnabled());
+  }
+
   void oneColumnTableIsItsOwnData() {
     QTemporaryDir dir;
     QFile file(dir.filePath("values.final.txt"));
