@@ -1,6 +1,7 @@
 # make run   installs what is missing, builds, and analyses the bundled example
 # make test  installs what is missing, builds, and runs every test, then runs
 #            them again under AddressSanitizer and UndefinedBehaviorSanitizer
+# make desktop builds and starts the desktop program (needs a display)
 # make check only the sanitizer run
 # make bench builds and runs the benchmarks
 
@@ -10,7 +11,7 @@ JOBS    ?= $(shell nproc)
 EXAMPLE ?= examples/ALL_8samples_head.txt
 GEN     := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
-.PHONY: run test check bench deps build clean
+.PHONY: run test check bench deps build clean desktop
 
 deps:
 	@scripts/install-deps.sh
@@ -24,6 +25,9 @@ build: deps $(BUILD)/CMakeCache.txt
 # The results go to the build folder, not next to the checked-in example.
 run: build
 	$(BUILD)/src/cli/quillon-cli --out $(BUILD)/example-output $(EXAMPLE)
+
+desktop: build
+	$(BUILD)/src/ui/quillon
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

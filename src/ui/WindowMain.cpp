@@ -1,11 +1,710 @@
 #include "WindowMain.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QStyle>
+#include <QThread>
+#include <QTime>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <cmath>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
+
+#include "CellText.h"
+#include "FrameImportData.h"
+#include "FrameLog.h"
+#include "FrameSettings.h"
+#include "core/NumberText.h"
+#include "fitting/FitData.h"
+
 namespace quillon {
+
+namespace {
+
+const char* const Caption = "Quillon ver. 2.2 Win32  (28.02.16)";
+const char* const EntryCaptions[6] = {"Input data", "Configuration", "Mixture model", "Filtered data",
+                                      "",           "Analysis Log"};
+constexpr int ClientWidth = 734;
+constexpr int ClientHeight = 474;
+
+int LogicalProcessors() {
+  const unsigned count = std::thread::hardware_concurrency();
+  return count == 0 ? 1 : static_cast<int>(count);
+}
+
+}  // namespace
+
+// The analysis reports through this sink from any thread; lines reach the
+// window on its own thread, queued when they come from elsewhere.
+class TWindowLog : public TLogSink {
+ public:
+  explicit TWindowLog(TMainWindow& window) : Window(window) {}
+  void AddLogLine(const std::string& message) override {
+    const TLogLine line = FormatLogLine(
+        message, Window.AnalysisState ? Window.AnalysisState->Clock() : std::chrono::system_clock::now());
+    if (QThread::currentThread() == Window.thread()) {
+      Window.ShowLogLine(line);
+    } else {
+      TMainWindow* window = &Window;
+      QMetaObject::invokeMethod(
+          window, [window, line] { window->ShowLogLine(line); }, Qt::QueuedConnection);
+    }
+  }
+
+ private:
+  TMainWindow& Window;
+};
+
+// Hands a run's updates to the window's thread as queued calls. The driver
+// waits for each call, so at most one update is pending per poll; but the
+// window's thread never waits for the driver while a call is pending: before
+// it waits for a run to end (closing the window), ReleaseDriver lets the
+// driver run its remaining updates itself, away from every widget.
+class TWindowRunObserver : public TRunObserver {
+ public:
+  explicit TWindowRunObserver(TMainWindow& window) : Window(window), Shared(std::make_shared<TGate>()) {}
+
+  void RunOnMainThread(const std::function<void()>& fn) override {
+    auto gate = Shared;
+    auto call = std::make_shared<TCall>();
+    std::unique_lock<std::mutex> lock(gate->Lock);
+    if (!gate->MainWaiting) {
+      const std::function<void()>* task = &fn;
+      // The call record outlives both sides; the task is only run by the side
+      // that takes the call, and the driver returns only once it is done.
+      QMetaObject::invokeMethod(
+          &Window,
+          [gate, call, task] {
+            {
+              std::lock_guard<std::mutex> guard(gate->Lock);
+              if (call->Taken) return;
+              call->Taken = true;
+            }
+            try {
+              (*task)();
+            } catch (...) {
+              call->Error = std::current_exception();
+            }
+            {
+              std::lock_guard<std::mutex> guard(gate->Lock);
+              call->Done = true;
+            }
+            gate->Changed.notify_all();
+          },
+          Qt::QueuedConnection);
+      gate->Changed.wait(lock, [&] { return call->Done || (gate->MainWaiting && !call->Taken); });
+    }
+    if (call->Done) {
+      if (call->Error) std::rethrow_exception(call->Error);
+      return;
+    }
+    call->Taken = true;
+    lock.unlock();
+    fn();
+  }
+
+  void Progress(float percent, const std::string& activity) override {
+    if (OnWindowThread()) Window.RunProgress(percent, QString::fromStdString(activity));
+  }
+
+  void Finished(const TRunOutcome& outcome) override {
+    if (OnWindowThread()) Window.RunFinished_(outcome);
+  }
+
+  // The window's thread is about to wait for the run's end.
+  void ReleaseDriver() {
+    {
+      std::lock_guard<std::mutex> guard(Shared->Lock);
+      Shared->MainWaiting = true;
+    }
+    Shared->Changed.notify_all();
+  }
+
+ private:
+  struct TGate {
+    std::mutex Lock;
+    std::condition_variable Changed;
+    bool MainWaiting = false;
+  };
+  struct TCall {
+    bool Taken = false;
+    bool Done = false;
+    std::exception_ptr Error;
+  };
+
+  bool OnWindowThread() const { return QThread::currentThread() == Window.thread(); }
+
+  TMainWindow& Window;
+  std::shared_ptr<TGate> Shared;
+};
 
 TMainWindow::TMainWindow(QWidget* parent) : QMainWindow(parent) {
   setObjectName("MainWindow");
-  setWindowTitle("Quillon ver. 2.2 Win32  (28.02.16)");
-  resize(734, 474);
+  setWindowTitle(Caption);
+  ProgramDir = QCoreApplication::applicationDirPath();
+
+  LogSink = std::make_unique<TWindowLog>(*this);
+  AnalysisState = std::make_unique<TAnalysis>(*LogSink, LocaleDecimalSeparator());
+
+  BuildMenu();
+  BuildSideMenu();
+  BuildPages();
+
+  StatusLabel = new QLabel(this);
+  StatusLabel->setObjectName("StatusLabel");
+  QFont statusFont = StatusLabel->font();
+  statusFont.setPixelSize(11 * 4 / 3);
+  StatusLabel->setFont(statusFont);
+  // A long log line must never widen the window.
+  StatusLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  statusBar()->setObjectName("StatusBar1");
+  statusBar()->addWidget(StatusLabel, 1);
+
+  auto* central = new QWidget(this);
+  auto* layout = new QHBoxLayout(central);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(SideMenu);
+  auto* right = new QVBoxLayout;
+  right->setContentsMargins(0, 0, 0, 0);
+  right->setSpacing(0);
+  right->addWidget(NavigationLayout);
+  right->addWidget(FormDisplayPanel, 1);
+  layout->addLayout(right, 1);
+  setCentralWidget(central);
+
+  Step = InputData;
+  WorkerCount = LogicalProcessors();
+  MenuImportData->setEnabled(true);
+
+  resize(ClientWidth, ClientHeight + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
+}
+
+TMainWindow::~TMainWindow() { StopRun(); }
+
+void TMainWindow::BuildMenu() {
+  menuBar()->setObjectName("MainMenu");
+  auto action = [this](QMenu* menu, const char* name, const char* text, void (TMainWindow::*slot)()) {
+    QAction* item = menu->addAction(text);
+    item->setObjectName(name);
+    connect(item, &QAction::triggered, this, slot);
+    return item;
+  };
+  QMenu* file = menuBar()->addMenu("File");
+  file->setObjectName("MenuFile");
+  MenuImportData = action(file, "MenuImportData", "Load data", &TMainWindow::MenuImportDataClick);
+  file->addSeparator();
+  MenuPref = action(file, "MenuPref", "Settings", &TMainWindow::MenuPrefClick);
+  file->addSeparator();
+  MenuExit = action(file, "MenuExit", "Exit", &TMainWindow::MenuExitClick);
+  QMenu* analysis = menuBar()->addMenu("Analysis");
+  analysis->setObjectName("MenuAnalysis");
+  MenuClearRes = action(analysis, "MenuClearRes", "Clear results", &TMainWindow::MenuClearResClick);
+  analysis->addSeparator();
+  MenuNewAnalysis =
+      action(analysis, "MenuNewAnalysis", "Start new analysis", &TMainWindow::MenuNewAnalysisClick);
+  MenuClearRes->setEnabled(false);
+  MenuNewAnalysis->setEnabled(false);
+  QMenu* help = menuBar()->addMenu("Help");
+  help->setObjectName("MenuHelp");
+  MenuAbout = action(help, "MenuAbout", "About", &TMainWindow::MenuAboutClick);
+  help->addSeparator();
+  MenuUpdates = action(help, "MenuUpdates", "Check for updates", &TMainWindow::MenuUpdatesClick);
+  help->addSeparator();
+  MenuFeedback = action(help, "MenuFeedback", "Feedback", &TMainWindow::MenuFeedbackClick);
+}
+
+void TMainWindow::BuildSideMenu() {
+  SideMenu = new QFrame(this);
+  SideMenu->setObjectName("SideMenu");
+  SideMenu->setFixedWidth(89);
+  auto* layout = new QVBoxLayout(SideMenu);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  const QStyle::StandardPixmap icons[6] = {QStyle::SP_DialogOpenButton,
+                                           QStyle::SP_FileDialogDetailedView,
+                                           QStyle::SP_FileDialogContentsView,
+                                           QStyle::SP_FileDialogListView,
+                                           QStyle::SP_CustomBase,
+                                           QStyle::SP_FileDialogInfoView};
+  const char* names[6] = {"SideMenuItem1", "SideMenuItem2", "SideMenuItem3", "SideMenuItem4", "",
+                          "SideMenuLog"};
+  void (TMainWindow::*handlers[6])() = {&TMainWindow::SideMenuItem1Click,
+                                        &TMainWindow::SideMenuItem2Click,
+                                        &TMainWindow::SideMenuItem3Click,
+                                        &TMainWindow::SideMenuItem4Click,
+                                        nullptr,
+                                        &TMainWindow::SideMenuLogClick};
+  for (int i = 0; i < 6; ++i) {
+    if (i == 4) {
+      auto* separator = new QFrame(SideMenu);
+      separator->setObjectName("SideMenuSeparator1");
+      separator->setFixedHeight(8);
+      separator->setFrameShape(QFrame::HLine);
+      separator->setFrameShadow(QFrame::Sunken);
+      layout->addWidget(separator);
+      continue;
+    }
+    auto* entry = new QToolButton(SideMenu);
+    entry->setObjectName(names[i]);
+    entry->setText(EntryCaptions[i]);
+    entry->setIcon(style()->standardIcon(icons[i]));
+    entry->setIconSize(QSize(32, 32));
+    entry->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    entry->setCheckable(true);
+    entry->setAutoRaise(true);
+    entry->setFixedSize(89, 80);
+    entry->setEnabled(false);
+    connect(entry, &QToolButton::clicked, this, handlers[i]);
+    SideEntries[i] = entry;
+    layout->addWidget(entry);
+  }
+  layout->addStretch();
+}
+
+QWidget* TMainWindow::BuildProgressPanel() {
+  auto* panel = new QFrame(FormDisplayPanel);
+  panel->setObjectName("ProgresPanel");
+  panel->setFrameShape(QFrame::StyledPanel);
+  panel->setFixedWidth(360);
+  GeneNameLabel = new QLabel(panel);
+  GeneNameLabel->setObjectName("GeneNameLabel");
+  ProgressBar = new QProgressBar(panel);
+  ProgressBar->setObjectName("ProgressBar");
+  ProgressBar->setRange(0, 100);
+  ProgressBar->setValue(0);
+  ProgressBar->setTextVisible(false);
+  AnalysisPrctLabel = new QLabel("0", panel);
+  AnalysisPrctLabel->setObjectName("AnalysisPrctLabel");
+  Button2 = new QPushButton("Cancel", panel);
+  Button2->setObjectName("Button2");
+  connect(Button2, &QPushButton::clicked, this, &TMainWindow::Button2Click);
+  auto* percent = new QHBoxLayout;
+  percent->addStretch();
+  percent->addWidget(AnalysisPrctLabel);
+  percent->addWidget(new QLabel("%  complete", panel));
+  percent->addStretch();
+  auto* layout = new QVBoxLayout(panel);
+  layout->addWidget(GeneNameLabel);
+  layout->addWidget(ProgressBar);
+  layout->addLayout(percent);
+  layout->addWidget(Button2, 0, Qt::AlignHCenter);
+  panel->hide();
+  return panel;
+}
+
+void TMainWindow::BuildPages() {
+  NavigationLayout = new QWidget(this);
+  NavigationLayout->setObjectName("NavigationLayout");
+  BPrev = new QPushButton("<<  Previous", NavigationLayout);
+  BPrev->setObjectName("BPrev");
+  BNext = new QPushButton("Next  >>", NavigationLayout);
+  BNext->setObjectName("BNext");
+  PageLabel = new QLabel("Input data", NavigationLayout);
+  PageLabel->setObjectName("PageLabel");
+  PageLabel->setAlignment(Qt::AlignCenter);
+  QFont labelFont = PageLabel->font();
+  labelFont.setBold(true);
+  PageLabel->setFont(labelFont);
+  auto* nav = new QHBoxLayout(NavigationLayout);
+  nav->setContentsMargins(6, 4, 6, 4);
+  nav->addWidget(BPrev);
+  nav->addWidget(PageLabel, 1);
+  nav->addWidget(BNext);
+  BPrev->setEnabled(false);
+  BNext->setEnabled(false);
+  NavigationLayout->hide();
+  connect(BPrev, &QPushButton::clicked, this, &TMainWindow::BPrevClick);
+  connect(BNext, &QPushButton::clicked, this, &TMainWindow::BNextClick);
+
+  FormDisplayPanel = new QWidget(this);
+  FormDisplayPanel->setObjectName("FormDisplayPanel");
+  Pages = new QStackedWidget(FormDisplayPanel);
+  auto* panelLayout = new QVBoxLayout(FormDisplayPanel);
+  panelLayout->setContentsMargins(0, 0, 0, 0);
+  panelLayout->addWidget(Pages);
+
+  // No page: the start screen's button or the progress panel of a run.
+  auto* blank = new QWidget(Pages);
+  blank->setObjectName("BlankPage");
+  BNewAnalysis = new QPushButton("Start new analysis", blank);
+  BNewAnalysis->setObjectName("BNewAnalysis");
+  BNewAnalysis->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder));
+  BNewAnalysis->setIconSize(QSize(48, 48));
+  BNewAnalysis->setMinimumSize(240, 96);
+  QFont big = BNewAnalysis->font();
+  big.setPointSizeF(big.pointSizeF() * 1.4);
+  BNewAnalysis->setFont(big);
+  connect(BNewAnalysis, &QPushButton::clicked, this, &TMainWindow::BNewAnalysisClick);
+  ProgresPanel = BuildProgressPanel();
+  ProgresPanel->setParent(blank);
+  auto* blankLayout = new QGridLayout(blank);
+  blankLayout->addWidget(BNewAnalysis, 0, 0, Qt::AlignCenter);
+  blankLayout->addWidget(ProgresPanel, 0, 0, Qt::AlignCenter);
+  Pages->addWidget(blank);
+
+  // Created in this order so that the configuration page is complete before
+  // the import page may ask about it.
+  ResultsFrame = new QWidget(Pages);
+  ResultsFrame->setObjectName("ResultsFrame");
+  CompFrame = new QWidget(Pages);
+  CompFrame->setObjectName("CompFrame");
+  LogFrame = new TLogFrame(Pages);
+  ImportFrame = new TImportDataFrame(*AnalysisState, Pages);
+  SettingsFrame = new TSettingsFrame(Pages);
+  for (QWidget* page : {static_cast<QWidget*>(ResultsFrame), CompFrame, static_cast<QWidget*>(LogFrame),
+                        static_cast<QWidget*>(ImportFrame), static_cast<QWidget*>(SettingsFrame)})
+    Pages->addWidget(page);
+  Pages->setCurrentIndex(0);
+
+  connect(LogFrame, &TLogFrame::SaveRequested, this, [this] {
+    const QString name = AskSaveFileName();
+    if (!name.isEmpty() && !LogFrame->SaveTo(name))
+      AddLogLine("   Error: the log could not be written to " + name);
+  });
+  connect(ImportFrame, &TImportDataFrame::ChoicesChanged, this, &TMainWindow::UpdateNextButton);
+  connect(ImportFrame, &TImportDataFrame::Cleared, this, &TMainWindow::ClearResults);
+}
+
+void TMainWindow::ReplacePage(QWidget*& slot, QWidget* page) {
+  const bool current = Pages->currentWidget() == slot;
+  const int index = Pages->indexOf(slot);
+  Pages->insertWidget(index, page);
+  Pages->removeWidget(slot);
+  slot->deleteLater();
+  slot = page;
+  if (current) Pages->setCurrentWidget(page);
+}
+
+void TMainWindow::SetCompPage(QWidget* page) { ReplacePage(CompFrame, page); }
+
+void TMainWindow::SetResultsPage(QWidget* page) { ReplacePage(ResultsFrame, page); }
+
+void TMainWindow::SetSideMenuIcon(int step, const QIcon& icon) {
+  if (QToolButton* entry = Entry(step)) entry->setIcon(icon);
+}
+
+QToolButton* TMainWindow::Entry(int step) const {
+  return step >= 1 && step <= 6 && step != 5 ? SideEntries[step - 1] : nullptr;
+}
+
+QWidget* TMainWindow::PageOf(int step) const {
+  switch (step) {
+    case InputData:
+      return ImportFrame;
+    case Configuration:
+      return SettingsFrame;
+    case MixtureModel:
+      return CompFrame;
+    case FilteredData:
+      return ResultsFrame;
+    case Log:
+      return LogFrame;
+    default:
+      return nullptr;
+  }
+}
+
+bool TMainWindow::EntrySelectable(int step) const {
+  return Entry(step) != nullptr && Selectable[step - 1] && Entry(step)->isEnabled();
+}
+
+void TMainWindow::SetEntryLocked(int step, bool locked) {
+  if (QToolButton* entry = Entry(step)) {
+    Selectable[step - 1] = !locked;
+    entry->setEnabled(!locked);
+    if (locked) entry->setChecked(false);
+  }
+}
+
+QString TMainWindow::AskSaveFileName(const QString& proposedName) {
+  QFileDialog dialog(this, "Save", ProgramDir);
+  dialog.setObjectName("SaveDialog");
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setNameFilter("Text [*.txt] (*.txt)");
+  dialog.setDefaultSuffix("txt");
+  if (!proposedName.isEmpty()) dialog.selectFile(proposedName);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return dialog.selectedFiles().constFirst();
+}
+
+void TMainWindow::AddLogLine(const QString& message) { AnalysisState->Log.AddLogLine(message.toStdString()); }
+
+void TMainWindow::ShowLogLine(const TLogLine& line) {
+  const QString text = CellToString(line.Text);
+  LogFrame->AppendLine(text);
+  StatusLabel->setText(CellToString(line.Status));
+  emit LogLineAdded(text);
+}
+
+void TMainWindow::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (!Shown) {
+    Shown = true;
+    FormShow();
+  }
+}
+
+void TMainWindow::FormShow() {
+  if (const QScreen* screen = this->screen()) {
+    const QRect area = screen->availableGeometry();
+    move(area.center() - rect().center());
+  }
+  AddLogLine(QString("Quillon ver. 2.2 started at %1 [detected %2 processor core(s)]")
+                 .arg(QTime::currentTime().toString("hh:mm"))
+                 .arg(LogicalProcessors()));
+  for (int step : {1, 2, 3, 4, 6}) SetEntryLocked(step, true);
+}
+
+void TMainWindow::closeEvent(QCloseEvent* event) {
+  StopRun();
+  QMainWindow::closeEvent(event);
+}
+
+void TMainWindow::HideFrames() { Pages->setCurrentIndex(0); }
+
+void TMainWindow::UpdateTabs() {
+  for (QToolButton* entry : SideEntries)
+    if (entry != nullptr) entry->setChecked(false);
+  if (QToolButton* entry = Entry(Step)) {
+    Selectable[Step - 1] = true;
+    entry->setEnabled(true);
+    entry->setChecked(true);
+    PageLabel->setText(QString("Step %1:  %2").arg(Step).arg(EntryCaptions[Step - 1]));
+  }
+  HideFrames();
+  if (QWidget* page = PageOf(Step)) Pages->setCurrentWidget(page);
+  UpdateNextButton();
+  BPrev->setEnabled(!Running() && Step != StartScreen && Step != InputData && Step != Log);
+  NavigationLayout->setVisible(Step != StartScreen && Step != Log);
+}
+
+void TMainWindow::UpdateNextButton() {
+  bool allowed = !Running() && Step != StartScreen && Step != FilteredData && Step != Log;
+  if (allowed && Step == InputData) {
+    allowed = ImportFrame->NextAllowed();
+  } else if (allowed) {
+    allowed = !ImportFrame->AnalysisName().trimmed().isEmpty() &&
+              (Step != MixtureModel || !std::isnan(AnalysisState->SelectedNoiseLevel));
+  }
+  BNext->setEnabled(allowed);
+}
+
+void TMainWindow::BNextClick() {
+  ++Step;
+  UpdateTabs();
+  if (Step == Configuration) {
+    PrepareConfiguration();
+  } else if (Step == MixtureModel) {
+    ModelData();
+  } else if (Step == FilteredData) {
+    emit FiltrationRequested();
+  }
+}
+
+void TMainWindow::BPrevClick() {
+  --Step;
+  UpdateTabs();
+}
+
+void TMainWindow::PrepareConfiguration() {
+  TAnalysis& a = *AnalysisState;
+  a.Import = ImportFrame->Choices();
+  TPrepareOutcome prepared;
+  try {
+    prepared = PrepareNumericTable(a.ImportedTable, a.Import.DataColumns, true, a.DecimalSeparator, a.Log);
+  } catch (const std::exception& failure) {
+    a.Log.AddLogLine(std::string("   Error: the data columns cannot be read: ") + failure.what());
+    prepared.Ok = false;
+  }
+  if (!prepared.Ok) {
+    Step = InputData;
+    ClearResults();
+    return;
+  }
+  SettingsFrame->SetScale(prepared.Scale);
+  SettingsFrame->HideAllDescTexts();
+  SettingsFrame->SetFilterTypeForColumns(a.Import.CheckedCount());
+}
+
+void TMainWindow::BNewAnalysisClick() {
+  MenuNewAnalysis->setEnabled(true);
+  NavigationLayout->show();
+  Selectable[0] = true;
+  BNewAnalysis->hide();
+  SetEntryLocked(Log, false);
+  Step = InputData;
+  UpdateTabs();
+}
+
+void TMainWindow::SideMenuClick(int step) {
+  if (!MenuReacts || !EntrySelectable(step)) {
+    UpdateTabs();  // a click on a locked entry leaves the selection as it was
+    return;
+  }
+  Step = step;
+  UpdateTabs();
+}
+
+void TMainWindow::SideMenuItem1Click() { SideMenuClick(InputData); }
+void TMainWindow::SideMenuItem2Click() { SideMenuClick(Configuration); }
+void TMainWindow::SideMenuItem3Click() { SideMenuClick(MixtureModel); }
+void TMainWindow::SideMenuItem4Click() { SideMenuClick(FilteredData); }
+void TMainWindow::SideMenuLogClick() { SideMenuClick(Log); }
+
+void TMainWindow::MenuImportDataClick() {
+  BNewAnalysisClick();
+  ImportFrame->BLoadTabClick();
+}
+
+// The settings, about, updates and feedback windows are wired in here.
+void TMainWindow::MenuPrefClick() {}
+void TMainWindow::MenuAboutClick() {}
+void TMainWindow::MenuUpdatesClick() {}
+void TMainWindow::MenuFeedbackClick() {}
+
+void TMainWindow::MenuExitClick() { close(); }
+
+void TMainWindow::MenuClearResClick() {
+  Step = InputData;
+  ClearResults();
+}
+
+void TMainWindow::MenuNewAnalysisClick() { NewAnalysis(); }
+
+void TMainWindow::ClearResults() {
+  AnalysisState->ClearResults();
+  for (int step : {2, 3, 4}) SetEntryLocked(step, true);
+  HideFrames();
+  SideEntries[0]->setChecked(true);
+  UpdateTabs();
+  emit ResultsCleared();
+}
+
+void TMainWindow::NewAnalysis() {
+  ClearResults();
+  ImportFrame->BClearTabClick();
+  NavigationLayout->hide();
+  SetEntryLocked(InputData, true);
+  SetEntryLocked(Log, true);
+  BNewAnalysis->show();
+  HideFrames();
+  Step = StartScreen;
+  UpdateTabs();
+}
+
+void TMainWindow::ModelData() {
+  TAnalysis& a = *AnalysisState;
+  a.Import = ImportFrame->Choices();
+  TFitSettings settings = SettingsFrame->Settings();
+  settings.AnalysisName = a.Import.AnalysisName;
+  settings.OutputFolder = a.Import.OutputFolder;
+  const TNoiseChoice choice = NoiseChoiceSource ? NoiseChoiceSource() : TNoiseChoice{};
+  emit RunStarting();
+
+  EndRun();
+  Observer = std::make_unique<TWindowRunObserver>(*this);
+  Run = std::make_unique<TAnalysisRun>(a, settings, choice, WorkerCount, *Observer);
+  RunFinished = false;
+  LastRunStatus = TRunStatus::NotStarted;
+  SetIdleState(false);
+  GeneNameLabel->setText("Preparing data...");
+  if (!Run->Start()) {
+    // The chosen columns no longer parse (a cell was edited): back to the table.
+    RunFinished = true;
+    Run.reset();
+    Observer.reset();
+    SetIdleState(true);
+  }
+}
+
+void TMainWindow::RunProgress(float percent, const QString& activity) {
+  GeneNameLabel->setText(activity);
+  const int whole = static_cast<int>(std::lround(percent));
+  ProgressBar->setValue(whole);
+  AnalysisPrctLabel->setText(QString::number(whole));
+}
+
+void TMainWindow::RunFinished_(const TRunOutcome& outcome) {
+  RunFinished = true;
+  LastRunStatus = outcome.Status;
+  if (outcome.Status == TRunStatus::Completed) emit RunCompleted(outcome);
+  SetIdleState(true);
+  emit RunEnded(outcome.Status);
+  // The run is still inside this call; it is destroyed once the call returned.
+  QTimer::singleShot(0, this, &TMainWindow::EndRun);
+}
+
+void TMainWindow::EndRun() {
+  if (!RunFinished) return;
+  Run.reset();
+  Observer.reset();
+}
+
+void TMainWindow::StopRun() {
+  if (!Run) return;
+  Observer->ReleaseDriver();
+  Run->Cancel();
+  Run.reset();
+  Observer.reset();
+  RunFinished = true;
+}
+
+void TMainWindow::Button2Click() {
+  if (Run && !RunFinished) Run->Cancel();
+}
+
+void TMainWindow::SetIdleState(bool idle) {
+  ProgressBar->setValue(0);
+  AnalysisPrctLabel->setText("0");
+  ProgresPanel->setVisible(!idle);
+  BNext->setEnabled(idle);
+  BPrev->setEnabled(idle);
+  MenuReacts = idle;
+  SideMenu->setEnabled(idle);
+  for (QAction* item :
+       {MenuImportData, MenuPref, MenuClearRes, MenuNewAnalysis, MenuAbout, MenuUpdates, MenuFeedback})
+    item->setEnabled(idle);
+  if (!idle) {
+    HideFrames();
+    emit IdleStateChanged(false, false);
+    return;
+  }
+  const TAnalysis& a = *AnalysisState;
+  const bool onlyFirstComponent =
+      a.Settings.FilterType == TFilterType::IndividualSample && a.Import.CheckedCount() > 1;
+  emit IdleStateChanged(true, onlyFirstComponent);
+  switch (LastRunStatus) {
+    case TRunStatus::Completed:
+      Step = MixtureModel;
+      UpdateTabs();
+      break;
+    case TRunStatus::Interrupted:
+    case TRunStatus::Failed:
+      Step = Configuration;
+      ClearResults();
+      break;
+    case TRunStatus::NotStarted:
+      Step = InputData;
+      ClearResults();
+      break;
+  }
 }
 
 }  // namespace quillon

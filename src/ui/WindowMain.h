@@ -1,14 +1,208 @@
 #pragma once
+// The program's only main window: the wizard over the analysis pages, the
+// side menu, the navigation bar, the main menu, the progress panel of a run
+// and the status line. It owns the one TAnalysis object of the program and
+// the run that works on it.
+#include <QIcon>
 #include <QMainWindow>
+#include <functional>
+#include <memory>
+
+#include "core/AnalysisSettings.h"
+#include "run/Analysis.h"
+#include "run/RunDriver.h"
+
+class QAction;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QToolButton;
+class QFileDialog;
+class QWidget;
+class QStackedWidget;
 
 namespace quillon {
 
-// The program's only main window; it will host the wizard's pages.
+class TImportDataFrame;
+class TSettingsFrame;
+class TLogFrame;
+class TWindowLog;
+class TWindowRunObserver;
+
 class TMainWindow : public QMainWindow {
   Q_OBJECT
 
  public:
+  // The wizard's steps; 5 is never used (the side menu's fifth entry is a separator).
+  enum TStep : int {
+    StartScreen = 0,
+    InputData = 1,
+    Configuration = 2,
+    MixtureModel = 3,
+    FilteredData = 4,
+    Log = 6
+  };
+
   explicit TMainWindow(QWidget* parent = nullptr);
+  // Cancels a run that is still going and waits for its threads.
+  ~TMainWindow() override;
+
+  TAnalysis& Analysis() { return *AnalysisState; }
+  int WizardStep() const { return Step; }
+  void SetWizardStep(int step) { Step = step; }
+  bool Running() const { return Run != nullptr && !RunFinished; }
+
+  TImportDataFrame* ImportPage() const { return ImportFrame; }
+  TSettingsFrame* SettingsPage() const { return SettingsFrame; }
+  TLogFrame* LogPage() const { return LogFrame; }
+  // The "Mixture model" and "Filtered data" pages. Until their own classes
+  // are wired in they are empty placeholders; SetCompPage and SetResultsPage
+  // put the real pages in their slots (the window takes ownership).
+  QWidget* CompPage() const { return CompFrame; }
+  QWidget* ResultsPage() const { return ResultsFrame; }
+  void SetCompPage(QWidget* page);
+  void SetResultsPage(QWidget* page);
+  // The icon of a side menu entry (steps 1 to 4 and 6), for the icon sets.
+  void SetSideMenuIcon(int step, const QIcon& icon);
+  // An entry that reacts to a click: selectable and enabled.
+  bool EntrySelectable(int step) const;
+
+  // The shared save dialog of the log page and the result tables: "Text
+  // [*.txt]" files, ".txt" added, asks before overwriting. Returns the chosen
+  // file name or an empty string.
+  QString AskSaveFileName(const QString& proposedName = {});
+  // The folder of the program; the save dialog starts there.
+  QString ProgramFolder() const { return ProgramDir; }
+  // Worker threads per run; 0 counts as 1.
+  int WorkerCount = 1;
+
+  // The mixture-model page's noise level and filtration choices, read when a
+  // run starts. Until that page sets its own source the defaults hold.
+  void SetNoiseChoiceSource(std::function<TNoiseChoice()> source) { NoiseChoiceSource = std::move(source); }
+
+  // Appends one stamped line to the log page and the status line. Main
+  // thread; the analysis reports through Analysis().Log, which may be called
+  // from any thread.
+  void AddLogLine(const QString& message);
+
+ signals:
+  // ClearResults ran: the chart and the manual noise level list empty themselves.
+  void ResultsCleared();
+  // A run is about to start: the chart's sample list empties itself.
+  void RunStarting();
+  // SetIdleState(idle). onlyFirstComponent: the run fitted every chosen
+  // column apart ("IS - Individual Sample" on more than one column), so the
+  // noise level methods other than "First component" are disabled and
+  // "First component" is selected; otherwise all methods are enabled.
+  void IdleStateChanged(bool idle, bool onlyFirstComponent);
+  // A run completed and its results are in Analysis(): draw the first
+  // sample's chart. Emitted before the window returns to idle.
+  void RunCompleted(const TRunOutcome& outcome);
+  // Any run ended (completed, cancelled or failed), after the window returned to idle.
+  void RunEnded(TRunStatus status);
+  // "Next" reached "Filtered data": filter the table with the selected noise level.
+  void FiltrationRequested();
+  // The log received a line (full stamped text).
+  void LogLineAdded(const QString& line);
+
+ public slots:
+  void HideFrames();
+  void UpdateTabs();
+  void BNextClick();
+  void BPrevClick();
+  void BNewAnalysisClick();
+  void Button2Click();
+  void SideMenuItem1Click();
+  void SideMenuItem2Click();
+  void SideMenuItem3Click();
+  void SideMenuItem4Click();
+  void SideMenuLogClick();
+  void MenuImportDataClick();
+  void MenuPrefClick();
+  void MenuExitClick();
+  void MenuClearResClick();
+  void MenuNewAnalysisClick();
+  void MenuAboutClick();
+  void MenuUpdatesClick();
+  void MenuFeedbackClick();
+  void ClearResults();
+  void NewAnalysis();
+  void SetIdleState(bool idle);
+  // Enables "Next  >>" by the rules of the current step.
+  void UpdateNextButton();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  friend class TWindowRunObserver;
+  friend class TWindowLog;
+
+  void BuildMenu();
+  void BuildSideMenu();
+  void BuildPages();
+  QWidget* BuildProgressPanel();
+  void SideMenuClick(int step);
+  void SetEntryLocked(int step, bool locked);
+  QToolButton* Entry(int step) const;
+  QWidget* PageOf(int step) const;
+  void ReplacePage(QWidget*& slot, QWidget* page);
+  void ShowLogLine(const TLogLine& line);
+  void ModelData();
+  void PrepareConfiguration();
+  void RunProgress(float percent, const QString& activity);
+  void RunFinished_(const TRunOutcome& outcome);
+  void EndRun();
+  // Cancels a run that is still going and waits for its end without the
+  // window's thread serving it.
+  void StopRun();
+  void FormShow();
+
+  QString ProgramDir;
+  int Step = InputData;
+  bool Shown = false;
+  bool MenuReacts = true;
+
+  std::unique_ptr<TWindowLog> LogSink;
+  std::unique_ptr<TAnalysis> AnalysisState;
+  std::unique_ptr<TWindowRunObserver> Observer;
+  std::unique_ptr<TAnalysisRun> Run;
+  bool RunFinished = true;
+  TRunStatus LastRunStatus = TRunStatus::NotStarted;
+  std::function<TNoiseChoice()> NoiseChoiceSource;
+
+  QWidget* SideMenu = nullptr;
+  QToolButton* SideEntries[6] = {};  // steps 1 to 4, the separator's slot (unused), 6
+  bool Selectable[6] = {};
+  QWidget* NavigationLayout = nullptr;
+  QPushButton* BPrev = nullptr;
+  QPushButton* BNext = nullptr;
+  QLabel* PageLabel = nullptr;
+  QWidget* FormDisplayPanel = nullptr;
+  QStackedWidget* Pages = nullptr;
+  QWidget* ProgresPanel = nullptr;
+  QLabel* GeneNameLabel = nullptr;
+  QProgressBar* ProgressBar = nullptr;
+  QLabel* AnalysisPrctLabel = nullptr;
+  QPushButton* Button2 = nullptr;
+  QPushButton* BNewAnalysis = nullptr;
+  QLabel* StatusLabel = nullptr;
+
+  TImportDataFrame* ImportFrame = nullptr;
+  TSettingsFrame* SettingsFrame = nullptr;
+  TLogFrame* LogFrame = nullptr;
+  QWidget* CompFrame = nullptr;
+  QWidget* ResultsFrame = nullptr;
+
+  QAction* MenuImportData = nullptr;
+  QAction* MenuPref = nullptr;
+  QAction* MenuExit = nullptr;
+  QAction* MenuClearRes = nullptr;
+  QAction* MenuNewAnalysis = nullptr;
+  QAction* MenuAbout = nullptr;
+  QAction* MenuUpdates = nullptr;
+  QAction* MenuFeedback = nullptr;
 };
 
 }  // namespace quillon

@@ -1,14 +1,559 @@
+// The main window driven through its documented control names, offscreen.
+#include <QAbstractItemModelTester>
+#include <QAction>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableView>
+#include <QToolButton>
 #include <QtTest>
+#include <memory>
 
+#include "FrameImportData.h"
+#include "FrameSettings.h"
 #include "WindowMain.h"
+
+using quillon::TMainWindow;
+using quillon::TRunStatus;
+
+namespace {
+
+const QString Fixtures = QUILLON_FIXTURES;
+const QString TwoSamples = Fixtures + "/cli_two_groups.txt";  // Gene, S1, S2; 200 rows
+
+template <typename T>
+T* Control(QWidget& window, const char* name) {
+  T* control = window.findChild<T*>(name);
+  if (control == nullptr) qFatal("no control %s", name);
+  return control;
+}
+
+QStringList MemoLines(QWidget& window) {
+  return Control<QPlainTextEdit>(window, "MemoLog")->toPlainText().split('\n', Qt::SkipEmptyParts);
+}
+
+// Runs body once the next modal dialog is up (a file dialog of the window).
+void WhenModal(std::function<void(QDialog*)> body) {
+  auto* timer = new QTimer;
+  QObject::connect(timer, &QTimer::timeout, [timer, body] {
+    if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+      timer->stop();
+      timer->deleteLater();
+      body(dialog);
+    }
+  });
+  timer->start(20);
+}
+
+}  // namespace
 
 class WindowMainTest : public QObject {
   Q_OBJECT
 
+  std::unique_ptr<TMainWindow> Window;
+
+  TMainWindow& Open() {
+    Window = std::make_unique<TMainWindow>();
+    Window->WorkerCount = 2;
+    Window->show();
+    return *Window;
+  }
+  // The start screen left and the two-sample table loaded.
+  TMainWindow& OpenWithTable(const QString& file = TwoSamples) {
+    TMainWindow& w = Open();
+    Control<QPushButton>(w, "BNewAnalysis")->click();
+    if (!w.ImportPage()->ImportFile(file)) qFatal("fixture not loaded");
+    return w;
+  }
+  // Few and short fits, so that a run ends within moments.
+  static void QuickSettings(TMainWindow& w) {
+    Control<QSpinBox>(w, "SInnitialCond")->setValue(1);
+    Control<QSpinBox>(w, "SKcomp_min")->setValue(1);
+    Control<QSpinBox>(w, "SKcomp_max")->setValue(3);
+  }
+  // Many long fits, so that a run is still going when the test acts on it.
+  static void LongSettings(TMainWindow& w) {
+    Control<QSpinBox>(w, "SInnitialCond")->setValue(1000);
+    Control<QSpinBox>(w, "SKcomp_max")->setValue(10);
+    Control<QSpinBox>(w, "SKcomp_min")->setValue(1);
+    Control<QComboBox>(w, "CEMprecision")->setCurrentIndex(7);
+    Control<QSpinBox>(w, "SIterations")->setValue(10000);
+  }
+  static bool Unlocked(TMainWindow& w, int step) { return w.EntrySelectable(step); }
+
  private slots:
-  void captionIsTheProgramsOwn() {
-    quillon::TMainWindow window;
-    QCOMPARE(window.windowTitle(), QString("Quillon ver. 2.2 Win32  (28.02.16)"));
+  void initTestCase() { QApplication::setAttribute(Qt::AA_DontUseNativeDialogs); }
+  void init() { QApplication::clipboard()->clear(); }
+  void cleanup() { Window.reset(); }
+
+  void startScreenIgnoresTheSideMenu() {
+    TMainWindow& w = Open();
+    QCOMPARE(w.windowTitle(), QString("Quillon ver. 2.2 Win32  (28.02.16)"));
+    QVERIFY(Control<QPushButton>(w, "BNewAnalysis")->isVisible());
+    QVERIFY(!Control<QWidget>(w, "NavigationLayout")->isVisible());
+    for (const char* name :
+         {"SideMenuItem1", "SideMenuItem2", "SideMenuItem3", "SideMenuItem4", "SideMenuLog"}) {
+      w.findChild<QToolButton*>(name)->click();
+      QCOMPARE(w.WizardStep(), int(TMainWindow::InputData));  // as set at creation, unseen
+      QVERIFY(!Control<QWidget>(w, "ImportDataFrame")->isVisible());
+    }
+    QVERIFY(!Control<QAction>(w, "MenuNewAnalysis")->isEnabled());
+    QVERIFY(!Control<QAction>(w, "MenuClearRes")->isEnabled());
+    QVERIFY(MemoLines(w).constFirst().contains(QRegularExpression(
+        R"(^\[\d\d:\d\d:\d\d\] Quillon ver\. 2\.2 started at \d\d:\d\d \[detected \d+ processor core\(s\)\]$)")));
+
+    Control<QPushButton>(w, "BNewAnalysis")->click();
+    QCOMPARE(w.WizardStep(), int(TMainWindow::InputData));
+    QVERIFY(Control<QWidget>(w, "ImportDataFrame")->isVisible());
+    QCOMPARE(Control<QLabel>(w, "PageLabel")->text(), QString("Step 1:  Input data"));
+    QVERIFY(!Control<QPushButton>(w, "BNext")->isEnabled());
+    QVERIFY(!Control<QPushButton>(w, "BPrev")->isEnabled());
+    QVERIFY(Unlocked(w, TMainWindow::Log));
+    QVERIFY(!Unlocked(w, TMainWindow::Configuration));
+    QVERIFY(Control<QAction>(w, "MenuNewAnalysis")->isEnabled());
+  }
+
+  // The whole way through: import, configuration, a run, and back.
+  void wizardRunsToTheMixtureModelAndBack() {
+    TMainWindow& w = OpenWithTable();
+    auto* next = Control<QPushButton>(w, "BNext");
+    auto* prev = Control<QPushButton>(w, "BPrev");
+    QCOMPARE(Control<QLineEdit>(w, "EditProjName")->text(), QString("cli_two_groups"));
+    QVERIFY(next->isEnabled());
+    QVERIFY(!prev->isEnabled());
+
+    next->click();
+    QCOMPARE(w.WizardStep(), int(TMainWindow::Configuration));
+    QCOMPARE(Control<QLabel>(w, "PageLabel")->text(), QString("Step 2:  Configuration"));
+    QVERIFY(next->isEnabled());
+    QVERIFY(prev->isEnabled());
+    QVERIFY(MemoLines(w).join('\n').contains("   Detected scale: "));
+    QuickSettings(w);
+
+    QSignalSpy ended(&w, &TMainWindow::RunEnded);
+    next->click();
+    QVERIFY(Control<QWidget>(w, "ProgresPanel")->isVisible());
+    QVERIFY(!next->isEnabled());
+    QVERIFY(!prev->isEnabled());
+    QVERIFY(!Control<QAction>(w, "MenuImportData")->isEnabled());
+    QVERIFY(Control<QAction>(w, "MenuExit")->isEnabled());
+    QVERIFY(ended.wait(60000));
+    QCOMPARE(ended.constFirst().constFirst().value<TRunStatus>(), TRunStatus::Completed);
+    QCOMPARE(w.WizardStep(), int(TMainWindow::MixtureModel));
+    QVERIFY(w.CompPage()->isVisible());
+    QVERIFY(!Control<QWidget>(w, "ProgresPanel")->isVisible());
+    QCOMPARE(next->isEnabled(), !std::isnan(w.Analysis().SelectedNoiseLevel));
+    QVERIFY(prev->isEnabled());
+    QVERIFY(Control<QAction>(w, "MenuClearRes")->isEnabled());
+    QVERIFY(MemoLines(w).join('\n').contains("   Analysis of was completed. Total time: "));
+    QVERIFY(!w.Analysis().FitResults.empty());
+
+    prev->click();
+    QCOMPARE(w.WizardStep(), int(TMainWindow::Configuration));
+    prev->click();
+    QCOMPARE(w.WizardStep(), int(TMainWindow::InputData));
+    QVERIFY(!prev->isEnabled());
+    QVERIFY(Unlocked(w, TMainWindow::MixtureModel));  // going back undoes nothing
+    Control<QToolButton>(w, "SideMenuItem3")->click();
+    QCOMPARE(w.WizardStep(), int(TMainWindow::MixtureModel));
+
+    // "Clear results" returns to the table and locks the later steps.
+    Control<QAction>(w, "MenuClearRes")->trigger();
+    QCOMPARE(w.WizardStep(), int(TMainWindow::InputData));
+    QVERIFY(!Unlocked(w, TMainWindow::Configuration));
+    QVERIFY(!Unlocked(w, TMainWindow::MixtureModel));
+    QVERIFY(w.Analysis().FitResults.empty());
+    QCOMPARE(w.Analysis().ImportedTable.Rows, 200);
+
+    // The log page has no navigation bar and is left through the side menu.
+    Control<QToolButton>(w, "SideMenuLog")->click();
+    QCOMPARE(w.WizardStep(), int(TMainWindow::Log));
+    QVERIFY(!Control<QWidget>(w, "NavigationLayout")->isVisible());
+    Control<QToolButton>(w, "SideMenuItem1")->click();
+    QCOMPARE(w.WizardStep(), int(TMainWindow::InputData));
+
+    Control<QAction>(w, "MenuNewAnalysis")->trigger();
+    QCOMPARE(w.WizardStep(), int(TMainWindow::StartScreen));
+    QVERIFY(Control<QPushButton>(w, "BNewAnalysis")->isVisible());
+    QCOMPARE(w.Analysis().ImportedTable.Rows, 0);
+    QCOMPARE(Control<QListWidget>(w, "ColumnList")->count(), 0);
+    QVERIFY(!Unlocked(w, TMainWindow::Log));
+  }
+
+  void cancelledRunReturnsToConfiguration() {
+    TMainWindow& w = OpenWithTable();
+    Control<QPushButton>(w, "BNext")->click();
+    LongSettings(w);
+    QSignalSpy ended(&w, &TMainWindow::RunEnded);
+    Control<QPushButton>(w, "BNext")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(Control<QProgressBar>(w, "ProgressBar")->value() > 0 ||
+                                 Control<QLabel>(w, "GeneNameLabel")->text() == "Fitting models...",
+                             20000);
+    Control<QPushButton>(w, "Button2")->click();
+    QVERIFY(ended.wait(60000));
+    QCOMPARE(ended.constFirst().constFirst().value<TRunStatus>(), TRunStatus::Interrupted);
+    QCOMPARE(w.WizardStep(), int(TMainWindow::Configuration));
+    QVERIFY(w.SettingsPage()->isVisible());
+    QVERIFY(!Unlocked(w, TMainWindow::MixtureModel));
+    QVERIFY(!Unlocked(w, TMainWindow::FilteredData));
+    QVERIFY(Control<QPushButton>(w, "BNext")->isEnabled());
+    QVERIFY(w.Analysis().FitResults.empty());
+    const QString log = MemoLines(w).join('\n');
+    QVERIFY(
+        log.contains(QRegularExpression(R"(\] {3}Analysis of was interrupetd after (\d+[dhms] )+|<1s )")));
+
+    // And it runs again.
+    QuickSettings(w);
+    ended.clear();
+    Control<QPushButton>(w, "BNext")->click();
+    QVERIFY(ended.wait(60000));
+    QCOMPARE(ended.constFirst().constFirst().value<TRunStatus>(), TRunStatus::Completed);
+  }
+
+  // Closing the window while workers fit: the run is cancelled and its
+  // threads are waited for before the analysis goes.
+  void closingDuringARunEndsIt_data() {
+    QTest::addColumn<bool>("throughClose");
+    QTest::addRow("close") << true;
+    QTest::addRow("destroy") << false;
+  }
+  void closingDuringARunEndsIt() {
+    QFETCH(bool, throughClose);
+    TMainWindow& w = OpenWithTable();
+    Control<QPushButton>(w, "BNext")->click();
+    LongSettings(w);
+    Control<QPushButton>(w, "BNext")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(Control<QLabel>(w, "GeneNameLabel")->text() == "Fitting models...", 20000);
+    QVERIFY(w.Running());
+    if (throughClose) {
+      QVERIFY(w.close());
+      QVERIFY(!w.Running());
+    }
+    Window.reset();
+    QTest::qWait(100);  // queued updates of the ended run find no window
+  }
+
+  void columnRules_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QList<int>>("checked");  // per column: 1 checked, 0 not, -1 disabled
+    QTest::addColumn<bool>("next");
+    QTest::addRow("as loaded") << "" << QList<int>{-1, 1, 1} << true;
+    QTest::addRow("no annotation column") << "annotation 0" << QList<int>{0, 1, 1} << true;
+    QTest::addRow("select all, no annotation") << "annotation 0;select" << QList<int>{1, 1, 1} << true;
+    QTest::addRow("select all keeps the annotation") << "select" << QList<int>{-1, 1, 1} << true;
+    QTest::addRow("unselect all") << "unselect" << QList<int>{-1, 0, 0} << false;
+    QTest::addRow("one checked again") << "unselect;check 2" << QList<int>{-1, 0, 1} << true;
+    QTest::addRow("annotation takes the only data column")
+        << "unselect;check 1;annotation 2" << QList<int>{0, -1, 0} << false;
+  }
+  void columnRules() {
+    QFETCH(QString, action);
+    QFETCH(QList<int>, checked);
+    QFETCH(bool, next);
+    TMainWindow& w = OpenWithTable();
+    auto* list = Control<QListWidget>(w, "ColumnList");
+    for (const QString& step : action.split(';', Qt::SkipEmptyParts)) {
+      const QStringList parts = step.split(' ');
+      if (parts[0] == "annotation")
+        Control<QComboBox>(w, "AnnotationColumn")->setCurrentIndex(parts[1].toInt());
+      if (parts[0] == "select") Control<QPushButton>(w, "BSelAll")->click();
+      if (parts[0] == "unselect") Control<QPushButton>(w, "BUnSelAll")->click();
+      if (parts[0] == "check") list->item(parts[1].toInt())->setCheckState(Qt::Checked);
+    }
+    QCOMPARE(list->count(), checked.size());
+    for (int i = 0; i < list->count(); ++i) {
+      QListWidgetItem* item = list->item(i);
+      const int state = !(item->flags() & Qt::ItemIsEnabled) ? -1 : item->checkState() == Qt::Checked ? 1 : 0;
+      QCOMPARE(state, checked[i]);
+      if (state == -1) QCOMPARE(item->checkState(), Qt::Unchecked);
+    }
+    QCOMPARE(Control<QPushButton>(w, "BNext")->isEnabled(), next);
+  }
+
+  // "Load data" leaves the start screen and loads through the open dialog,
+  // which also offers every file (tables often end in .tsv).
+  void loadDataFromTheMenu() {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("set1.final.tsv");
+    QVERIFY(QFile::copy(TwoSamples, file));
+    TMainWindow& w = Open();
+    QStringList filters;
+    WhenModal([&](QDialog* dialog) {
+      auto* open = qobject_cast<QFileDialog*>(dialog);
+      filters = open->nameFilters();
+      open->findChild<QLineEdit*>("fileNameEdit")->setText(file);
+      dialog->accept();
+    });
+    Control<QAction>(w, "MenuImportData")->trigger();
+    QCOMPARE(filters, QStringList({"TXT (*.txt)", "All files (*)"}));
+    QCOMPARE(w.WizardStep(), int(TMainWindow::InputData));
+    QCOMPARE(Control<QLineEdit>(w, "EditProjName")->text(), QString("set1"));
+    QCOMPARE(QString::fromStdString(w.ImportPage()->Choices().OutputFolder),
+             QFileInfo(file).absolutePath() + "/");
+    QVERIFY(Control<QPushButton>(w, "BNext")->isEnabled());
+  }
+
+  void oneColumnTableIsItsOwnData() {
+    QTemporaryDir dir;
+    QFile file(dir.filePath("values.final.txt"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("Value\n1.5\n2.5\n3.5\n");
+    file.close();
+    TMainWindow& w = OpenWithTable(file.fileName());
+    QCOMPARE(Control<QComboBox>(w, "AnnotationColumn")->currentText(), QString("[no annotation column]"));
+    QCOMPARE(Control<QListWidget>(w, "ColumnList")->item(0)->checkState(), Qt::Checked);
+    QCOMPARE(Control<QLineEdit>(w, "EditProjName")->text(), QString("values"));
+  }
+
+  void filterTypeFollowsCheckedColumns_data() {
+    QTest::addColumn<int>("checked");
+    QTest::addColumn<int>("filterType");
+    QTest::addColumn<bool>("listEnabled");
+    QTest::addRow("one") << 1 << 3 << false;
+    QTest::addRow("two") << 2 << 0 << true;
+  }
+  void filterTypeFollowsCheckedColumns() {
+    QFETCH(int, checked);
+    QFETCH(int, filterType);
+    QFETCH(bool, listEnabled);
+    TMainWindow& w = OpenWithTable();
+    auto* combo = Control<QComboBox>(w, "ComboFilterType");
+    combo->setCurrentIndex(2);  // as a settings file may have left it
+    if (checked == 1) Control<QListWidget>(w, "ColumnList")->item(2)->setCheckState(Qt::Unchecked);
+    Control<QPushButton>(w, "BNext")->click();
+    QCOMPARE(combo->currentIndex(), filterType);
+    QCOMPARE(combo->isEnabled(), listEnabled);
+    QCOMPARE(Control<QLabel>(w, "LabelFilterDesc")->text().left(30),
+             QString(filterType == 3 ? "This option is based on data o" : "This option is based on the av"));
+    QCOMPARE(Control<QWidget>(w, "DescBlock3")->height(), 0);
+
+    // Back, the other count, and forward again.
+    Control<QPushButton>(w, "BPrev")->click();
+    Control<QListWidget>(w, "ColumnList")->item(2)->setCheckState(checked == 1 ? Qt::Checked : Qt::Unchecked);
+    Control<QPushButton>(w, "BNext")->click();
+    QCOMPARE(combo->currentIndex(), filterType == 3 ? 0 : 3);
+    QCOMPARE(combo->isEnabled(), !listEnabled);
+  }
+
+  void componentBoundsFollowEachOther_data() {
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<int>("min");
+    QTest::addColumn<int>("max");
+    QTest::addRow("minimum above the maximum") << "SKcomp_min" << 9 << 9 << 9;
+    QTest::addRow("maximum below the minimum") << "SKcomp_max" << 1 << 1 << 1;
+    QTest::addRow("equal bounds") << "SKcomp_max" << 2 << 2 << 2;
+    QTest::addRow("minimum inside") << "SKcomp_min" << 5 << 5 << 8;
+    QTest::addRow("maximum past its range") << "SKcomp_max" << 11 << 2 << 10;
+  }
+  void componentBoundsFollowEachOther() {
+    QFETCH(QString, box);
+    QFETCH(int, value);
+    QFETCH(int, min);
+    QFETCH(int, max);
+    quillon::TSettingsFrame page;
+    page.findChild<QSpinBox*>(box)->setValue(value);
+    QCOMPARE(page.SKcomp_min->value(), min);
+    QCOMPARE(page.SKcomp_max->value(), max);
+    QCOMPARE(page.Settings().KMin, min);
+    QCOMPARE(page.Settings().KMax, max);
+  }
+
+  void descriptionTopicsExpandOneAtATime() {
+    quillon::TSettingsFrame page;
+    page.show();
+    page.HideAllDescTexts();
+    auto* title3 = page.findChild<QLabel*>("LabelTitle3");
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(page.findChild<QLabel*>("Image3"), &enter);
+    for (int topic = 1; topic <= 5; ++topic)
+      QCOMPARE(page.findChild<QWidget*>(QString("DescBlock%1").arg(topic))->height(),
+               topic == 3 ? quillon::TSettingsFrame::DescHeights[2] : 0);
+    QVERIFY(title3->font().bold());
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(title3, &leave);
+    QVERIFY(!title3->font().bold());
+    for (int topic = 1; topic <= 5; ++topic)
+      QCOMPARE(page.findChild<QWidget*>(QString("DescBlock%1").arg(topic))->height(), 0);
+  }
+
+  void statusLineShortensLongLines_data() {
+    QTest::addColumn<int>("length");
+    QTest::addColumn<int>("shown");
+    QTest::addRow("100 characters") << 100 << 100;
+    QTest::addRow("101 characters") << 101 << 103;
+  }
+  void statusLineShortensLongLines() {
+    QFETCH(int, length);
+    QFETCH(int, shown);
+    TMainWindow& w = Open();
+    const QString message(length, 'x');
+    w.AddLogLine(message);
+    const QString status = Control<QLabel>(w, "StatusLabel")->text();
+    QVERIFY(status.contains(QRegularExpression(R"(^\[\d\d:\d\d:\d\d\] x+(\.\.\.)?$)")));
+    QCOMPARE(status.size() - 11, shown);
+    QCOMPARE(MemoLines(w).constLast(), status.left(11) + message);
+  }
+
+  void logPageClearsCopiesAndSaves() {
+    TMainWindow& w = Open();
+    Control<QPushButton>(w, "BNewAnalysis")->click();
+    Control<QPushButton>(w, "Button1")->click();  // "Clear"
+    w.AddLogLine("[1] Data import");
+    w.AddLogLine("   one");
+    w.AddLogLine("   two");
+    QCOMPARE(MemoLines(w).size(), 3);
+    Control<QPushButton>(w, "ButtonCopy")->click();
+    QCOMPARE(QApplication::clipboard()->text(), MemoLines(w).join('\n'));
+
+    QTemporaryDir dir;
+    const QString target = dir.filePath("saved");
+    WhenModal([target](QDialog* dialog) {
+      dialog->findChild<QLineEdit*>("fileNameEdit")->setText(target);
+      dialog->accept();
+    });
+    Control<QPushButton>(w, "Button3")->click();
+    QFile saved(target + ".txt");
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = saved.readAll().split('\n');
+    QCOMPARE(lines.size(), 4);  // three lines, each ended by CR LF
+    QVERIFY(lines[0].endsWith("] [1] Data import\r"));
+    QVERIFY(lines[2].endsWith("]    two\r"));
+    QVERIFY(lines[3].isEmpty());
+  }
+
+  void pasteReadsTheClipboard_data() {
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("logged");
+    QTest::addRow("a table") << "Gene\tA\tB\ng1\t1.5\t2\ng2\t3\t4.25\n"
+                             << "NewAnalysis" << 2 << "";
+    QTest::addRow("no text") << ""
+                             << "cli_two_groups" << 200 << "   Inappropriate data format";
+  }
+  void pasteReadsTheClipboard() {
+    QFETCH(QString, clipboard);
+    QFETCH(QString, name);
+    QFETCH(int, rows);
+    QFETCH(QString, logged);
+    TMainWindow& w = OpenWithTable();
+    if (!clipboard.isEmpty()) QApplication::clipboard()->setText(clipboard);
+    Control<QPushButton>(w, "BPasteTab")->click();
+    QCOMPARE(Control<QLineEdit>(w, "EditProjName")->text(), name);
+    QCOMPARE(w.Analysis().ImportedTable.Rows, rows);
+    if (!logged.isEmpty()) QVERIFY(MemoLines(w).constLast().endsWith("] " + logged));
+    // A paste keeps the folder of the file loaded before it.
+    QCOMPARE(QString::fromStdString(w.ImportPage()->Choices().OutputFolder),
+             QFileInfo(TwoSamples).absolutePath() + "/");
+  }
+
+  // Cells show as UTF-8 when they are, else as Windows-1252, and an edit is
+  // written back in the cell's own encoding.
+  void gridEditsKeepTheCellEncoding() {
+    TMainWindow& w = OpenWithTable(Fixtures + "/eight_bit_names.txt");
+    QAbstractItemModel* model = Control<QTableView>(w, "ExprDataGrid")->model();
+    QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QCOMPARE(model->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), QString("Série 1"));
+    QCOMPARE(model->data(model->index(0, 0)).toString(), QString("µ-actin"));
+    QVERIFY(model->setData(model->index(0, 0), QString("€-actin")));
+    QCOMPARE(w.Analysis().ImportedTable.Data.Cell(0, 0), std::string_view("\x80-actin"));
+    QCOMPARE(model->data(model->index(0, 0)).toString(), QString("€-actin"));
+    QVERIFY(!model->setData(model->index(99, 0), QString("outside")));
+  }
+
+  // Sample names made of digits: the automatic test reads the header as
+  // data and says so; "First line holds column names" reads it as names.
+  void headerChoiceOnDigitNames() {
+    TMainWindow& w = OpenWithTable(Fixtures + "/digit_sample_names.txt");
+    auto* check = Control<QCheckBox>(w, "CheckHeaderNames");
+    auto* list = Control<QListWidget>(w, "ColumnList");
+    QVERIFY(!check->isChecked());
+    QCOMPARE(w.Analysis().ImportedTable.Rows, 41);
+    QVERIFY(MemoLines(w).join('\n').contains("   Note: The first line was read as data"));
+    list->item(3)->setCheckState(Qt::Unchecked);  // a choice to keep across the reread
+
+    check->click();
+    QCOMPARE(w.Analysis().ImportedTable.Rows, 40);
+    QCOMPARE(list->item(1)->text(), QString("01005"));
+    QCOMPARE(Control<QComboBox>(w, "AnnotationColumn")->currentText(), QString("Probe"));
+    QCOMPARE(w.ImportPage()->CheckedCount(), 3);  // the generic names are gone, so the rule decides
+    QCOMPARE(w.ImportPage()->Choices().Header, quillon::THeaderMode::Names);
+    QCOMPARE(Control<QLineEdit>(w, "EditProjName")->text(), QString("digit_sample_names"));
+    list->item(3)->setCheckState(Qt::Unchecked);
+
+    check->click();  // and back: the first line is data again
+    QCOMPARE(w.Analysis().ImportedTable.Rows, 41);
+    QCOMPARE(w.ImportPage()->Choices().Header, quillon::THeaderMode::Data);
+  }
+
+  // A cell of a data column edited into a word: "Next" stops on the table.
+  void editedCellThatIsNoNumberStopsOnTheTable() {
+    TMainWindow& w = OpenWithTable();
+    QAbstractItemModel* model = Control<QTableView>(w, "ExprDataGrid")->model();
+    QVERIFY(model->setData(model->index(4, 1), QString("high")));
+    Control<QPushButton>(w, "BNext")->click();
+    QCOMPARE(w.WizardStep(), int(TMainWindow::InputData));
+    QVERIFY(!Unlocked(w, TMainWindow::Configuration));
+    QVERIFY(MemoLines(w).join('\n').contains("   Error: Invalid data format"));
+    QVERIFY(model->setData(model->index(4, 1), QString("2.5")));
+    Control<QPushButton>(w, "BNext")->click();
+    QCOMPARE(w.WizardStep(), int(TMainWindow::Configuration));
+  }
+
+  void screenshotsOfEveryPage_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addRow("default") << QSize();
+    QTest::addRow("1280x720") << QSize(1280, 720);
+  }
+  void screenshotsOfEveryPage() {
+    QFETCH(QSize, size);
+    TMainWindow& w = Open();
+    if (size.isValid()) w.resize(size);
+    const QString suffix =
+        size.isValid() ? QString("-%1x%2").arg(size.width()).arg(size.height()) : "-default";
+    QDir().mkpath(QUILLON_SCREENSHOTS);
+    auto shot = [&](const QString& name) {
+      QApplication::processEvents();
+      QVERIFY(w.grab().save(QString(QUILLON_SCREENSHOTS) + "/" + name + suffix + ".png"));
+    };
+    shot("0-start");
+    Control<QPushButton>(w, "BNewAnalysis")->click();
+    QVERIFY(w.ImportPage()->ImportFile(QString(QUILLON_EXAMPLES) + "/ALL_8samples_head.txt"));
+    shot("1-input-data");
+    Control<QPushButton>(w, "BNext")->click();
+    shot("2-configuration");
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(w.findChild<QLabel*>("Image2"), &enter);
+    shot("2-configuration-description");
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(w.findChild<QLabel*>("Image2"), &leave);
+    LongSettings(w);
+    QSignalSpy ended(&w, &TMainWindow::RunEnded);
+    Control<QPushButton>(w, "BNext")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(Control<QProgressBar>(w, "ProgressBar")->value() > 0, 20000);
+    shot("3-progress");
+    Control<QPushButton>(w, "Button2")->click();
+    QVERIFY(ended.wait(60000));
+    QuickSettings(w);
+    ended.clear();
+    Control<QPushButton>(w, "BNext")->click();
+    QVERIFY(ended.wait(60000));
+    shot("3-mixture-model");
+    if (Control<QPushButton>(w, "BNext")->isEnabled()) {
+      Control<QPushButton>(w, "BNext")->click();
+      shot("4-filtered-data");
+    }
+    Control<QToolButton>(w, "SideMenuLog")->click();
+    shot("6-analysis-log");
   }
 };
 

@@ -1,0 +1,334 @@
+#include "FrameImportData.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "CellText.h"
+#include "ImportTableModel.h"
+
+namespace quillon {
+
+namespace {
+
+const char* const NoAnnotation = "[no annotation column]";
+
+// A long import shows the busy cursor while the window cannot repaint.
+class TBusyCursor {
+ public:
+  TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
+  TBusyCursor(const TBusyCursor&) = delete;
+  TBusyCursor& operator=(const TBusyCursor&) = delete;
+};
+
+QPushButton* Button(QWidget* parent, const char* name, const char* text) {
+  auto* button = new QPushButton(text, parent);
+  button->setObjectName(name);
+  return button;
+}
+
+}  // namespace
+
+TImportDataFrame::TImportDataFrame(TAnalysis& analysis, QWidget* parent)
+    : QWidget(parent), Analysis(analysis) {
+  setObjectName("ImportDataFrame");
+  BLoadTab = Button(this, "BLoadTab", "Load");
+  BPasteTab = Button(this, "BPasteTab", "Paste");
+  BClearTab = Button(this, "BClearTab", "Clear ");
+  auto* label1 = new QLabel(
+      "This application accepts numerical data in tab delimited table format where rows represent features "
+      "and "
+      "columns individual samples.",
+      this);
+  label1->setObjectName("Label1");
+  label1->setWordWrap(true);
+  EditProjName = new QLineEdit(this);
+  EditProjName->setObjectName("EditProjName");
+  AnnotationColumn = new QComboBox(this);
+  AnnotationColumn->setObjectName("AnnotationColumn");
+  ColumnList = new QListWidget(this);
+  ColumnList->setObjectName("ColumnList");
+  QFont listFont = ColumnList->font();
+  listFont.setPixelSize(11 * 4 / 3);
+  ColumnList->setFont(listFont);
+  BSelAll = Button(this, "BSelAll", "Select all");
+  BUnSelAll = Button(this, "BUnSelAll", "Unselect all");
+  CheckHeaderNames = new QCheckBox("First line holds column names", this);
+  CheckHeaderNames->setObjectName("CheckHeaderNames");
+  CheckHeaderNames->setEnabled(false);
+
+  Model = new TImportTableModel(Analysis.ImportedTable, this);
+  ExprDataGrid = new QTableView(this);
+  ExprDataGrid->setObjectName("ExprDataGrid");
+  ExprDataGrid->setModel(Model);
+  // Fixed row heights and column widths keep scrolling a large table cheap.
+  ExprDataGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  ExprDataGrid->verticalHeader()->setDefaultSectionSize(21);
+  ExprDataGrid->horizontalHeader()->setDefaultSectionSize(70);
+  ExprDataGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+  QFont gridFont = ExprDataGrid->font();
+  gridFont.setPixelSize(11 * 4 / 3);
+  ExprDataGrid->setFont(gridFont);
+  // Narrow columns show the start of a number rather than an ellipsis.
+  ExprDataGrid->setTextElideMode(Qt::ElideNone);
+  ExprDataGrid->setWordWrap(false);
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(BLoadTab);
+  buttons->addWidget(BPasteTab);
+  buttons->addWidget(BClearTab);
+  auto* selection = new QHBoxLayout;
+  selection->addWidget(BSelAll);
+  selection->addWidget(BUnSelAll);
+
+  auto* leftColumn = new QWidget(this);
+  leftColumn->setObjectName("ImportChoicesPanel");
+  leftColumn->setFixedWidth(249);
+  auto* left = new QVBoxLayout(leftColumn);
+  left->setContentsMargins(0, 0, 0, 0);
+  left->addLayout(buttons);
+  left->addWidget(label1);
+  auto* nameLabel = new QLabel("Analysis name (used to name the output files):", leftColumn);
+  nameLabel->setWordWrap(true);
+  left->addWidget(nameLabel);
+  left->addWidget(EditProjName);
+  left->addWidget(CheckHeaderNames);
+  left->addWidget(new QLabel("Annotation column:", leftColumn));
+  left->addWidget(AnnotationColumn);
+  left->addWidget(new QLabel("Data columns:", leftColumn));
+  left->addWidget(ColumnList, 1);
+  left->addLayout(selection);
+
+  auto* layout = new QHBoxLayout(this);
+  layout->addWidget(leftColumn);
+  layout->addWidget(ExprDataGrid, 1);
+
+  connect(BLoadTab, &QPushButton::clicked, this, &TImportDataFrame::BLoadTabClick);
+  connect(BPasteTab, &QPushButton::clicked, this, &TImportDataFrame::BPasteTabClick);
+  connect(BClearTab, &QPushButton::clicked, this, &TImportDataFrame::BClearTabClick);
+  connect(BSelAll, &QPushButton::clicked, this, &TImportDataFrame::BSelAllClick);
+  connect(BUnSelAll, &QPushButton::clicked, this, &TImportDataFrame::BUnSelAllClick);
+  connect(ColumnList, &QListWidget::itemChanged, this, [this] {
+    if (!Updating) ColumnListChangeCheck();
+  });
+  connect(AnnotationColumn, &QComboBox::currentIndexChanged, this, [this] {
+    if (!Updating) AnnotationColumnChange();
+  });
+  connect(EditProjName, &QLineEdit::textChanged, this, &TImportDataFrame::ChoicesChanged);
+  connect(CheckHeaderNames, &QCheckBox::clicked, this, &TImportDataFrame::CheckHeaderNamesClick);
+  hide();
+}
+
+TImportChoices TImportDataFrame::Choices() const {
+  TImportChoices choices;
+  choices.Header = Header;
+  for (int i = 0; i < ColumnList->count(); ++i)
+    choices.DataColumns.push_back(ColumnList->item(i)->checkState() == Qt::Checked);
+  // Item 0 is "[no annotation column]", item k the table's column k - 1.
+  choices.AnnotationColumn = AnnotationColumn->currentIndex() - 1;
+  if (choices.AnnotationColumn < -1) choices.AnnotationColumn = -1;
+  choices.AnalysisName = EditProjName->text().trimmed().toStdString();
+  choices.OutputFolder = QFile::encodeName(LastFileFolder).toStdString();
+  return choices;
+}
+
+int TImportDataFrame::CheckedCount() const {
+  int count = 0;
+  for (int i = 0; i < ColumnList->count(); ++i) count += ColumnList->item(i)->checkState() == Qt::Checked;
+  return count;
+}
+
+QString TImportDataFrame::AnalysisName() const { return EditProjName->text(); }
+
+bool TImportDataFrame::NextAllowed() const {
+  return !AnalysisName().trimmed().isEmpty() && CheckedCount() > 0;
+}
+
+void TImportDataFrame::BLoadTabClick() {
+  QFileDialog dialog(this, "Load data", LastFileFolder);
+  dialog.setObjectName("OpenDialog");
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setNameFilters({"TXT (*.txt)", "All files (*)"});
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  ImportFile(dialog.selectedFiles().constFirst());
+}
+
+bool TImportDataFrame::ImportFile(const QString& fileName) {
+  SourceText.reset();
+  SourceFile = fileName;
+  Header = THeaderMode::Automatic;
+  LastFileFolder = QFileInfo(fileName).absolutePath() + QDir::separator();
+  return ReadSource(QString());
+}
+
+void TImportDataFrame::BPasteTabClick() {
+  const QMimeData* mime = QApplication::clipboard()->mimeData();
+  if (mime == nullptr || !mime->hasText() || mime->text().isEmpty()) {
+    Analysis.Log.AddLogLine("   Inappropriate data format");
+    return;
+  }
+  ImportText(mime->text().toUtf8());
+}
+
+bool TImportDataFrame::ImportText(const QByteArray& text) {
+  SourceFile.clear();
+  SourceText = text;
+  Header = THeaderMode::Automatic;
+  return ReadSource("NewAnalysis");
+}
+
+bool TImportDataFrame::ReadSource(const QString& analysisName) {
+  ClearPage();
+  emit Cleared();
+  TImportResult result;
+  {
+    TBusyCursor busy;
+    Model->BeginTableChange();
+    // Pasted text is read where it is: no file of it is written anywhere, so
+    // it can never name the analysis nor decide where results go.
+    try {
+      if (SourceText)
+        result = ImportTableText(std::string_view(SourceText->constData(), SourceText->size()), "clipboard",
+                                 Analysis.ImportedTable, Analysis.DecimalSeparator, Analysis.Log, Header,
+                                 Analysis.Clock);
+      else
+        result = ImportTableFile(QFile::encodeName(SourceFile).toStdString(), Analysis.ImportedTable,
+                                 Analysis.DecimalSeparator, Analysis.Log, Header, Analysis.Clock);
+    } catch (const std::exception& failure) {
+      // Whatever the reader could not handle leaves the page empty, never the program gone.
+      ClearGridTable(Analysis.ImportedTable);
+      Analysis.ImportedTable.Headers.clear();
+      Analysis.Log.AddLogLine(std::string("   Error: the table cannot be read: ") + failure.what());
+      result = TImportResult{};
+    }
+    Model->EndTableChange();
+  }
+  if (!result.Loaded) return false;
+  ShowTable(result);
+  EditProjName->setText(analysisName.isEmpty() ? CellToString(result.AnalysisName) : analysisName);
+  return true;
+}
+
+void TImportDataFrame::ShowTable(const TImportResult& result) {
+  const TGridTable& table = Analysis.ImportedTable;
+  Updating = true;
+  ColumnList->clear();
+  AnnotationColumn->clear();
+  AnnotationColumn->addItem(NoAnnotation);
+  for (int col = 0; col < table.Cols; ++col) {
+    const QString name =
+        col < static_cast<int>(table.Headers.size()) ? CellToString(table.Headers[col]) : QString();
+    auto* item = new QListWidgetItem(name, ColumnList);
+    item->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
+    const bool data = col < static_cast<int>(result.DataColumns.size()) && result.DataColumns[col];
+    item->setCheckState(data ? Qt::Checked : Qt::Unchecked);
+    AnnotationColumn->addItem(name);
+  }
+  AnnotationColumn->setCurrentIndex(result.AnnotationColumn + 1);
+  CheckHeaderNames->setEnabled(true);
+  CheckHeaderNames->setChecked(!result.GenericNames);
+  Updating = false;
+  AnnotationColumnChange();
+  ColumnListChangeCheck();
+}
+
+void TImportDataFrame::BClearTabClick() {
+  SourceFile.clear();
+  SourceText.reset();
+  ClearPage();
+  emit Cleared();
+}
+
+void TImportDataFrame::ClearPage() {
+  Model->BeginTableChange();
+  ClearGridTable(Analysis.ImportedTable);
+  Analysis.ImportedTable.Headers.clear();
+  Analysis.ImportedTable.HeadersNum.clear();
+  Analysis.ImportedTable.Nums.clear();
+  Model->EndTableChange();
+  Updating = true;
+  ColumnList->clear();
+  AnnotationColumn->clear();
+  AnnotationColumn->setCurrentIndex(-1);
+  CheckHeaderNames->setEnabled(false);
+  Updating = false;
+  EditProjName->clear();
+  emit ChoicesChanged();
+}
+
+void TImportDataFrame::BSelAllClick() {
+  Updating = true;
+  for (int i = 0; i < ColumnList->count(); ++i) {
+    QListWidgetItem* item = ColumnList->item(i);
+    if (item->flags() & Qt::ItemIsEnabled) item->setCheckState(Qt::Checked);
+  }
+  Updating = false;
+  ColumnListChangeCheck();
+}
+
+void TImportDataFrame::BUnSelAllClick() {
+  Updating = true;
+  for (int i = 0; i < ColumnList->count(); ++i) ColumnList->item(i)->setCheckState(Qt::Unchecked);
+  Updating = false;
+  ColumnListChangeCheck();
+}
+
+void TImportDataFrame::ColumnListChangeCheck() { emit ChoicesChanged(); }
+
+void TImportDataFrame::AnnotationColumnChange() {
+  const int annotation = AnnotationColumn->currentIndex() - 1;
+  for (int i = 0; i < ColumnList->count(); ++i) {
+    QListWidgetItem* item = ColumnList->item(i);
+    // The annotation column can never be a data column.
+    if (i == annotation) {
+      item->setFlags(item->flags() & ~Qt::ItemIsEnabled);
+      item->setCheckState(Qt::Unchecked);
+    } else {
+      item->setFlags(item->flags() | Qt::ItemIsEnabled);
+    }
+  }
+}
+
+void TImportDataFrame::CheckHeaderNamesClick() {
+  if (SourceFile.isEmpty() && !SourceText) return;
+  // The same text again, the choices kept where their columns still exist.
+  QStringList checkedNames;
+  for (int i = 0; i < ColumnList->count(); ++i)
+    if (ColumnList->item(i)->checkState() == Qt::Checked) checkedNames << ColumnList->item(i)->text();
+  const QString annotation =
+      AnnotationColumn->currentIndex() > 0 ? AnnotationColumn->currentText() : QString();
+  const QString name = EditProjName->text();
+  Header = CheckHeaderNames->isChecked() ? THeaderMode::Names : THeaderMode::Data;
+  if (!ReadSource(name)) return;
+  const int annotationIndex = annotation.isEmpty() ? -1 : AnnotationColumn->findText(annotation);
+  if (annotationIndex > 0) AnnotationColumn->setCurrentIndex(annotationIndex);
+  Updating = true;
+  bool anyKept = false;
+  for (int i = 0; i < ColumnList->count(); ++i) anyKept |= checkedNames.contains(ColumnList->item(i)->text());
+  if (anyKept) {
+    for (int i = 0; i < ColumnList->count(); ++i) {
+      QListWidgetItem* item = ColumnList->item(i);
+      if (item->flags() & Qt::ItemIsEnabled)
+        item->setCheckState(checkedNames.contains(item->text()) ? Qt::Checked : Qt::Unchecked);
+    }
+  }
+  Updating = false;
+  ColumnListChangeCheck();
+}
+
+}  // namespace quillon
