@@ -147,6 +147,7 @@ void TDesktopSettings::Load() {
   const TSettingsLoad load = LoadSettings(FilePath().toStdString(), current);
   if (!load.FileExists) return;
   Program.ShowWelcome = false;
+  FromFile = true;
   Loaded = load.Values;
   Program.Style = Loaded.Style;
   Program.Language = Loaded.Language;
@@ -167,6 +168,7 @@ void TDesktopSettings::Save() {
 }
 
 void TDesktopSettings::FirstShow() {
+  if (FromFile) WriteStoredControls(MainWindow, Loaded);
   if (Program.ShowWelcome) {
     WelcomeWindow()->exec();
     Program.ShowWelcome = false;

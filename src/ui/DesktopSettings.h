@@ -38,12 +38,10 @@ class TDesktopSettings : public QObject {
   // Reads the file over the built-in values and sets the controls; a missing
   // file leaves the welcome to be shown.
   void Load();
-  // Sets the controls again from the values read (for pages added since).
-  void ApplyToControls() { WriteStoredControls(MainWindow, Loaded); }
   // Writes the settings and the controls to the file and logs the outcome.
   void Save();
-  // First display: the welcome window once on a first run, then the icon set
-  // and the language.
+  // First display: the stored controls of pages added since Load, the
+  // welcome window once on a first run, then the icon set and the language.
   void FirstShow();
   void OpenSettingsWindow();
   void OpenAboutWindow();
@@ -63,6 +61,7 @@ class TDesktopSettings : public QObject {
   int ProcessorCount;
   TLinkLog Log;
   TStoredSettings Loaded;
+  bool FromFile = false;
   TLinkConfig Links;
   // Made on first use; the main window owns them.
   TSettingsWindow* Settings = nullptr;

@@ -1,0 +1,149 @@
+// The main window with a settings file: first run, keeping the user's
+// choices between starts, the stored page controls and language, and the
+// main window drawn in every look.
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+#include <QToolButton>
+#include <functional>
+
+#include "Appearance.h"
+#include "DesktopSettings.h"
+#include "WindowMain.h"
+#include "settings/SettingsFile.h"
+
+using namespace quillon;
+
+namespace {
+
+// Runs act on the next modal window that opens (the welcome or settings
+// window shown by exec) and counts the windows it met.
+class TModalDriver {
+ public:
+  explicit TModalDriver(std::function<void(QWidget*)> act) : Act(std::move(act)) {
+    Timer.setInterval(20);
+    QObject::connect(&Timer, &QTimer::timeout, [this] {
+      if (QWidget* modal = QApplication::activeModalWidget()) {
+        Met << modal->objectName();
+        Act(modal);
+      }
+    });
+    Timer.start();
+  }
+  QStringList Met;
+
+ private:
+  std::function<void(QWidget*)> Act;
+  QTimer Timer;
+};
+
+void ClickButton(QWidget* window, const char* name) {
+  QTest::mouseClick(window->findChild<QPushButton*>(name), Qt::LeftButton);
+}
+
+std::string FilePath(const QTemporaryDir& folder) { return SettingsFilePath(folder.path().toStdString()); }
+
+}  // namespace
+
+class MainWindowSettingsTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() { qApp->setStyleSheet({}); }
+
+  void FirstRunShowsTheWelcomeOnceAndWritesACompleteFile() {
+    QTemporaryDir folder;
+    TModalDriver driver([](QWidget* modal) { ClickButton(modal, "BOk"); });
+    {
+      TMainWindow window(nullptr, folder.path());
+      window.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&window));
+      QCOMPARE(driver.Met, QStringList{"WelcomeWindow"});
+    }
+    const TSettingsLoad load = LoadSettings(FilePath(folder), {});
+    QVERIFY(load.FileExists);
+    QVERIFY(load.ReadToEnd);
+    QCOMPARE(load.Values, DefaultStoredSettings(std::max(1, QThread::idealThreadCount())));
+    {
+      TMainWindow again(nullptr, folder.path());
+      again.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&again));
+      QTest::qWait(60);
+    }
+    QCOMPARE(driver.Met, QStringList{"WelcomeWindow"});
+  }
+
+  void ChoicesOfTheSettingsWindowAreKeptForTheNextStart() {
+    QTemporaryDir folder;
+    TRecordingLog log;
+    QVERIFY(SaveSettings(FilePath(folder), DefaultStoredSettings(1), log));  // not a first run
+    {
+      TMainWindow window(nullptr, folder.path());
+      window.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&window));
+      TModalDriver driver([](QWidget* modal) {
+        modal->findChild<QComboBox*>("ComboStyle")->setCurrentIndex(1);
+        modal->findChild<QSpinBox*>("MaxCPUNr")->setValue(1);
+        modal->findChild<QComboBox*>("CDecimSym")->setCurrentIndex(1);
+        ClickButton(modal, "BOk");
+      });
+      window.findChild<QAction*>("MenuPref")->trigger();
+      QCOMPARE(driver.Met, QStringList{"SettingsWindow"});
+      QCOMPARE(window.WorkerCount, 1);
+      window.findChild<QSpinBox*>("SInnitialCond")->setValue(3);
+    }
+    const TStoredSettings saved = LoadSettings(FilePath(folder), {}).Values;
+    QCOMPARE(saved.Style, 1);
+    QCOMPARE(saved.WorkerCount, 1);
+    QCOMPARE(saved.DecimSym, 1);
+    QCOMPARE(saved.InitialConditions, 3);
+
+    qApp->setStyleSheet({});
+    TMainWindow again(nullptr, folder.path());
+    QCOMPARE(again.findChild<QSpinBox*>("SInnitialCond")->value(), 3);
+    QCOMPARE(again.WorkerCount, 1);
+    again.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&again));
+    QCOMPARE(AppliedIconStyle(&again), 1);
+    QCOMPARE(again.findChild<QToolButton*>("SideMenuItem1")->icon().cacheKey(), MenuIcon(0).cacheKey());
+  }
+
+  void StoredPolishSwitchesTheWindowsTexts() {
+    QTemporaryDir folder;
+    TStoredSettings polish = DefaultStoredSettings(1);
+    polish.Language = 1;
+    TRecordingLog log;
+    QVERIFY(SaveSettings(FilePath(folder), polish, log));
+    TMainWindow window(nullptr, folder.path());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(window.findChild<QPushButton*>("BNext")->text(), QString("Następny  >>"));
+    QCOMPARE(window.findChild<QPushButton*>("BPrev")->text(), QString("<<  Poprzedni"));
+    ApplyLanguage(0);
+    QCOMPARE(window.findChild<QPushButton*>("BNext")->text(), QString("Next  >>"));
+  }
+
+  void MainWindowDrawnInEveryLook() {
+    // Pictures for a person to look at, in the build folder.
+    TMainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.BNewAnalysisClick();
+    for (int style = 0; style < StyleCount; ++style) {
+      ApplyInterface(&window, style);
+      QTest::qWait(20);
+      const QString name = QString("main-window-%1-%2.png").arg(style).arg(StyleNames()[style].remove(' '));
+      QVERIFY(window.grab().save(name));
+    }
+    ApplyInterface(&window, 0);
+  }
+};
+
+QTEST_MAIN(MainWindowSettingsTest)
+#include "MainWindowSettingsTest.moc"
