@@ -27,6 +27,7 @@
 #include <thread>
 
 #include "CellText.h"
+#include "DesktopSettings.h"
 #include "FrameImportData.h"
 #include "FrameLog.h"
 #include "FrameSettings.h"
@@ -154,7 +155,7 @@ class TWindowRunObserver : public TRunObserver {
   std::shared_ptr<TGate> Shared;
 };
 
-TMainWindow::TMainWindow(QWidget* parent) : QMainWindow(parent) {
+TMainWindow::TMainWindow(QWidget* parent, const QString& settingsFolder) : QMainWindow(parent) {
   setObjectName("MainWindow");
   setWindowTitle(Caption);
   ProgramDir = QCoreApplication::applicationDirPath();
@@ -191,12 +192,21 @@ TMainWindow::TMainWindow(QWidget* parent) : QMainWindow(parent) {
 
   Step = InputData;
   WorkerCount = LogicalProcessors();
+  Prefs = new TDesktopSettings(this, settingsFolder, LogicalProcessors(),
+                               [this](const QString& line) { AddLogLine(line); });
+  Prefs->Load();
+  WorkerCount = Prefs->Program.WorkerCount;
+  connect(Prefs, &TDesktopSettings::ProgramSettingsChanged, this,
+          [this] { WorkerCount = Prefs->Program.WorkerCount; });
   MenuImportData->setEnabled(true);
 
   resize(ClientWidth, ClientHeight + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
 }
 
-TMainWindow::~TMainWindow() { StopRun(); }
+TMainWindow::~TMainWindow() {
+  StopRun();
+  Prefs->Save();
+}
 
 void TMainWindow::BuildMenu() {
   menuBar()->setObjectName("MainMenu");
@@ -466,6 +476,7 @@ void TMainWindow::FormShow() {
     const QRect area = screen->availableGeometry();
     move(area.center() - rect().center());
   }
+  Prefs->FirstShow();
   AddLogLine(QString("Quillon ver. 2.2 started at %1 [detected %2 processor core(s)]")
                  .arg(QTime::currentTime().toString("hh:mm"))
                  .arg(LogicalProcessors()));
@@ -574,8 +585,8 @@ void TMainWindow::MenuImportDataClick() {
 }
 
 // The settings, about, updates and feedback windows are wired in here.
-void TMainWindow::MenuPrefClick() {}
-void TMainWindow::MenuAboutClick() {}
+void TMainWindow::MenuPrefClick() { Prefs->OpenSettingsWindow(); }
+void TMainWindow::MenuAboutClick() { Prefs->OpenAboutWindow(); }
 void TMainWindow::MenuUpdatesClick() {}
 void TMainWindow::MenuFeedbackClick() {}
 

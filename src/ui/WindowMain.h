@@ -23,6 +23,7 @@ class QStackedWidget;
 
 namespace quillon {
 
+class TDesktopSettings;
 class TImportDataFrame;
 class TSettingsFrame;
 class TLogFrame;
@@ -43,7 +44,9 @@ class TMainWindow : public QMainWindow {
     Log = 6
   };
 
-  explicit TMainWindow(QWidget* parent = nullptr);
+  // settingsFolder holds the settings file, read at creation and written at
+  // the end; without one (windows made by tests) nothing is read or written.
+  explicit TMainWindow(QWidget* parent = nullptr, const QString& settingsFolder = {});
   // Cancels a run that is still going and waits for its threads.
   ~TMainWindow() override;
 
@@ -75,6 +78,8 @@ class TMainWindow : public QMainWindow {
   QString ProgramFolder() const { return ProgramDir; }
   // Worker threads per run; 0 counts as 1.
   int WorkerCount = 1;
+  // The program-wide settings, the settings file and the small windows.
+  TDesktopSettings& Preferences() const { return *Prefs; }
 
   // The mixture-model page's noise level and filtration choices, read when a
   // run starts. Until that page sets its own source the defaults hold.
@@ -160,6 +165,7 @@ class TMainWindow : public QMainWindow {
   void FormShow();
 
   QString ProgramDir;
+  TDesktopSettings* Prefs = nullptr;
   int Step = InputData;
   bool Shown = false;
   bool MenuReacts = true;

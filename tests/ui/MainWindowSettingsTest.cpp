@@ -1,6 +1,7 @@
 // The main window with a settings file: first run, keeping the user's
 // choices between starts, the stored page controls and language, and the
 // main window drawn in every look.
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -15,6 +16,7 @@
 
 #include "Appearance.h"
 #include "DesktopSettings.h"
+#include "FrameSettings.h"
 #include "WindowMain.h"
 #include "settings/SettingsFile.h"
 
@@ -135,11 +137,15 @@ class MainWindowSettingsTest : public QObject {
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     window.BNewAnalysisClick();
+    window.findChild<QAbstractButton*>("CZeroComp")->setChecked(true);
     for (int style = 0; style < StyleCount; ++style) {
       ApplyInterface(&window, style);
       QTest::qWait(20);
       const QString name = QString("main-window-%1-%2.png").arg(style).arg(StyleNames()[style].remove(' '));
       QVERIFY(window.grab().save(name));
+      QWidget* page = window.SettingsPage();
+      page->resize(640, 470);
+      QVERIFY(page->grab().save("configuration-page-" + name));
     }
     ApplyInterface(&window, 0);
   }
