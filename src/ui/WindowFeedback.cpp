@@ -69,13 +69,8 @@ TFeedbackWindow::TFeedbackWindow(QWidget* over) : TNetWindow(over, "Sending...")
 
   auto* linkIntro = new QLabel("For additional information please visit the bug reporting website at:");
   linkIntro->setWordWrap(true);
-  Label1 = Named(new QLabel, "Label1");
-  QFont linkFont = Label1->font();
-  linkFont.setUnderline(true);
-  Label1->setFont(linkFont);
-  Label1->setCursor(Qt::PointingHandCursor);
+  Label1 = Named(new TLinkLabel, "Label1");
   Label1->setStyleSheet("color: palette(link);");
-  Label1->installEventFilter(this);
 
   Button9 = Named(new QPushButton("Send"), "Button9");
   Button10 = Named(new QPushButton("Clear"), "Button10");
@@ -100,12 +95,8 @@ TFeedbackWindow::TFeedbackWindow(QWidget* over) : TNetWindow(over, "Sending...")
   connect(Button9, &QPushButton::clicked, this, &TFeedbackWindow::Button9Click);
   connect(Button10, &QPushButton::clicked, this, &TFeedbackWindow::Button10Click);
   connect(Button1, &QPushButton::clicked, this, &TFeedbackWindow::Button1Click);
+  connect(Label1, &TLinkLabel::Clicked, this, &TFeedbackWindow::Label1Click);
   BugMsgTypeChange(0);
-}
-
-bool TFeedbackWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == Label1 && event->type() == QEvent::MouseButtonRelease) Label1Click();
-  return QWidget::eventFilter(watched, event);
 }
 
 void TFeedbackWindow::Shown() { Label1->setText(QString::fromStdString(Config().Get("FeedbackPageUrl"))); }

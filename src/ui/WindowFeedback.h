@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include "Links.h"
 #include "NetWindow.h"
 #include "Services.h"
 
@@ -31,7 +32,6 @@ class TFeedbackWindow : public TNetWindow {
   void Label1Click();
 
  protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
   void Shown() override;
   void SetWaiting(bool waiting) override;
 
@@ -46,7 +46,7 @@ class TFeedbackWindow : public TNetWindow {
   QPlainTextEdit* BugMessage;
   QLineEdit* BugName;
   QLineEdit* BugEmail;
-  QLabel* Label1;
+  TLinkLabel* Label1;
   QPushButton* Button9;
   QPushButton* Button10;
   QPushButton* Button1;
