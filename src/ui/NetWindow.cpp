@@ -18,7 +18,7 @@ void ShowNetMessage(QWidget* parent, QMessageBox::Icon icon, const QString& text
   box->open();
 }
 
-TNetWindow::TNetWindow(QWidget* over, const QString& waitText) : QWidget(nullptr, Qt::Window), Over(over) {
+TNetWindow::TNetWindow(QWidget* over, const QString& waitText) : QWidget(over, Qt::Window), Over(over) {
   WaitIndicator = new QWidget;
   WaitIndicator->setObjectName("WaitIndicator");
   auto* bar = new QProgressBar;

@@ -25,7 +25,8 @@ class TNetWindow : public QWidget {
   bool Waiting() const { return WaitIndicator->isVisible(); }
 
  protected:
-  // over: the window to centre on; waitText: what the waiting state says.
+  // over: the window to centre on, which owns this one; waitText: what the
+  // waiting state says.
   TNetWindow(QWidget* over, const QString& waitText);
 
   net::TServiceConfig Config() const;

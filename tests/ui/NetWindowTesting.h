@@ -16,6 +16,7 @@ class TConfigFile {
  public:
   explicit TConfigFile(const std::string& lines) { Path = Folder.Write("quillon.conf", lines); }
   QString PathText() const { return QString::fromStdString(Path); }
+  QString FolderText() const { return QString::fromStdString(Folder.Str()); }
 
  private:
   TTempFolder Folder;

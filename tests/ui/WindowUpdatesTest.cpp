@@ -4,6 +4,8 @@
 
 #include "LocalHttpServer.h"
 #include "NetWindowTesting.h"
+#include "NetWindows.h"
+#include "WindowFeedback.h"
 #include "WindowUpdates.h"
 
 using quillon::TUpdatesWindow;
@@ -138,6 +140,30 @@ class WindowUpdatesTest : public QObject {
     window->show();  // a new check, dropped with the window
     QTRY_COMPARE_WITH_TIMEOUT(silent.Targets().size(), std::size_t(2), 10000);
     delete window;
+  }
+
+  void mainWindowHooksLogTheReplyAndCheckLinks() {
+    TLocalHttpServer server(200, "2.4|a|F|U</br>2.3|b|F|U");
+    TConfigFile config("UpdateServiceUrl=" + server.Url() + "\nFeedbackPageUrl=file:///etc/passwd\n");
+    QWidget mainWindow;
+    QStringList log;
+    quillon::TNetWindows windows(&mainWindow, config.FolderText(), [&](const QString& line) { log << line; });
+    QSignalSpy finished(windows.UpdatesWindow(), &TUpdatesWindow::CheckFinished);
+    windows.OpenUpdatesWindow();
+    QVERIFY(finished.wait(10000));
+    windows.OpenUpdatesWindow();
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(server.Targets().size(), std::size_t(2));
+    const QStringList reply{"Update check: reply of the update service", "   2.4|a|F|U", "   2.3|b|F|U"};
+    QCOMPARE(log, reply + reply);
+
+    log.clear();
+    windows.OpenFeedbackWindow();
+    auto* link = windows.FeedbackWindow()->findChild<QLabel*>("Label1");
+    QCOMPARE(link->text(), QString("file:///etc/passwd"));
+    QTest::mouseClick(link, Qt::LeftButton);
+    QCOMPARE(log.size(), 1);
+    QVERIFY(log[0].startsWith("Link not opened"));
   }
 };
 
