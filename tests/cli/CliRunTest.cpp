@@ -34,7 +34,7 @@ const std::string TwoGroups = Fixture("cli_two_groups.txt");
 const std::vector<std::string> Quick{"--init", "2",      "--kmin", "2",         "--kmax",
                                      "3",      "--seed", "1",      "--threads", "1"};
 
-const std::string Example = std::string(QUILLON_FIXTURES) + "/../../examples/ALL_8samples_head.txt";
+const std::string Example = std::string(QUILLON_EXAMPLES) + "/ALL_8samples_head.txt";
 
 std::vector<std::string> Args(std::vector<std::string> args, const std::vector<std::string>& more) {
   args.insert(args.end(), more.begin(), more.end());

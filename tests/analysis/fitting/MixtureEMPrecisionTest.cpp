@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -34,7 +33,7 @@ TTab1d SampleWithOutliers(std::uint64_t seed, int n) {
 }
 
 std::vector<TTab1d> ColumnsOfRealTable() {
-  std::ifstream file(QUILLON_SHARED_DATA "/ALL_8samples.tsv");
+  std::ifstream file(QUILLON_FIXTURES "/all8/ALL_8samples_every32.tsv");
   std::string line;
   std::getline(file, line);  // header
   std::vector<TTab1d> columns;
@@ -175,14 +174,12 @@ TEST(FitMixtureEMPrecisionTest, GeneratedSamplesMatchReference) {
   }
 }
 
-// The real table (12625 probes x 8 samples, log2 scale): the row means, and
-// two single columns on every third row to keep the reference's time down.
+// A real table (395 probes x 8 samples, log2 scale): the row means and two
+// single columns.
 TEST(FitMixtureEMPrecisionTest, RealTableMatchesReference) {
-  if (!std::filesystem::exists(QUILLON_SHARED_DATA "/ALL_8samples.tsv"))
-    GTEST_SKIP() << "the shared data folder is not beside this checkout";
   const std::vector<TTab1d> columns = ColumnsOfRealTable();
   ASSERT_EQ(columns.size(), 8u);
-  ASSERT_EQ(columns[0].size(), 12625u);
+  ASSERT_EQ(columns[0].size(), 395u);
 
   TTab1d rowMeans(columns[0].size());
   for (std::size_t i = 0; i < rowMeans.size(); ++i) {
@@ -191,13 +188,11 @@ TEST(FitMixtureEMPrecisionTest, RealTableMatchesReference) {
     rowMeans[i] = static_cast<float>(sum / columns.size());
   }
   std::sort(rowMeans.begin(), rowMeans.end());
-  const auto everyThirdRow = [](const TTab1d& column) {
-    TTab1d subset;
-    for (std::size_t i = 0; i < column.size(); i += 3) subset.push_back(column[i]);
-    std::sort(subset.begin(), subset.end());
-    return subset;
+  const auto sorted = [](TTab1d column) {
+    std::sort(column.begin(), column.end());
+    return column;
   };
-  const TTab1d first = everyThirdRow(columns[0]), last = everyThirdRow(columns[7]);
+  const TTab1d first = sorted(columns[0]), last = sorted(columns[7]);
 
   const struct {
     const char* name;

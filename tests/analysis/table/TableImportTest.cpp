@@ -557,19 +557,19 @@ TEST(TableImport, SummaryCarriesTheImportsDuration) {
 }
 
 TEST(TableImport, RealExpressionTable) {
-  if (!std::filesystem::exists(QUILLON_SHARED_DATA "/ALL_8samples.tsv"))
-    GTEST_SKIP() << "the shared data folder is not beside this checkout";
   // Its sample names are digits only ("01005"), so the header test takes the
   // first line for data.
-  const TImport import(QUILLON_SHARED_DATA "/ALL_8samples.tsv");
-  EXPECT_EQ(import.Table.Rows, 12626);
+  const TImport import(QUILLON_FIXTURES "/all8/ALL_8samples_every32.tsv");
+  EXPECT_EQ(import.Table.Rows, 396);
   EXPECT_EQ(import.Table.Cols, 9);
   EXPECT_TRUE(import.Result.GenericNames);
   EXPECT_TRUE(import.Result.Complete);
   EXPECT_EQ(import.Result.DataColumnCount, 8);
   EXPECT_EQ(import.Result.AnnotationColumn, 0);
-  EXPECT_EQ(import.Result.AnalysisName, "ALL_8samples");
+  EXPECT_EQ(import.Result.AnalysisName, "ALL_8samples_every32");
   EXPECT_EQ(import.Table.Data[0][0], "Probe");
   EXPECT_EQ(import.Table.Data[1][0], "1000_at");
   EXPECT_EQ(import.Table.Data[1][1], "7.59732298116387");
+  EXPECT_EQ(import.Table.Data[395][0], "AFFX-MurFAS_at");
+  EXPECT_EQ(import.Table.Data[395][8], "3.44671014418035");
 }
