@@ -17,6 +17,7 @@
 #include "Console.h"
 #include "InterruptWatcher.h"
 #include "JsonReport.h"
+#include "ProgramVersion.h"
 #include "TableChoices.h"
 #include "core/AnalysisLog.h"
 #include "core/NumberText.h"

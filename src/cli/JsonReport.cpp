@@ -1,5 +1,7 @@
 #include "JsonReport.h"
 
+#include "ProgramVersion.h"
+
 namespace quillon::cli {
 
 namespace {

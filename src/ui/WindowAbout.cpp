@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "Appearance.h"
+#include "ProgramVersion.h"
 
 namespace quillon {
 
@@ -94,7 +95,7 @@ TAboutWindow::TAboutWindow(const TLinkConfig& links, QWidget* mainWindow)
   FormCreate();
 }
 
-void TAboutWindow::FormCreate() { AppName->setText("Quillon 2.2"); }
+void TAboutWindow::FormCreate() { AppName->setText("Quillon " QUILLON_SHORT_VERSION); }
 
 void TAboutWindow::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);

@@ -31,6 +31,7 @@
 #include "FrameImportData.h"
 #include "FrameLog.h"
 #include "FrameSettings.h"
+#include "ProgramVersion.h"
 #include "core/NumberText.h"
 #include "fitting/FitData.h"
 
@@ -38,7 +39,9 @@ namespace quillon {
 
 namespace {
 
-const char* const Caption = "Quillon ver. 2.2 Win32  (28.02.16)";
+// The platform stands where the bitness stood: it tells which download this is.
+const char* const Caption =
+    "Quillon ver. " QUILLON_SHORT_VERSION " " QUILLON_PLATFORM "  (" QUILLON_RELEASE_DATE ")";
 const char* const EntryCaptions[6] = {"Input data", "Configuration", "Mixture model", "Filtered data",
                                       "",           "Analysis Log"};
 constexpr int ClientWidth = 734;
@@ -477,7 +480,7 @@ void TMainWindow::FormShow() {
     move(area.center() - rect().center());
   }
   Prefs->FirstShow();
-  AddLogLine(QString("Quillon ver. 2.2 started at %1 [detected %2 processor core(s)]")
+  AddLogLine(QString("Quillon ver. " QUILLON_SHORT_VERSION " started at %1 [detected %2 processor core(s)]")
                  .arg(QTime::currentTime().toString("hh:mm"))
                  .arg(LogicalProcessors()));
   for (int step : {1, 2, 3, 4, 6}) SetEntryLocked(step, true);

@@ -107,7 +107,8 @@ void TUpdatesWindow::ShowUpdates(const net::TUpdateCheckResult& result) {
     emit LogLines(lines);
     if (result.Updates.empty()) {
       hide();
-      ShowNetMessage(boxParent, QMessageBox::Information, "Version 2.2 is the newest availale.");
+      ShowNetMessage(boxParent, QMessageBox::Information,
+                     "Version " QUILLON_SHORT_VERSION " is the newest availale.");
     } else {
       Fill(result.Updates);
     }

@@ -7,6 +7,7 @@
 
 #include "CliOptions.h"
 #include "CliTestSupport.h"
+#include "ProgramVersion.h"
 
 namespace quillon::cli {
 namespace {

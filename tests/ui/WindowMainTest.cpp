@@ -19,6 +19,7 @@
 
 #include "FrameImportData.h"
 #include "FrameSettings.h"
+#include "ProgramVersion.h"
 #include "WindowMain.h"
 
 using quillon::TMainWindow;
@@ -96,7 +97,8 @@ class WindowMainTest : public QObject {
 
   void startScreenIgnoresTheSideMenu() {
     TMainWindow& w = Open();
-    QCOMPARE(w.windowTitle(), QString("Quillon ver. 2.2 Win32  (28.02.16)"));
+    // The platform the program was built for stands where the documented Win32 stood.
+    QCOMPARE(w.windowTitle(), QString("Quillon ver. 2.2 " QUILLON_PLATFORM "  (28.02.16)"));
     QVERIFY(Control<QPushButton>(w, "BNewAnalysis")->isVisible());
     QVERIFY(!Control<QWidget>(w, "NavigationLayout")->isVisible());
     for (const char* name :

@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "ProgramVersion.h"
 #include "core/AtomicFile.h"
 #include "core/NumberParse.h"
 #include "core/SettingRanges.h"
@@ -204,7 +205,7 @@ std::string DocumentText(const TStoredSettings& s) {
   decl.append_attribute("encoding") = "utf-8";
   pugi::xml_node program = doc.append_child("Program");
   program.append_attribute("Name") = "Quillon";
-  program.append_attribute("Version") = "2.2";
+  program.append_attribute("Version") = QUILLON_SHORT_VERSION;
 
   pugi::xml_node ui = program.append_child("Interface");
   AddLeaf(ui, "Style", s.Style);
