@@ -1,5 +1,8 @@
 #include "JsonReport.h"
 
+#include <charconv>
+#include <cmath>
+
 #include "ProgramVersion.h"
 
 namespace quillon::cli {
@@ -58,8 +61,8 @@ TJson SampleJson(const TSampleReport& s) {
 TJson ReportJson(const TAnalysisReport& report) {
   TJson samples = TJson::array();
   for (const auto& sample : report.Samples) samples.push_back(SampleJson(sample));
-  // The level handed to the filtration is a float widened to double, so the
-  // float keeps it exactly.
+  // Held as a float here (the tree's numbers are floats); ReportJsonText writes
+  // the double itself.
   const TJson level = report.NoiseLevel ? TJson(static_cast<float>(*report.NoiseLevel)) : TJson(nullptr);
   // The version lets a pipeline trace every summary to the program that wrote it.
   return TJson{{"version", QUILLON_VERSION},
@@ -78,7 +81,25 @@ TJson ReportJson(const TAnalysisReport& report) {
 }
 
 std::string ReportJsonText(const TAnalysisReport& report) {
-  return ReportJson(report).dump(2, ' ', false, TJson::error_handler_t::replace) + "\n";
+  std::string text = ReportJson(report).dump(2, ' ', false, TJson::error_handler_t::replace) + "\n";
+  // The level as the double the filtration compared with, in 17 significant
+  // digits: a reader that compares rows with it in double precision judges a
+  // row equal to the level as the filtration did. The float's shortest text
+  // (3.2838 for 3.2838001251220703) would move the level by up to half a float
+  // step. The top-level key is the only one at this indentation.
+  if (report.NoiseLevel && std::isfinite(*report.NoiseLevel)) {
+    const std::string key = "\n  \"noise_level\": ";
+    const std::size_t begin = text.find(key) + key.size();
+    const std::size_t end = text.find_first_of(",\n", begin);
+    char digits[32];
+    const auto written =
+        std::to_chars(digits, digits + sizeof digits, *report.NoiseLevel, std::chars_format::general, 17);
+    std::string number(digits, written.ptr);
+    // A whole level still reads as a real number ("6.0", not "6").
+    if (number.find_first_of(".e") == std::string::npos) number += ".0";
+    text.replace(begin, end - begin, number);
+  }
+  return text;
 }
 
 }  // namespace quillon::cli

@@ -48,8 +48,8 @@ TEST(JsonReport, HasEveryKeyInOrder) {
   const TJson json = TJson::parse(ReportJsonText(SampleReport()));
   std::vector<std::string> keys;
   for (const auto& item : json.items()) keys.push_back(item.key());
-  EXPECT_EQ(keys, (std::vector<std::string>{"version", "input", "analysis_name", "settings", "samples", "noise_level",
-                                            "rows", "files", "seconds"}));
+  EXPECT_EQ(keys, (std::vector<std::string>{"version", "input", "analysis_name", "settings", "samples",
+                                            "noise_level", "rows", "files", "seconds"}));
   std::vector<std::string> settingKeys;
   for (const auto& item : json["settings"].items()) settingKeys.push_back(item.key());
   EXPECT_EQ(settingKeys,
@@ -80,6 +80,30 @@ TEST(JsonReport, FloatsAreWrittenShortestAndReadBackExactly) {
   report.Samples.emplace_back().Mean = {awkward};
   const auto back = nlohmann::json::parse(ReportJsonText(report));
   EXPECT_EQ(static_cast<float>(back["samples"][0]["mean"][0].get<double>()), awkward);
+}
+
+// The level is written as the double the filtration compared with, in 17
+// significant digits, not as the float's shortest text.
+TEST(JsonReport, NoiseLevelReadsBackAsTheComparedDouble) {
+  const struct {
+    double level;
+    const char* text;
+  } cases[] = {
+      {static_cast<double>(6.0517535f), "6.0517535209655762"},  // float text 6.0517535
+      {static_cast<double>(3.2838f), "3.2837998867034912"},     // float text 3.2838
+      {static_cast<double>(1e-5f), "9.9999997473787516e-06"},   // float text 1e-05
+      {-3.97, "-3.9700000000000002"},                           // a double that is no float
+      {6.0, "6.0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    TAnalysisReport report = SampleReport();
+    report.NoiseLevel = c.level;
+    const std::string text = ReportJsonText(report);
+    EXPECT_NE(text.find(std::string("\n  \"noise_level\": ") + c.text + ",\n"), std::string::npos) << text;
+    EXPECT_EQ(nlohmann::json::parse(text)["noise_level"].get<double>(), c.level);
+    EXPECT_EQ(nlohmann::json::parse(text)["samples"][0]["noise"], 6.0517535);  // the sample's own is a float
+  }
 }
 
 TEST(JsonReport, MissingValuesAreNull) {
