@@ -1,0 +1,119 @@
+// Redrawing the mixture chart for one sample of 50,000 values with 8
+// components (10,000-point curves): the chart must follow a change of sample
+// in well under 100 ms.
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <vector>
+
+#include "Bench.h"
+#include "FigureFile.h"
+#include "MixtureChart.h"
+#include "core/Random.h"
+
+namespace {
+
+using namespace quillon;
+
+constexpr int BenchValues = 50000;
+constexpr int BenchComponents = 8;
+constexpr int Rounds = 9;
+
+struct TTimes {
+  double Cpu = 0;   // this thread's processor time: what the work costs
+  double Wall = 0;  // elapsed: also the waits of a shared machine
+};
+
+double ThreadCpuMilliseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+template <typename F>
+TTimes Milliseconds(F&& work) {
+  const auto start = std::chrono::steady_clock::now();
+  const double cpu = ThreadCpuMilliseconds();
+  work();
+  return {ThreadCpuMilliseconds() - cpu,
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count()};
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// Eight evenly weighted components one unit apart, their values drawn by
+// Box-Muller; shift moves the whole sample so two samples differ.
+TFitResult BenchSample(std::uint64_t seed, float shift) {
+  TRandomEngine engine(seed);
+  TFitResult r;
+  r.SampleName = "bench";
+  r.Kcomp = BenchComponents;
+  for (int k = 0; k < BenchComponents; ++k) {
+    r.alpha.push_back(1.0f / BenchComponents);
+    r.mi.push_back(2.0f + k + shift);
+    r.sigma.push_back(0.3f);
+  }
+  r.Data.reserve(BenchValues);
+  for (int i = 0; i < BenchValues; ++i) {
+    const int k = i % BenchComponents;
+    const double u1 = 1.0 - UniformDraw(engine), u2 = UniformDraw(engine);
+    r.Data.push_back(static_cast<float>(r.mi[k] + r.sigma[k] * std::sqrt(-2.0 * std::log(u1)) *
+                                                      std::cos(2.0 * 3.141592653589793 * u2)));
+  }
+  std::sort(r.Data.begin(), r.Data.end());
+  r.Nrow = BenchValues;
+  for (int k = 0; k + 1 < BenchComponents; ++k) r.IStab[k] = {r.mi[k] + 0.5f, float(k), float(k + 1)};
+  r.ISct = BenchComponents - 1;
+  r.Noise = r.IStab[1][0];
+  return r;
+}
+
+int BenchChart(const std::vector<std::string>&) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  int argc = 1;
+  char name[] = "quillon-bench";
+  char* argv[] = {name, nullptr};
+  QApplication app(argc, argv);
+
+  const TFitResult samples[] = {BenchSample(1, 0.0f), BenchSample(2, 0.5f)};
+  TMixtureChart chart;
+  chart.SetPictureSize({800, 500});
+  QImage image(800, 500, QImage::Format_ARGB32_Premultiplied);
+
+  std::vector<double> fill, paint, redraw, wall;
+  for (int round = 0; round < Rounds; ++round) {
+    const TFitResult& r = samples[round % 2];  // as switching samples in the drop-down
+    const TTimes f = Milliseconds([&] { chart.Draw(r, 1000.0, false); });
+    const TTimes p = Milliseconds([&] {
+      QPainter painter(&image);
+      chart.Paint(painter, QRectF(0, 0, 800, 500));
+    });
+    fill.push_back(f.Cpu);
+    paint.push_back(p.Cpu);
+    redraw.push_back(f.Cpu + p.Cpu);
+    wall.push_back(f.Wall + p.Wall);
+  }
+  QTemporaryDir folder;
+  const TTimes emf =
+      Milliseconds([&] { SaveChartFigure(chart, folder.filePath("bench.emf"), TFigureFormat::Emf); });
+  std::printf(
+      "chart %d values, %d components, %d-point curves: redraw_ms=%.1f (fill %.1f, paint %.1f; "
+      "processor time) redraw_wall_ms=%.1f emf_ms=%.1f\n",
+      BenchValues, BenchComponents, ChartGridPoints, Median(redraw), Median(fill), Median(paint),
+      Median(wall), emf.Cpu);
+  return 0;
+}
+
+const quillon::bench::TRegisterCommand Register("chart", BenchChart);
+
+}  // namespace

@@ -1,0 +1,117 @@
+#include "ClippedPaintDevice.h"
+
+#include <QPainter>
+#include <QTextItem>
+
+#include "ClippingPaintEngine.h"
+#include "PolygonClip.h"
+
+namespace quillon {
+
+class TClippedPaintEngine : public TClippingPaintEngine {
+ public:
+  explicit TClippedPaintEngine(QPaintDevice& target) : Target(target) {}
+
+  bool begin(QPaintDevice*) override {
+    Transform = {};
+    Clip.reset();
+    return Out.begin(&Target);
+  }
+  bool end() override { return Out.end(); }
+  Type type() const override { return QPaintEngine::User; }
+
+  void drawPixmap(const QRectF& r, const QPixmap& pixmap, const QRectF& source) override {
+    Out.setTransform(Transform);
+    Out.drawPixmap(r, pixmap, source);
+  }
+
+  void drawTextItem(const QPointF& p, const QTextItem& item) override {
+    UpdateClip();
+    if (Clip && !Clip->contains(Transform.map(p))) return;
+    Out.setTransform(Transform);
+    Out.setOpacity(Opacity);
+    Out.setFont(item.font());
+    Out.setPen(Pen);
+    Out.drawText(p, item.text());
+  }
+
+ protected:
+  void Fill(const QList<QPolygonF>& polygons, const QRectF& logicalBounds, Qt::FillRule rule) override {
+    Out.resetTransform();
+    Out.setOpacity(Opacity);
+    Out.setPen(Qt::NoPen);
+    QBrush brush = Brush;
+    // A gradient relative to the object would now be relative to each cut
+    // piece: pin it to the object's box in device pixels instead.
+    if (const QGradient* g = Brush.gradient();
+        g && g->type() == QGradient::LinearGradient && g->coordinateMode() == QGradient::ObjectBoundingMode) {
+      const auto* linear = static_cast<const QLinearGradient*>(g);
+      const QRectF box = Transform.mapRect(logicalBounds);
+      auto at = [&](QPointF f) { return box.topLeft() + QPointF(f.x() * box.width(), f.y() * box.height()); };
+      QLinearGradient pinned(at(linear->start()), at(linear->finalStop()));
+      pinned.setStops(linear->stops());
+      brush = QBrush(pinned);
+    }
+    Out.setBrush(brush);
+    for (const QPolygonF& polygon : polygons) {
+      const QPolygonF cut = Clip ? ClipPolygon(polygon, *Clip) : polygon;
+      if (!cut.isEmpty()) Out.drawPolygon(cut, rule);
+    }
+  }
+
+  void Stroke(const QPolygonF& line) override {
+    Out.resetTransform();
+    Out.setOpacity(Opacity);
+    QPen pen = Pen;
+    pen.setWidthF(PenWidth());
+    pen.setCosmetic(false);
+    Out.setPen(pen);
+    Out.setBrush(Qt::NoBrush);
+    for (const QPolygonF& piece : Clip ? ClipPolyline(line, *Clip) : std::vector<QPolygonF>{line})
+      if (piece.size() > 1) Out.drawPolyline(piece);
+  }
+
+ private:
+  QPaintDevice& Target;
+  QPainter Out;
+};
+
+TClippedPaintDevice::TClippedPaintDevice(QPaintDevice& target)
+    : Target(target), Engine(std::make_unique<TClippedPaintEngine>(target)) {}
+
+TClippedPaintDevice::~TClippedPaintDevice() = default;
+
+QPaintEngine* TClippedPaintDevice::paintEngine() const { return Engine.get(); }
+
+int TClippedPaintDevice::metric(PaintDeviceMetric metric) const {
+  // Reached through QPaintDevice's own metric access of the target.
+  switch (metric) {
+    case PdmWidth:
+      return Target.width();
+    case PdmHeight:
+      return Target.height();
+    case PdmWidthMM:
+      return Target.widthMM();
+    case PdmHeightMM:
+      return Target.heightMM();
+    case PdmNumColors:
+      return Target.colorCount();
+    case PdmDepth:
+      return Target.depth();
+    case PdmDpiX:
+      return Target.logicalDpiX();
+    case PdmDpiY:
+      return Target.logicalDpiY();
+    case PdmPhysicalDpiX:
+      return Target.physicalDpiX();
+    case PdmPhysicalDpiY:
+      return Target.physicalDpiY();
+    case PdmDevicePixelRatio:
+      return static_cast<int>(Target.devicePixelRatio());
+    case PdmDevicePixelRatioScaled:
+      return static_cast<int>(Target.devicePixelRatioFScale());
+  }
+  return 0;
+}
+
+}  // namespace quillon

@@ -1,0 +1,319 @@
+#include "EmfPaintDevice.h"
+
+#include <QFile>
+#include <QLineF>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextItem>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "ClippingPaintEngine.h"
+#include "PolygonClip.h"
+
+// libEMF's headers come last: they declare the GDI names of another platform.
+#include <libEMF/emf.h>
+
+namespace quillon {
+
+namespace {
+
+constexpr int DotsPerInch = 96;
+// Logical units per pixel: coordinates are integers, so curves keep
+// sub-pixel detail.
+constexpr int Units = 16;
+
+COLORREF ColourRef(QColor c) { return RGB(c.red(), c.green(), c.blue()); }
+
+struct TOpaqueFill {
+  QRectF Rect;
+  QColor Colour;
+};
+
+}  // namespace
+
+class TEmfPaintEngine : public TClippingPaintEngine {
+ public:
+  explicit TEmfPaintEngine(TEmfPaintDevice& device) : Device(device) {}
+
+  bool begin(QPaintDevice*) override {
+    Device.Failure.clear();
+    File = std::fopen(QFile::encodeName(Device.Name).constData(), "wb");
+    if (!File) {
+      Device.Failure = QString("The file %1 cannot be written.").arg(Device.Name);
+      return false;
+    }
+    const int w = Device.PixelSize.width(), h = Device.PixelSize.height();
+    // The frame is in 0.01 mm; the picture keeps its size at 96 dots per inch.
+    const RECT frame{0, 0, w * 2540 / DotsPerInch, h * 2540 / DotsPerInch};
+    Dc = CreateEnhMetaFileWithFILEA(0, File, &frame, "Quillon\0Mixture model chart\0\0");
+    if (!Dc) {
+      std::fclose(File);
+      File = nullptr;
+      Device.Failure = QString("The picture %1 cannot be started.").arg(Device.Name);
+      return false;
+    }
+    // Reference-device pixels per millimetre, for the viewport that spans the frame.
+    const double perMm = double(GetDeviceCaps(Dc, HORZRES)) / GetDeviceCaps(Dc, HORZSIZE);
+    SetMapMode(Dc, MM_ANISOTROPIC);
+    SetWindowExtEx(Dc, w * Units, h * Units, nullptr);
+    SetViewportExtEx(Dc, std::lround(frame.right / 100.0 * perMm), std::lround(frame.bottom / 100.0 * perMm),
+                     nullptr);
+    SetBkMode(Dc, TRANSPARENT);
+    SetTextAlign(Dc, TA_BASELINE | TA_LEFT | TA_NOUPDATECP);
+    Clip.reset();
+    Transform = {};
+    Fills.clear();
+    return true;
+  }
+
+  bool end() override {
+    if (!Dc) return false;
+    Flush();
+    for (HGDIOBJ object : {CurrentPen, CurrentBrush, CurrentFont})
+      if (object) DeleteObject(object);
+    CurrentPen = CurrentBrush = CurrentFont = 0;
+    HENHMETAFILE meta = CloseEnhMetaFileWithFILE(Dc);
+    Dc = 0;
+    if (meta) DeleteEnhMetaFile(meta);
+    const bool written = std::ferror(File) == 0;
+    const bool closed = std::fclose(File) == 0;
+    File = nullptr;
+    if (!(written && closed)) Device.Failure = QString("The file %1 could not be written.").arg(Device.Name);
+    return Device.Failure.isEmpty();
+  }
+
+  Type type() const override { return QPaintEngine::User; }
+
+  // The chart paints no pictures; a picture would need a bitmap record.
+  void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+
+  void drawTextItem(const QPointF& p, const QTextItem& item) override {
+    const QString text = item.text();
+    if (text.isEmpty() || Pen.style() == Qt::NoPen) return;
+    UpdateClip();
+    const QPointF at = Transform.map(p);
+    if (Clip && !Clip->contains(at)) return;
+    const QLineF unit(Transform.map(QPointF(0, 0)), Transform.map(QPointF(1, 0)));
+    const QFont font = item.font();
+    const double pixels =
+        (font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * DotsPerInch / 72.0) * unit.length();
+    const int angle = static_cast<int>(std::lround(unit.angle() * 10)) % 3600;
+    const std::u16string family = font.family().toStdU16String();
+    SelectFont(CreateFontW(-static_cast<int>(std::lround(pixels * Units)), 0, angle, angle, font.weight(),
+                           font.italic(), font.underline(), font.strikeOut(), DEFAULT_CHARSET,
+                           OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH,
+                           reinterpret_cast<LPCWSTR>(family.c_str())));
+    Flush();
+    SetTextColor(Dc, ColourRef(Blended(Pen.color(), QRectF(at, at))));
+    const std::u16string chars = text.toStdU16String();
+    ExtTextOutW(Dc, Logical(at.x()), Logical(at.y()), 0, nullptr, reinterpret_cast<LPCWSTR>(chars.c_str()),
+                static_cast<UINT>(chars.size()), nullptr);
+  }
+
+ private:
+  static int Logical(double pixels) { return static_cast<int>(std::lround(pixels * Units)); }
+
+  // The colour as seen over the last opaque fill beneath the area; formats
+  // without transparency get the mixed colour itself.
+  QColor Blended(QColor colour, const QRectF& area) const {
+    const double alpha = colour.alphaF() * Opacity;
+    if (alpha >= 1.0) return colour;
+    QColor under = Qt::white;
+    for (auto it = Fills.rbegin(); it != Fills.rend(); ++it)
+      if (it->Rect.contains(area)) {
+        under = it->Colour;
+        break;
+      }
+    auto mix = [&](double top, double bottom) {
+      return static_cast<int>(std::lround(top * alpha + bottom * (1 - alpha)));
+    };
+    return QColor(mix(colour.red(), under.red()), mix(colour.green(), under.green()),
+                  mix(colour.blue(), under.blue()));
+  }
+
+  void SelectFont(HFONT font) {
+    SelectObject(Dc, font);
+    if (CurrentFont) DeleteObject(CurrentFont);
+    CurrentFont = font;
+  }
+
+  void SelectPen(HPEN pen, bool stock = false) {
+    SelectObject(Dc, pen);
+    if (CurrentPen) DeleteObject(CurrentPen);
+    CurrentPen = stock ? 0 : pen;
+  }
+
+  void SelectBrush(HBRUSH brush) {
+    SelectObject(Dc, brush);
+    if (CurrentBrush) DeleteObject(CurrentBrush);
+    CurrentBrush = brush;
+  }
+
+  // Strokes a device-space polyline. The chart draws a curve as one line
+  // per segment; segments that continue each other with the same pen are
+  // joined into one polyline, written when something else is drawn.
+  void Stroke(const QPolygonF& line) override {
+    if (line.isEmpty()) return;
+    const QColor colour = Blended(Pen.brush().style() == Qt::SolidPattern ? Pen.brush().color() : Pen.color(),
+                                  line.boundingRect());
+    double width = Pen.widthF();
+    if (width <= 0) width = 1;
+    if (!Pen.isCosmetic())
+      width *= QLineF(Transform.map(QPointF(0, 0)), Transform.map(QPointF(1, 0))).length();
+    DWORD style = PS_GEOMETRIC | PS_ENDCAP_FLAT | PS_JOIN_ROUND;
+    switch (Pen.style()) {
+      case Qt::DashLine:
+        style |= PS_DASH;
+        break;
+      case Qt::DotLine:
+        style |= PS_DOT;
+        break;
+      case Qt::DashDotLine:
+        style |= PS_DASHDOT;
+        break;
+      case Qt::DashDotDotLine:
+        style |= PS_DASHDOTDOT;
+        break;
+      default:
+        style |= PS_SOLID;
+        break;
+    }
+    const TStrokeKey key{style, static_cast<DWORD>((std::max)(1L, std::lround(width * Units))),
+                         ColourRef(colour), Clip};
+    if (!Pending.isEmpty() && key == PendingKey && Pending.last() == line.first()) {
+      Pending.append(line.mid(1));
+      return;
+    }
+    Flush();
+    Pending = line;
+    PendingKey = key;
+  }
+
+  void Flush() {
+    if (Pending.isEmpty()) return;
+    const QPolygonF line = std::exchange(Pending, {});
+    const LOGBRUSH brush{BS_SOLID, PendingKey.Colour, 0};
+    SelectPen(ExtCreatePen(PendingKey.Style, PendingKey.Width, &brush, 0, nullptr));
+    const std::vector<QPolygonF> pieces =
+        PendingKey.Clip ? ClipPolyline(line, *PendingKey.Clip) : std::vector<QPolygonF>{line};
+    for (const QPolygonF& piece : pieces) {
+      if (piece.size() < 2) continue;
+      std::vector<POINT> points;
+      points.reserve(piece.size());
+      for (const QPointF& p : piece) points.push_back({Logical(p.x()), Logical(p.y())});
+      Polyline(Dc, points.data(), static_cast<INT>(points.size()));
+    }
+  }
+
+  // Fills device-space polygons. A linear gradient of hard steps across the
+  // object's width (per-bar colours) is filled strip by strip, each in its
+  // stop colour; other gradients take the colour of their middle.
+  void Fill(const QList<QPolygonF>& polygons, const QRectF& logicalBounds, Qt::FillRule rule) override {
+    if (polygons.isEmpty()) return;
+    const QRectF all = Clip ? *Clip : QRectF(-1e9, -1e9, 2e9, 2e9);
+    const QGradient* gradient = Brush.gradient();
+    if (gradient && gradient->type() == QGradient::LinearGradient &&
+        gradient->coordinateMode() == QGradient::ObjectBoundingMode) {
+      const auto* linear = static_cast<const QLinearGradient*>(gradient);
+      if (linear->start().y() == linear->finalStop().y()) {
+        const QRectF bounds = Transform.mapRect(logicalBounds);
+        const QGradientStops stops = gradient->stops();
+        for (qsizetype i = 0; i + 1 < stops.size(); ++i) {
+          if (stops[i].second != stops[i + 1].second) continue;
+          const double x0 = bounds.left() + stops[i].first * bounds.width();
+          const double x1 = bounds.left() + stops[i + 1].first * bounds.width();
+          const QRectF strip(QPointF(x0, all.top()), QPointF(x1, all.bottom()));
+          FillIn(polygons, strip.intersected(all), stops[i].second, rule);
+        }
+        return;
+      }
+    }
+    QColor colour = Brush.color();
+    if (gradient && !gradient->stops().isEmpty())
+      colour = gradient->stops()[gradient->stops().size() / 2].second;
+    FillIn(polygons, all, colour, rule);
+  }
+
+  void FillIn(const QList<QPolygonF>& polygons, const QRectF& clip, QColor colour, Qt::FillRule rule) {
+    Flush();
+    std::vector<POINT> points;
+    std::vector<INT> counts;
+    QRectF bounds;
+    for (const QPolygonF& polygon : polygons) {
+      const QPolygonF cut = ClipPolygon(polygon, clip);
+      if (cut.isEmpty()) continue;
+      bounds = bounds.united(cut.boundingRect());
+      for (const QPointF& p : cut) points.push_back({Logical(p.x()), Logical(p.y())});
+      counts.push_back(static_cast<INT>(cut.size()));
+    }
+    if (counts.empty()) return;
+    const QColor shown = Blended(colour, bounds);
+    if (colour.alphaF() * Opacity >= 1.0) Fills.push_back({bounds, colour});
+    SelectPen(static_cast<HPEN>(GetStockObject(NULL_PEN)), true);
+    SelectBrush(CreateSolidBrush(ColourRef(shown)));
+    SetPolyFillMode(Dc, rule == Qt::WindingFill ? WINDING : ALTERNATE);
+    PolyPolygon(Dc, points.data(), counts.data(), static_cast<UINT>(counts.size()));
+  }
+
+  struct TStrokeKey {
+    DWORD Style = 0;
+    DWORD Width = 0;
+    COLORREF Colour = 0;
+    std::optional<QRectF> Clip;
+    bool operator==(const TStrokeKey&) const = default;
+  };
+
+  TEmfPaintDevice& Device;
+  QPolygonF Pending;
+  TStrokeKey PendingKey;
+  std::FILE* File = nullptr;
+  HDC Dc = 0;
+  HGDIOBJ CurrentPen = 0, CurrentBrush = 0, CurrentFont = 0;
+  std::vector<TOpaqueFill> Fills;
+};
+
+TEmfPaintDevice::TEmfPaintDevice(QString fileName, QSize size)
+    : Name(std::move(fileName)),
+      PixelSize(size.expandedTo({1, 1})),
+      Engine(std::make_unique<TEmfPaintEngine>(*this)) {}
+
+TEmfPaintDevice::~TEmfPaintDevice() = default;
+
+QPaintEngine* TEmfPaintDevice::paintEngine() const { return Engine.get(); }
+
+QString TEmfPaintDevice::Error() const { return Failure; }
+
+int TEmfPaintDevice::metric(PaintDeviceMetric metric) const {
+  switch (metric) {
+    case PdmWidth:
+      return PixelSize.width();
+    case PdmHeight:
+      return PixelSize.height();
+    case PdmWidthMM:
+      return PixelSize.width() * 254 / (DotsPerInch * 10);
+    case PdmHeightMM:
+      return PixelSize.height() * 254 / (DotsPerInch * 10);
+    case PdmNumColors:
+      return 1 << 24;
+    case PdmDepth:
+      return 24;
+    case PdmDpiX:
+    case PdmDpiY:
+    case PdmPhysicalDpiX:
+    case PdmPhysicalDpiY:
+      return DotsPerInch;
+    case PdmDevicePixelRatio:
+      return 1;
+    case PdmDevicePixelRatioScaled:
+      return static_cast<int>(devicePixelRatioFScale());
+  }
+  return 0;
+}
+
+}  // namespace quillon

@@ -1,0 +1,24 @@
+#pragma once
+// Saving the chart as a picture file: PNG (a bitmap of the chart's size), SVG
+// and PDF (vector, through Qt) and Enhanced Metafile (vector, through libEMF).
+#include <QString>
+#include <optional>
+
+namespace quillon {
+
+class TMixtureChart;
+
+enum class TFigureFormat { Png, Svg, Pdf, Emf };
+
+// The format a file name's extension asks for (any letter case); none for
+// another or no extension.
+std::optional<TFigureFormat> FigureFormatOfName(const QString& fileName);
+// "png", "svg", "pdf", "emf".
+QString FigureExtension(TFigureFormat format);
+
+// Writes the chart as it is drawn now, at its current size, with the
+// mixture curve and noise marker in light grey. Returns an empty text on
+// success, else the reason the file could not be written.
+QString SaveChartFigure(TMixtureChart& chart, const QString& fileName, TFigureFormat format);
+
+}  // namespace quillon

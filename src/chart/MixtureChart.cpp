@@ -1,0 +1,505 @@
+#include "MixtureChart.h"
+
+#include <QAreaSeries>
+#include <QGraphicsScene>
+#include <QLineSeries>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QValueAxis>
+#include <algorithm>
+#include <cmath>
+
+#include "fitting/MixtureEM.h"
+
+namespace quillon {
+
+namespace {
+
+constexpr QRgb ChartBackground = 0xFF2E3440;
+constexpr QRgb PlotBackground = 0xFF3B4252;
+constexpr QRgb AxisText = 0xFFD8DEE9;
+constexpr QRgb GridLine = 0xFF4C566A;
+// Marker labels: 25 % transparency.
+constexpr QRgb MarkerLabel = 0xBFFCFCF6;
+constexpr double BarShare = 0.8;        // of the spacing of the bin centres
+constexpr double RaisedLabelAt = 0.08;  // of the marker height
+constexpr double ZoomStep = 0.2;        // of the axis width, at each end
+
+QPen CurvePen(QColor colour, Qt::PenStyle style = Qt::SolidLine) {
+  QPen pen(colour, 2, style);
+  pen.setCosmetic(true);
+  return pen;
+}
+
+TAxisRange Range(const QValueAxis* axis) { return {axis->min(), axis->max()}; }
+
+// A range of at least some width, so a sample of equal values still has axes.
+TAxisRange Widened(double lo, double hi) {
+  if (!(hi > lo)) return {lo - 0.5, lo + 0.5};
+  return {lo, hi};
+}
+
+// The view moved by delta but kept inside [lo, hi]; a view wider than the
+// data stays where it is.
+TAxisRange Panned(TAxisRange view, double delta, TAxisRange data) {
+  const double width = view.Max - view.Min;
+  if (width >= data.Max - data.Min) return view;
+  const double min = std::clamp(view.Min + delta, data.Min, data.Max - width);
+  return {min, min + width};
+}
+
+}  // namespace
+
+QColor BarPaletteColour(int bar) {
+  static const QRgb palette[] = {0xFF5E81AC, 0xFFBF616A, 0xFFD08770, 0xFFEBCB8B, 0xFFA3BE8C,
+                                 0xFFB48EAD, 0xFF88C0D0, 0xFF8FBCBB, 0xFFE5E9F0, 0xFF81A1C1};
+  QColor colour(palette[bar % std::size(palette)]);
+  colour.setAlpha(qAlpha(ChartBarColour));
+  return colour;
+}
+
+TMixtureChart::TMixtureChart(QWidget* parent) : QChartView(parent) {
+  auto* chart = new QChart;
+  setChart(chart);
+  setRenderHint(QPainter::Antialiasing);
+  setRubberBand(QChartView::NoRubberBand);
+  setFrameShape(QFrame::NoFrame);
+  chart->legend()->hide();
+  chart->setBackgroundRoundness(0);
+  chart->setTitle("N/A");
+
+  AxisX = new QValueAxis(chart);
+  AxisY = new QValueAxis(chart);
+  chart->addAxis(AxisX, Qt::AlignBottom);
+  chart->addAxis(AxisY, Qt::AlignLeft);
+
+  BarOutline = new QLineSeries;
+  Bars = new QAreaSeries(BarOutline);
+  BarOutline->setParent(Bars);  // the area series does not own its outline
+  Bars->setName("Series1");
+  chart->addSeries(Bars);
+  for (int position = HistogramPoints; position < FixedSeriesCount; ++position) {
+    auto* line = new QLineSeries;
+    line->setName(QString("Series%1").arg(position + 1));
+    chart->addSeries(line);
+    Lines.push_back(line);
+  }
+  for (QAbstractSeries* series : chart->series()) {
+    series->attachAxis(AxisX);
+    series->attachAxis(AxisY);
+  }
+
+  // Looks are set after every series is in: adding a series applies the theme.
+  chart->setBackgroundBrush(QColor(ChartBackground));
+  chart->setPlotAreaBackgroundBrush(QColor(PlotBackground));
+  chart->setPlotAreaBackgroundVisible(true);
+  chart->setTitleBrush(QColor(AxisText));
+  for (QValueAxis* axis : {AxisX, AxisY}) {
+    axis->setLabelsColor(QColor(AxisText));
+    axis->setTitleBrush(QColor(AxisText));
+    axis->setLinePenColor(QColor(AxisText));
+    axis->setGridLineColor(QColor(GridLine));
+    axis->setMinorGridLineVisible(false);
+    axis->setLabelFormat("%.4g");
+  }
+  Bars->setPen(Qt::NoPen);
+  Bars->setBrush(QColor::fromRgba(ChartBarColour));
+  Lines[HistogramPoints - 1]->setVisible(false);
+  Lines[MixtureCurve - 1]->setPen(CurvePen(QColor(ChartWhite)));
+  for (int k = 0; k < MaxChartComponents; ++k) {
+    QLineSeries* curve = Lines[FirstComponentCurve + k - 1];
+    curve->setPen(CurvePen(curve->pen().color()));
+  }
+  QLineSeries* marker = Lines[NoiseMarker - 1];
+  marker->setPen(CurvePen(QColor(ChartWhite), Qt::DashLine));
+  marker->setPointLabelsFormat("@xPoint");
+  marker->setPointLabelsColor(QColor::fromRgba(MarkerLabel));
+  marker->setPointLabelsClipping(false);
+  Curves.resize(MaxChartComponents + 1);
+  // A new plot width (a resized window) needs the curves thinned afresh.
+  connect(chart, &QChart::plotAreaChanged, this, [this] {
+    QMetaObject::invokeMethod(
+        this, [this] { ShowCurves(); }, Qt::QueuedConnection);
+  });
+
+  SetFontSize(8);
+  SetRanges({0, 1}, {0, 1});
+}
+
+int TMixtureChart::SeriesCount() const { return static_cast<int>(chart()->series().size()); }
+
+QAbstractSeries* TMixtureChart::SeriesAt(int position) const { return chart()->series().value(position); }
+
+QList<QPointF> TMixtureChart::PointsAt(int position) const {
+  if (position == HistogramBars) return BarOutline->points();
+  if (position >= MixtureCurve && position < NoiseMarker) return Curves[position - MixtureCurve];
+  return ShownPointsAt(position);
+}
+
+QList<QPointF> TMixtureChart::ShownPointsAt(int position) const {
+  if (position == HistogramBars) return BarOutline->points();
+  auto* series = qobject_cast<QXYSeries*>(SeriesAt(position));
+  return series ? series->points() : QList<QPointF>{};
+}
+
+QColor TMixtureChart::ColourAt(int position) const {
+  if (position == HistogramBars) return Bars->brush().color();
+  auto* series = qobject_cast<QXYSeries*>(SeriesAt(position));
+  return series ? series->pen().color() : QColor();
+}
+
+QString TMixtureChart::Title() const { return chart()->title(); }
+
+void TMixtureChart::Draw(const TFitResult& r, double curvePeak, bool markAll) {
+  const std::span<const float> data(r.Data.data(), std::min<std::size_t>(r.Data.size(), r.Nrow));
+  if (data.empty()) return;
+  const auto [lowest, highest] = std::minmax_element(data.begin(), data.end());
+  const float smallest = *lowest, largest = *highest;
+
+  const float step = (largest - smallest) / static_cast<float>(ChartGridPoints);
+  std::vector<float> grid(ChartGridPoints);
+  for (int j = 0; j < ChartGridPoints; ++j) grid[j] = static_cast<float>(j) * step + smallest;
+  const int K = std::clamp(r.Kcomp, 0, MaxChartComponents);
+  TTab2d D;
+  MixtureDensities(grid, K, r.alpha.data(), r.mi.data(), r.sigma.data(), D);
+
+  // Histogram over the sorted values; one bin (fewer than three values) has
+  // no neighbour to measure the spacing from, so its own width serves.
+  std::vector<float> sorted(data.begin(), data.end());
+  if (!std::is_sorted(sorted.begin(), sorted.end())) std::sort(sorted.begin(), sorted.end());
+  const int bins = std::max(1, HistogramBinCount(static_cast<int>(sorted.size())));
+  TTab2d H;
+  DataHistogram(sorted, H, bins);
+  long double peak = 0;
+  for (long double count : H[1]) peak = std::max(peak, count);
+  const float spacing = bins > 1 ? static_cast<float>(H[0][1] - H[0][0]) : largest - smallest;
+  const float scale = spacing * static_cast<float>(data.size());
+
+  setUpdatesEnabled(false);
+  QList<QPointF> points;
+  QList<QPointF> outline;
+  BarEdges.clear();
+  for (int b = 0; b < bins; ++b) {
+    const double centre = static_cast<double>(H[0][b]), count = static_cast<double>(H[1][b]);
+    points.append({centre, count});
+    const double left = centre - spacing * BarShare / 2, right = centre + spacing * BarShare / 2;
+    outline.append({{left, 0}, {left, count}, {right, count}, {right, 0}});
+    BarEdges.push_back(left);
+    BarEdges.push_back(right);
+  }
+  Lines[HistogramPoints - 1]->replace(points);
+  BarOutline->replace(outline);
+  ApplyBarBrush();
+
+  auto curve = [&](const std::vector<long double>& row) {
+    QList<QPointF> list(ChartGridPoints);
+    for (int j = 0; j < ChartGridPoints; ++j)
+      list[j] = QPointF(grid[j], static_cast<double>(row[j] * static_cast<long double>(scale)));
+    return list;
+  };
+  // The series are emptied before the axes move, so that each is laid out
+  // once, with its new points.
+  for (int k = 0; k <= MaxChartComponents; ++k) {
+    Curves[k] = k == 0 ? curve(D[K]) : k <= K ? curve(D[k - 1]) : QList<QPointF>{};
+    Lines[MixtureCurve + k - 1]->clear();
+  }
+
+  RemoveMarkerSeries();
+  Lines[NoiseMarker - 1]->clear();
+  if (markAll) {
+    const float top = static_cast<float>(curvePeak);
+    for (int j = r.StoredIntersections() - 1; j >= 0; --j)
+      AddIntersectionMark(j % 2 == 1, r.IStab[j][0], top);
+  } else if (!std::isnan(r.Noise)) {
+    SetNoiseMarker(r.Noise, curvePeak);
+  }
+
+  chart()->setTitle(QString::fromStdString(r.SampleName) + " - " + QString::number(r.Kcomp) + " components");
+  DataX = Widened(smallest, largest);
+  DataY = {0, peak > 0 ? 1.1 * static_cast<double>(peak) : 1.0};
+  ZoomStart.reset();
+  SetRanges(DataX, DataY);
+  ShowCurves();
+  setUpdatesEnabled(true);
+  viewport()->update();
+}
+
+QLineSeries* TMixtureChart::AddMarkerSeries(const QList<QPointF>& points, bool labelled) {
+  auto* series = new QLineSeries;
+  series->append(points);  // before the series is in the chart: cheap
+  chart()->addSeries(series);
+  series->attachAxis(AxisX);
+  series->attachAxis(AxisY);
+  series->setPen(CurvePen(QColor(ChartWhite), Qt::DashLine));
+  series->setPointLabelsFormat("@xPoint");
+  series->setPointLabelsColor(QColor::fromRgba(MarkerLabel));
+  series->setPointLabelsClipping(false);
+  if (labelled) series->setPointConfiguration(0, QXYSeries::PointConfiguration::LabelVisibility, true);
+  return series;
+}
+
+void TMixtureChart::AddIntersectionMark(bool raised, float x, float top) {
+  if (!raised) {
+    AddMarkerSeries({{x, 0.0}, {x, top}}, true);
+    return;
+  }
+  const double foot = RaisedLabelAt * top;
+  AddMarkerSeries({{x, foot}, {x, top}}, true);
+  AddMarkerSeries({{x, 0.0}, {x, foot}}, false);
+}
+
+void TMixtureChart::SetNoiseMarker(double level, double curvePeak) {
+  QLineSeries* marker = Lines[NoiseMarker - 1];
+  marker->clearPointsConfiguration();
+  if (std::isnan(level)) {
+    marker->clear();
+    return;
+  }
+  marker->replace(QList<QPointF>{{level, 0.0}, {level, curvePeak}});
+  marker->setPointConfiguration(0, QXYSeries::PointConfiguration::LabelVisibility, true);
+}
+
+void TMixtureChart::SetComponentColours(const std::vector<std::uint32_t>& argb) {
+  for (std::size_t k = 0; k < argb.size() && k < MaxChartComponents; ++k)
+    Lines[FirstComponentCurve + k - 1]->setPen(CurvePen(QColor::fromRgba(argb[k])));
+}
+
+void TMixtureChart::RemoveMarkerSeries() {
+  const QList<QAbstractSeries*> all = chart()->series();
+  for (qsizetype i = all.size() - 1; i >= FixedSeriesCount; --i) {
+    chart()->removeSeries(all[i]);
+    delete all[i];
+  }
+}
+
+void TMixtureChart::Clear() {
+  BarOutline->clear();
+  BarEdges.clear();
+  for (QLineSeries* line : Lines) line->clear();
+  for (QList<QPointF>& curve : Curves) curve.clear();
+  Lines[NoiseMarker - 1]->clearPointsConfiguration();
+  RemoveMarkerSeries();
+  chart()->setTitle("   ");
+  // The left axis follows the data again: with no data, its default range.
+  DataY = {0, 1};
+  ZoomStart.reset();
+  SetRanges(XRange(), DataY);
+}
+
+void TMixtureChart::SetGridVisible(bool visible) {
+  AxisX->setGridLineVisible(visible);
+  AxisY->setGridLineVisible(visible);
+}
+
+void TMixtureChart::SetBarsVisible(bool visible) { Bars->setVisible(visible); }
+
+void TMixtureChart::SetPerBarColours(bool perBar) {
+  PerBar = perBar;
+  ApplyBarBrush();
+}
+
+// Per-bar colours are one gradient with a hard step at every bar edge,
+// relative to the bounding box of the bars, so it follows zoom and pan.
+void TMixtureChart::ApplyBarBrush() {
+  if (!PerBar || BarEdges.size() < 2) {
+    Bars->setBrush(QColor::fromRgba(ChartBarColour));
+    return;
+  }
+  const double lo = BarEdges.front(), hi = BarEdges.back();
+  const double width = hi > lo ? hi - lo : 1;
+  QLinearGradient gradient(0, 0, 1, 0);
+  gradient.setCoordinateMode(QGradient::ObjectBoundingMode);
+  for (std::size_t b = 0; b + 1 < BarEdges.size(); b += 2) {
+    const QColor colour = BarPaletteColour(static_cast<int>(b / 2));
+    // The stop of a bar's end is its right edge; the next bar starts at its
+    // own left edge, so the gap between them takes this bar's colour, unseen.
+    const double from = (BarEdges[b] - lo) / width;
+    const double to = b + 2 < BarEdges.size() ? (BarEdges[b + 2] - lo) / width : 1.0;
+    gradient.setColorAt(std::clamp(from, 0.0, 1.0), colour);
+    gradient.setColorAt(std::clamp(std::nextafter(to, 0.0), 0.0, 1.0), colour);
+  }
+  Bars->setBrush(gradient);
+}
+
+void TMixtureChart::SetFontSize(int points) {
+  for (QValueAxis* axis : {AxisX, AxisY}) {
+    QFont labels = axis->labelsFont();
+    labels.setPointSize(points);
+    axis->setLabelsFont(labels);
+    QFont title = axis->titleFont();
+    title.setPointSize(points);
+    axis->setTitleFont(title);
+  }
+  QFont title = chart()->titleFont();
+  title.setPointSize(points + 2);
+  chart()->setTitleFont(title);
+}
+
+TAxisRange TMixtureChart::XRange() const { return Range(AxisX); }
+TAxisRange TMixtureChart::YRange() const { return Range(AxisY); }
+
+void TMixtureChart::SetRanges(TAxisRange x, TAxisRange y) {
+  AxisX->setRange(x.Min, x.Max);
+  AxisY->setRange(y.Min, y.Max);
+}
+
+void TMixtureChart::RememberZoomStart() {
+  if (!ZoomStart) ZoomStart = {XRange(), YRange()};
+}
+
+void TMixtureChart::ZoomIn() {
+  RememberZoomStart();
+  auto in = [](TAxisRange r) {
+    const double d = ZoomStep * (r.Max - r.Min);
+    return TAxisRange{r.Min + d, r.Max - d};
+  };
+  SetRanges(in(XRange()), in(YRange()));
+  ShowCurves();
+}
+
+void TMixtureChart::ZoomOut() {
+  RememberZoomStart();
+  auto out = [](TAxisRange r) {
+    const double d = ZoomStep * (r.Max - r.Min);
+    return TAxisRange{r.Min - d, r.Max + d};
+  };
+  SetRanges(out(XRange()), out(YRange()));
+  ShowCurves();
+}
+
+void TMixtureChart::ResetZoom() {
+  if (!ZoomStart) return;
+  SetRanges(ZoomStart->first, ZoomStart->second);
+  ZoomStart.reset();
+  ShowCurves();
+}
+
+void TMixtureChart::PanBy(QPointF pixels) {
+  const QRectF plot = chart()->plotArea();
+  if (plot.width() <= 0 || plot.height() <= 0) return;
+  const TAxisRange x = XRange(), y = YRange();
+  const double dx = -pixels.x() * (x.Max - x.Min) / plot.width();
+  const double dy = pixels.y() * (y.Max - y.Min) / plot.height();
+  const TAxisRange nx = Panned(x, dx, DataX), ny = Panned(y, dy, DataY);
+  if (nx == x && ny == y) return;
+  RememberZoomStart();
+  SetRanges(nx, ny);
+  ShowCurves();
+}
+
+void TMixtureChart::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return QChartView::mousePressEvent(event);
+  DragFrom = event->position();
+  event->accept();
+}
+
+void TMixtureChart::mouseMoveEvent(QMouseEvent* event) {
+  if (!DragFrom || !(event->buttons() & Qt::LeftButton)) return QChartView::mouseMoveEvent(event);
+  PanBy(event->position() - *DragFrom);
+  DragFrom = event->position();
+  event->accept();
+}
+
+void TMixtureChart::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return QChartView::mouseReleaseEvent(event);
+  DragFrom.reset();
+  event->accept();
+}
+
+void TMixtureChart::ShowCurves(bool full) {
+  const TAxisRange x = XRange();
+  const int columns = std::max(1, static_cast<int>(chart()->plotArea().width()));
+  const double columnWidth = (x.Max - x.Min) / columns;
+  for (std::size_t c = 0; c < Curves.size(); ++c) {
+    const QList<QPointF>& all = Curves[c];
+    QLineSeries* series = Lines[MixtureCurve + c - 1];
+    if (full || all.size() <= 4 * columns) {
+      series->replace(all);
+      continue;
+    }
+    // The grid ascends: the visible slice, with one point beyond each end so
+    // the curve runs to the plot's border.
+    auto first =
+        std::lower_bound(all.begin(), all.end(), x.Min, [](const QPointF& p, double v) { return p.x() < v; });
+    auto last =
+        std::upper_bound(first, all.end(), x.Max, [](double v, const QPointF& p) { return v < p.x(); });
+    if (first != all.begin()) --first;
+    if (last != all.end()) ++last;
+    QList<QPointF> shown;
+    shown.reserve(4 * columns + 4);
+    for (auto it = first; it != last;) {
+      const auto column = std::floor((it->x() - x.Min) / columnWidth);
+      auto end = it;
+      auto low = it, high = it;
+      while (end != last && std::floor((end->x() - x.Min) / columnWidth) == column) {
+        if (end->y() < low->y()) low = end;
+        if (end->y() > high->y()) high = end;
+        ++end;
+      }
+      // First, lowest, highest and last of the column, in their own order.
+      auto keep = {it, std::min(low, high), std::max(low, high), end - 1};
+      auto previous = last;
+      for (auto point : keep)
+        if (point != previous) {
+          shown.append(*point);
+          previous = point;
+        }
+      it = end;
+    }
+    series->replace(shown);
+  }
+}
+
+void TMixtureChart::WithExportColours(const std::function<void()>& paint) {
+  QLineSeries* mixture = Lines[MixtureCurve - 1];
+  QLineSeries* marker = Lines[NoiseMarker - 1];
+  auto recolour = [&](QRgb argb) {
+    for (QLineSeries* series : {mixture, marker}) {
+      QPen pen = series->pen();
+      pen.setColor(QColor::fromRgba(argb));
+      series->setPen(pen);
+    }
+  };
+  recolour(ChartExportGrey);
+  struct TRestore {
+    std::function<void()> Fn;
+    ~TRestore() { Fn(); }
+  } restore{[&] { recolour(ChartWhite); }};
+  paint();
+}
+
+void TMixtureChart::WithFullCurves(const std::function<void()>& paint) {
+  ShowCurves(true);
+  struct TRestore {
+    TMixtureChart* Chart;
+    ~TRestore() { Chart->ShowCurves(); }
+  } restore{this};
+  paint();
+}
+
+void TMixtureChart::SetPictureSize(QSize size) {
+  resize(size);
+  chart()->resize(size);
+}
+
+QSize TMixtureChart::PictureSize() const { return chart()->size().toSize(); }
+
+void TMixtureChart::Paint(QPainter& painter, const QRectF& target) {
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setRenderHint(QPainter::TextAntialiasing);
+  scene()->render(&painter, target, chart()->sceneBoundingRect());
+}
+
+QImage TMixtureChart::Picture() {
+  const QSize size = PictureSize();
+  QImage image(size.expandedTo({1, 1}), QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  WithExportColours([&] {
+    QPainter painter(&image);
+    Paint(painter, QRectF(QPointF(0, 0), QSizeF(size)));
+  });
+  return image;
+}
+
+}  // namespace quillon

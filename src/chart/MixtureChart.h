@@ -1,0 +1,149 @@
+#pragma once
+// The mixture-model chart: one fitted sample's histogram with the mixture,
+// its weighted components and the noise marker drawn over it. Every use of
+// Qt Charts stays in this class, so the pages and the figure writers never
+// touch a series themselves.
+#include <QChartView>
+#include <QImage>
+#include <QPointF>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "core/Records.h"
+
+QT_BEGIN_NAMESPACE
+class QAbstractSeries;
+class QAreaSeries;
+class QLineSeries;
+class QValueAxis;
+class QXYSeries;
+QT_END_NAMESPACE
+
+namespace quillon {
+
+// Positions of the fixed series; other parts refer to series by position.
+// Series behind the noise marker are intersection markers, removed at every
+// redraw.
+enum TChartSeries : int {
+  HistogramBars = 0,
+  HistogramPoints = 1,
+  MixtureCurve = 2,
+  FirstComponentCurve = 3,
+  NoiseMarker = 13,
+  FixedSeriesCount = 14,
+};
+inline constexpr int MaxChartComponents = 10;
+inline constexpr int ChartGridPoints = 10000;
+
+inline constexpr QRgb ChartWhite = 0xFFFFFFFF;
+inline constexpr QRgb ChartExportGrey = 0xFFC8C8C8;
+inline constexpr QRgb ChartBarColour = 0xCCA0A0A0;  // A0A0A0 with 20 % transparency
+inline constexpr QRgb ChartLabelBackground = 0xFFFCFCF6;
+
+struct TAxisRange {
+  double Min = 0;
+  double Max = 0;
+  friend bool operator==(const TAxisRange&, const TAxisRange&) = default;
+};
+
+class TMixtureChart : public QChartView {
+  Q_OBJECT
+
+ public:
+  explicit TMixtureChart(QWidget* parent = nullptr);
+
+  // The fixed series and the markers, in chart order.
+  int SeriesCount() const;
+  QAbstractSeries* SeriesAt(int position) const;
+  // The points of a series; for the bars, the outline they are filled under;
+  // for the curves, all 10,000 grid points (the screen shows at most a few
+  // per pixel column of them, see ShownPointsAt).
+  QList<QPointF> PointsAt(int position) const;
+  QList<QPointF> ShownPointsAt(int position) const;
+  // The pen colour of a line series; the fill colour of the bars.
+  QColor ColourAt(int position) const;
+  QString Title() const;
+
+  // Redraws for one sample: histogram, mixture, components and either the
+  // noise marker at r.Noise (none when NaN) or, with markAll, a marker at
+  // every stored intersection. curvePeak is the height of marker lines.
+  void Draw(const TFitResult& r, double curvePeak, bool markAll);
+  // One labelled intersection marker; raised puts its label at 8 % of top.
+  void AddIntersectionMark(bool raised, float x, float top);
+  // The noise marker alone, as the noise level selection places it.
+  void SetNoiseMarker(double level, double curvePeak);
+  // Opaque ARGB colours of the component curves, component k at position 3 + k.
+  void SetComponentColours(const std::vector<std::uint32_t>& argb);
+  // Empties every series, removes the markers, sets the title to three blanks
+  // and lets the left axis follow the data again.
+  void Clear();
+
+  // Plot settings; they survive redraws.
+  void SetGridVisible(bool visible);
+  void SetBarsVisible(bool visible);
+  // Each bar its own palette colour instead of the series colour.
+  void SetPerBarColours(bool perBar);
+  bool PerBarColours() const { return PerBar; }
+  void SetFontSize(int points);
+
+  // Each axis narrows (widens) by 20 % of its width at each end; ResetZoom
+  // returns both to the ranges they had before the first step.
+  void ZoomIn();
+  void ZoomOut();
+  void ResetZoom();
+  // Moves the view by a distance in pixels, staying within the data.
+  void PanBy(QPointF pixels);
+  TAxisRange XRange() const;
+  TAxisRange YRange() const;
+  void SetRanges(TAxisRange x, TAxisRange y);
+
+  // Runs paint with the mixture curve and the noise marker in light grey, as
+  // every picture of the chart shows them, and restores white afterwards.
+  void WithExportColours(const std::function<void()>& paint);
+  // Runs paint with every grid point of the curves in their series, for
+  // vector pictures that keep their detail when enlarged.
+  void WithFullCurves(const std::function<void()>& paint);
+  // Sizes the chart for painting without showing the view.
+  void SetPictureSize(QSize size);
+  QSize PictureSize() const;
+  // Paints the chart as it is drawn now (no recolouring) into target.
+  void Paint(QPainter& painter, const QRectF& target);
+  // The picture for the clipboard or a PNG: export colours, current size,
+  // transparent where the chart paints nothing.
+  QImage Picture();
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  QLineSeries* AddMarkerSeries(const QList<QPointF>& points, bool labelled);
+  void RemoveMarkerSeries();
+  void ApplyBarBrush();
+  void RememberZoomStart();
+  // Hands the curves to their series: the points within the visible range,
+  // thinned to the first, lowest, highest and last of each pixel column, or
+  // every point with full.
+  void ShowCurves(bool full = false);
+
+  QValueAxis* AxisX = nullptr;
+  QValueAxis* AxisY = nullptr;
+  QAreaSeries* Bars = nullptr;
+  QLineSeries* BarOutline = nullptr;
+  std::vector<QLineSeries*> Lines;  // positions 1 .. 13 at index position - 1
+  bool PerBar = false;
+  std::vector<double> BarEdges;
+  std::vector<QList<QPointF>>
+      Curves;  // positions 2 .. 12 at index position - 2  // left, right of each bar, in data units
+  TAxisRange DataX{0, 1}, DataY{0, 1};
+  std::optional<std::pair<TAxisRange, TAxisRange>> ZoomStart;
+  std::optional<QPointF> DragFrom;
+};
+
+// The chart's own palette for bars with colours of their own.
+QColor BarPaletteColour(int bar);
+
+}  // namespace quillon

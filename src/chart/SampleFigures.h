@@ -1,0 +1,29 @@
+#pragma once
+// One figure per fitted sample, as automatic saving writes them.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "FigureFile.h"
+#include "run/Analysis.h"
+
+namespace quillon {
+
+class TMixtureChart;
+
+struct TSampleFigures {
+  std::vector<std::string> Files;  // written, in sample order
+  std::string Error;               // the first failure; saving stops there
+};
+
+// The caption of sample v in figure names: the summarised sample's label, or
+// the column name for individual samples.
+std::string FigureCaption(const TAnalysis& analysis, int sample);
+
+// For every sample v in order: show(v) draws it on chart, then the chart is
+// saved as folder + name + " (" + caption + ")." + extension, with the folder
+// and analysis name of the last run. The chart is left showing the last one.
+TSampleFigures WriteSampleFigures(TMixtureChart& chart, const TAnalysis& analysis, TFigureFormat format,
+                                  const std::function<void(int sample)>& show);
+
+}  // namespace quillon

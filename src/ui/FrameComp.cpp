@@ -1,0 +1,377 @@
+#include "FrameComp.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QEvent>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "MixtureChart.h"
+
+namespace quillon {
+
+namespace {
+
+constexpr int SampleItemFontSize = 11;
+const char* const FigureFilters =
+    "Portable Network Graphics [*.png] (*.png);;Scalable Vector Graphics [*.svg] (*.svg);;"
+    "Portable Document Format [*.pdf] (*.pdf);;Enhanced Metafile [*.emf] (*.emf)";
+
+template <typename T>
+T* Named(T* widget, const char* name) {
+  widget->setObjectName(name);
+  return widget;
+}
+
+QToolButton* SmallButton(const char* name, const QString& text, const QString& tip) {
+  auto* button = Named(new QToolButton, name);
+  button->setText(text);
+  button->setToolTip(tip);
+  button->setAutoRaise(false);
+  button->setFixedSize(24, 24);
+  return button;
+}
+
+}  // namespace
+
+TCompFrame::TCompFrame(const TAnalysis& analysis, QWidget* parent) : QWidget(parent), Analysis(analysis) {
+  setObjectName("FrameComp");
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(6, 6, 6, 6);
+  layout->addWidget(BuildChoices());
+  layout->addWidget(BuildChartSide(), 1);
+}
+
+QWidget* TCompFrame::BuildChoices() {
+  auto* column = new QWidget;
+  column->setObjectName("PanelChoices");
+  column->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+  auto* layout = new QVBoxLayout(column);
+  layout->setContentsMargins(0, 0, 0, 0);
+
+  auto* noise = Named(new QGroupBox("Noise level"), "GroupNoiseLev");
+  auto* noiseLayout = new QVBoxLayout(noise);
+  auto method = [&](const char* name, const char* text, QLabel** level, const char* levelName) {
+    auto* radio = Named(new QRadioButton(text), name);
+    noiseLayout->addWidget(radio);
+    if (level) {
+      // What this method would give, so a user sees at a glance when it
+      // keeps only a few rows.
+      *level = Named(new QLabel, levelName);
+      (*level)->setIndent(20);
+      (*level)->setWordWrap(true);
+      QFont small = (*level)->font();
+      small.setPointSizeF(small.pointSizeF() * 0.85);
+      (*level)->setFont(small);
+      (*level)->setEnabled(false);
+      (*level)->hide();
+      noiseLayout->addWidget(*level);
+    }
+    connect(radio, &QRadioButton::toggled, this, [this](bool on) {
+      if (on) RFindNoiseTop3Change();
+    });
+    return radio;
+  };
+  RFindNoiseKMeans = method("RFindNoiseKMeans", "K-means", &LevelKMeans, "LabelLevelKMeans");
+  RFindNoiseTop3 = method("RFindNoiseTop3", "Top-3", &LevelTop3, "LabelLevelTop3");
+  RFindNoiseFirst = method("RFindNoiseFirst", "First component", &LevelFirst, "LabelLevelFirst");
+  RFindNoiseManual = method("RFindNoiseManual", "Manual", nullptr, nullptr);
+  {
+    const QSignalBlocker blocker(RFindNoiseKMeans);
+    RFindNoiseKMeans->setChecked(true);
+  }
+  EditFixedNoiseLev = Named(new QComboBox, "EditFixedNoiseLev");
+  EditFixedNoiseLev->setEnabled(false);
+  noiseLayout->addWidget(EditFixedNoiseLev);
+  connect(EditFixedNoiseLev, &QComboBox::currentIndexChanged, this, [this] { EditFixedNoiseLevChange(); });
+  layout->addWidget(noise);
+
+  auto* filtration = Named(new QGroupBox("Filtration"), "GroupFiltMethod");
+  auto* filtrationLayout = new QVBoxLayout(filtration);
+  auto filter = [&](const char* name, const char* text) {
+    auto* radio = Named(new QRadioButton(text), name);
+    filtrationLayout->addWidget(radio);
+    connect(radio, &QRadioButton::toggled, this, [this](bool on) {
+      if (on) RFilterLowChange();
+    });
+    return radio;
+  };
+  RFilterLow = filter("RFilterLow", "Remove low values");
+  RFilterHigh = filter("RFilterHigh", "Remove high values");
+  RFilterAddCol = filter("RFilterAddCol", "Add result into new column");
+  {
+    const QSignalBlocker blocker(RFilterLow);
+    RFilterLow->setChecked(true);
+  }
+  layout->addWidget(filtration);
+
+  // The t-test filtration: only the settings file switches it on; its
+  // controls stay hidden.
+  Panel4 = Named(new QGroupBox("Filtration method"), "Panel4");
+  auto* testLayout = new QVBoxLayout(Panel4);
+  RFilterSimple = Named(new QRadioButton("Classic"), "RFilterSimple");
+  RFilterTtest = Named(new QRadioButton("t-test filtering"), "RFilterTtest");
+  RFilterSimple->setChecked(true);
+  CMultiTest = Named(new QCheckBox("Multiple testing correction"), "CMultiTest");
+  Label8 = Named(new QLabel("significance level:"), "Label8");
+  SigLevel = Named(new QComboBox, "SigLevel");
+  SigLevel->addItems({"0.1", "0.05", "0.01", "0.001", ""});
+  SigLevel->setCurrentIndex(1);
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{RFilterSimple, RFilterTtest, CMultiTest, Label8, SigLevel})
+    testLayout->addWidget(w);
+  for (QWidget* w : std::initializer_list<QWidget*>{CMultiTest, Label8, SigLevel}) w->setEnabled(false);
+  connect(RFilterTtest, &QRadioButton::toggled, this, [this] { RFilterTtestChange(); });
+  Panel4->hide();
+  layout->addWidget(Panel4);
+  layout->addStretch(1);
+  return column;
+}
+
+QWidget* TCompFrame::BuildChartSide() {
+  auto* side = new QWidget;
+  auto* layout = new QVBoxLayout(side);
+  layout->setContentsMargins(0, 0, 0, 0);
+  auto* tools = new QHBoxLayout;
+  ChartCombo = Named(new QComboBox, "ChartCombo");
+  ChartCombo->setMinimumWidth(160);
+  ChartCombo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  connect(ChartCombo, &QComboBox::currentIndexChanged, this, [this] { ChartComboChange(); });
+  auto* zoomIn = SmallButton("SpeedButton2", "+", "Zoom in");
+  auto* zoomOut = SmallButton("SpeedButton1", "-", "Zoom out");
+  auto* zoomReset = SmallButton("SpeedButton3", QString(QChar(0x21BA)), "Undo all zooming");
+  auto* save = Named(new QPushButton("save"), "BSavePlot");
+  auto* copy = Named(new QPushButton("copy"), "BCopyPlot");
+  auto* settings = Named(new QPushButton("plot settings"), "Button1");
+  auto* details = Named(new QPushButton("Detailed results"), "BResDetails");
+  tools->addWidget(ChartCombo);
+  tools->addSpacing(8);
+  for (QWidget* w : std::initializer_list<QWidget*>{zoomIn, zoomOut, zoomReset}) tools->addWidget(w);
+  tools->addStretch(1);
+  for (QWidget* w : std::initializer_list<QWidget*>{save, copy, settings, details}) tools->addWidget(w);
+  layout->addLayout(tools);
+
+  Chart1 = Named(new TMixtureChart, "Chart1");
+  Chart1->setMinimumSize(360, 240);
+  layout->addWidget(Chart1, 1);
+  PanelPlotSettings = BuildPlotSettings(Chart1);
+  Chart1->installEventFilter(this);
+
+  connect(zoomIn, &QToolButton::clicked, Chart1, &TMixtureChart::ZoomIn);
+  connect(zoomOut, &QToolButton::clicked, Chart1, &TMixtureChart::ZoomOut);
+  connect(zoomReset, &QToolButton::clicked, Chart1, &TMixtureChart::ResetZoom);
+  connect(save, &QPushButton::clicked, this, [this] { BSavePlotClick(); });
+  connect(copy, &QPushButton::clicked, this, [this] { BCopyPlotClick(); });
+  connect(settings, &QPushButton::clicked, this, [this] {
+    PanelPlotSettings->setVisible(!PanelPlotSettings->isVisible());
+    PlacePlotSettings();
+    PanelPlotSettings->raise();
+  });
+  connect(details, &QPushButton::clicked, this, &TCompFrame::DetailsRequested);
+  return side;
+}
+
+QWidget* TCompFrame::BuildPlotSettings(QWidget* parent) {
+  auto* panel = Named(new QFrame(parent), "PanelPlotSettings");
+  panel->setFrameShape(QFrame::StyledPanel);
+  panel->setAutoFillBackground(true);
+  auto* layout = new QVBoxLayout(panel);
+  auto* top = new QHBoxLayout;
+  top->addWidget(new QLabel("<b>Plot settings</b>"));
+  top->addStretch(1);
+  auto* close = Named(new QToolButton, "Button2");
+  close->setText("x");
+  top->addWidget(close);
+  layout->addLayout(top);
+  CheckShowGrid = Named(new QCheckBox("Show grid"), "CheckShowGrid");
+  CheckShowGrid->setChecked(true);
+  CInterMarkAll = Named(new QCheckBox("Mark all intersections"), "CInterMarkAll");
+  CheckShowBars = Named(new QCheckBox("Show bars"), "CheckShowBars");
+  CheckShowBars->setChecked(true);
+  CheckTransBars = Named(new QCheckBox("Transparent bars"), "CheckTransBars");
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{CheckShowGrid, CInterMarkAll, CheckShowBars, CheckTransBars})
+    layout->addWidget(w);
+  auto* font = new QHBoxLayout;
+  font->addWidget(new QLabel("Font size"));
+  SpinFontSize = Named(new QSpinBox, "SpinFontSize");
+  SpinFontSize->setRange(6, 25);
+  SpinFontSize->setValue(8);
+  font->addWidget(SpinFontSize);
+  font->addStretch(1);
+  layout->addLayout(font);
+  panel->adjustSize();
+  panel->hide();
+
+  connect(close, &QToolButton::clicked, panel, &QWidget::hide);
+  connect(CheckShowGrid, &QCheckBox::toggled, Chart1, &TMixtureChart::SetGridVisible);
+  connect(CInterMarkAll, &QCheckBox::toggled, this, [this] { ChartComboChange(); });
+  connect(CheckShowBars, &QCheckBox::toggled, this, [this](bool on) {
+    Chart1->SetBarsVisible(on);
+    CheckTransBars->setEnabled(on);
+  });
+  // Each change sets per-bar colouring to the opposite of the box; before the
+  // first change the bars share the series colour, whatever the box shows.
+  connect(CheckTransBars, &QCheckBox::toggled, this, [this](bool on) { Chart1->SetPerBarColours(!on); });
+  connect(SpinFontSize, &QSpinBox::valueChanged, Chart1, &TMixtureChart::SetFontSize);
+  return panel;
+}
+
+void TCompFrame::PlacePlotSettings() {
+  PanelPlotSettings->adjustSize();
+  PanelPlotSettings->move(Chart1->width() - PanelPlotSettings->width() - 8, 8);
+}
+
+bool TCompFrame::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == Chart1 && event->type() == QEvent::Resize) PlacePlotSettings();
+  return QWidget::eventFilter(watched, event);
+}
+
+TNoiseChoice TCompFrame::NoiseChoice() const {
+  TNoiseChoice choice;
+  choice.Method = RFindNoiseTop3->isChecked()     ? TNoiseMethod::Top3
+                  : RFindNoiseFirst->isChecked()  ? TNoiseMethod::First
+                  : RFindNoiseManual->isChecked() ? TNoiseMethod::Manual
+                                                  : TNoiseMethod::KMeans;
+  choice.ManualCount = EditFixedNoiseLev->count();
+  choice.ManualIndex = EditFixedNoiseLev->currentIndex();
+  choice.Filtration = RFilterHigh->isChecked()     ? TFiltrationMethod::RemoveHigh
+                      : RFilterAddCol->isChecked() ? TFiltrationMethod::AddColumn
+                                                   : TFiltrationMethod::RemoveLow;
+  return choice;
+}
+
+TFiltrationSettings TCompFrame::FiltrationSettings() const {
+  TFiltrationSettings settings;
+  settings.TTest = RFilterTtest->isChecked();
+  settings.MultipleTesting = CMultiTest->isChecked();
+  settings.SigLevelText = SigLevel->currentText().toStdString();
+  return settings;
+}
+
+bool TCompFrame::MarkAllIntersections() const { return CInterMarkAll->isChecked(); }
+
+void TCompFrame::SetMarkAllIntersections(bool markAll) { CInterMarkAll->setChecked(markAll); }
+
+void TCompFrame::ShowAssembly(const TAssembly& assembly) {
+  {
+    const QSignalBlocker blocker(EditFixedNoiseLev);
+    EditFixedNoiseLev->clear();
+    for (const std::string& item : assembly.ManualLevelItems)
+      EditFixedNoiseLev->addItem(QString::fromStdString(item));
+    EditFixedNoiseLev->setCurrentIndex(assembly.ManualSelected);
+  }
+  {
+    const QSignalBlocker blocker(ChartCombo);
+    ChartCombo->clear();
+    QFont font = ChartCombo->font();
+    font.setPointSize(SampleItemFontSize);
+    for (const std::string& item : assembly.ChartItems) {
+      ChartCombo->addItem(QString::fromLocal8Bit(item));
+      ChartCombo->setItemData(ChartCombo->count() - 1, font, Qt::FontRole);
+    }
+    ChartCombo->setCurrentIndex(ChartCombo->count() > 0 ? 0 : -1);
+  }
+  ChartComboChange();
+}
+
+void TCompFrame::ShowNoiseSelection(const TNoiseSelection& selection) {
+  if (!selection.Ran) return;
+  if (!selection.Colours.empty()) Chart1->SetComponentColours(selection.Colours);
+  Chart1->SetNoiseMarker(selection.Level, Analysis.CurvePeak);
+}
+
+void TCompFrame::ClearResults() {
+  Chart1->Clear();
+  ClearSampleList();
+  const QSignalBlocker blocker(EditFixedNoiseLev);
+  EditFixedNoiseLev->clear();
+}
+
+void TCompFrame::ClearSampleList() {
+  const QSignalBlocker blocker(ChartCombo);
+  ChartCombo->clear();
+}
+
+void TCompFrame::SetIdleState(bool severalIndividualSamples) {
+  for (QRadioButton* radio : {RFindNoiseKMeans, RFindNoiseTop3, RFindNoiseManual})
+    radio->setEnabled(!severalIndividualSamples);
+  if (severalIndividualSamples) {
+    // The run's own selection follows; checking the box must not start another.
+    const QSignalBlocker blocker(RFindNoiseFirst);
+    RFindNoiseFirst->setChecked(true);
+    EditFixedNoiseLev->setEnabled(false);
+  }
+}
+
+void TCompFrame::ChartComboChange() {
+  const int count = ChartCombo->count();
+  if (count == 0) return;
+  int s = ChartCombo->currentIndex();
+  if (s < 0) s = count - 1;
+  if (s >= static_cast<int>(Analysis.FitResults.size())) return;
+  Chart1->Draw(Analysis.FitResults[s], Analysis.CurvePeak, CInterMarkAll->isChecked());
+}
+
+void TCompFrame::RFindNoiseTop3Change() {
+  EditFixedNoiseLev->setEnabled(RFindNoiseManual->isChecked());
+  emit NoiseChoiceChanged();
+}
+
+void TCompFrame::EditFixedNoiseLevChange() {
+  if (isVisible()) emit NoiseChoiceChanged();
+}
+
+void TCompFrame::RFilterLowChange() {
+  if (isVisible()) emit NoiseChoiceChanged();
+}
+
+void TCompFrame::RFilterTtestChange() {
+  const bool on = RFilterTtest->isChecked();
+  for (QWidget* w : std::initializer_list<QWidget*>{CMultiTest, Label8, SigLevel}) w->setEnabled(on);
+}
+
+void TCompFrame::BCopyPlotClick() { QApplication::clipboard()->setImage(Chart1->Picture()); }
+
+void TCompFrame::BSavePlotClick() {
+  QFileDialog dialog(this, QString(), QString(), FigureFilters);
+  dialog.setObjectName("SaveDialogChart");
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setDefaultSuffix("png");
+  dialog.setOption(QFileDialog::DontUseNativeDialog,
+                   QApplication::testAttribute(Qt::AA_DontUseNativeDialogs));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  QString name = dialog.selectedFiles().front();
+  auto format = FigureFormatOfName(name);
+  if (!format) {
+    name += ".png";
+    format = TFigureFormat::Png;
+  }
+  const QString error = SaveChartFigure(*Chart1, name, *format);
+  if (!error.isEmpty()) QMessageBox::critical(this, QApplication::applicationDisplayName(), error);
+}
+
+TSampleFigures TCompFrame::SaveFigures(TFigureFormat format) {
+  // A page never shown has no size yet; its figures take the usual one.
+  if (Chart1->width() < 200 || Chart1->height() < 150) Chart1->SetPictureSize({800, 500});
+  return WriteSampleFigures(*Chart1, Analysis, format, [this](int sample) {
+    {
+      const QSignalBlocker blocker(ChartCombo);
+      ChartCombo->setCurrentIndex(sample);
+    }
+    ChartComboChange();
+  });
+}
+
+}  // namespace quillon

@@ -1,0 +1,100 @@
+#pragma once
+// The "Mixture model" page: the noise level and filtration choices on the
+// left, the chart of one fitted sample with its tools on the right. The page
+// shows what the main window hands it and emits intents; the noise level
+// selection itself runs where the analysis lives.
+#include <QWidget>
+
+#include "FigureFile.h"
+#include "SampleFigures.h"
+#include "core/AnalysisSettings.h"
+#include "fitting/ModelSelection.h"
+#include "noise/NoiseLevel.h"
+#include "run/Analysis.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class QToolButton;
+class QGroupBox;
+
+namespace quillon {
+
+class TMixtureChart;
+
+class TCompFrame : public QWidget {
+  Q_OBJECT
+
+ public:
+  // analysis: read when the chart is drawn; it outlives the page.
+  explicit TCompFrame(const TAnalysis& analysis, QWidget* parent = nullptr);
+
+  TMixtureChart& Chart() const { return *Chart1; }
+
+  // The page's choices when a noise level selection or filtration starts.
+  TNoiseChoice NoiseChoice() const;
+  TFiltrationSettings FiltrationSettings() const;
+  bool MarkAllIntersections() const;
+  void SetMarkAllIntersections(bool markAll);
+
+  // The end of a run: the sample list (item 0 chosen and drawn) and the
+  // manual noise level list.
+  void ShowAssembly(const TAssembly& assembly);
+  // Colours of the component curves and the noise marker, as a selection chose.
+  void ShowNoiseSelection(const TNoiseSelection& selection);
+  // Clearing the results: chart, sample list and manual list emptied.
+  void ClearResults();
+  // The start of a run empties the sample list.
+  void ClearSampleList();
+  // After a run: with several individual samples only "First component"
+  // can be chosen (and is), otherwise every method.
+  void SetIdleState(bool severalIndividualSamples);
+
+  // Draws every sample in turn, saving each as a figure next to the input.
+  TSampleFigures SaveFigures(TFigureFormat format);
+
+ signals:
+  // A method, the manual entry or the filtration changed: select the level again.
+  void NoiseChoiceChanged();
+  // "Detailed results": show the fit details window.
+  void DetailsRequested();
+
+ public slots:
+  void ChartComboChange();
+
+ private:
+  void RFindNoiseTop3Change();
+  void EditFixedNoiseLevChange();
+  void RFilterLowChange();
+  void RFilterTtestChange();
+  void BCopyPlotClick();
+  void BSavePlotClick();
+  QWidget* BuildChoices();
+  QWidget* BuildChartSide();
+  QWidget* BuildPlotSettings(QWidget* parent);
+  void PlacePlotSettings();
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+  const TAnalysis& Analysis;
+  TMixtureChart* Chart1 = nullptr;
+  QRadioButton *RFindNoiseKMeans = nullptr, *RFindNoiseTop3 = nullptr, *RFindNoiseFirst = nullptr,
+               *RFindNoiseManual = nullptr;
+  QLabel *LevelKMeans = nullptr, *LevelTop3 = nullptr, *LevelFirst = nullptr;
+  QComboBox* EditFixedNoiseLev = nullptr;
+  QRadioButton *RFilterLow = nullptr, *RFilterHigh = nullptr, *RFilterAddCol = nullptr;
+  QGroupBox* Panel4 = nullptr;
+  QRadioButton *RFilterSimple = nullptr, *RFilterTtest = nullptr;
+  QCheckBox* CMultiTest = nullptr;
+  QLabel* Label8 = nullptr;
+  QComboBox* SigLevel = nullptr;
+  QComboBox* ChartCombo = nullptr;
+  QWidget* PanelPlotSettings = nullptr;
+  QCheckBox *CheckShowGrid = nullptr, *CInterMarkAll = nullptr, *CheckShowBars = nullptr,
+            *CheckTransBars = nullptr;
+  QSpinBox* SpinFontSize = nullptr;
+};
+
+}  // namespace quillon

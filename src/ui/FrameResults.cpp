@@ -1,0 +1,53 @@
+#include "FrameResults.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "GridTableModel.h"
+
+namespace quillon {
+
+TResultsFrame::TResultsFrame(const TAnalysis& analysis, QWidget* parent)
+    : QWidget(parent), Analysis(analysis) {
+  setObjectName("FrameResults");
+  auto* layout = new QVBoxLayout(this);
+  Model = new TGridTableModel(analysis.FilteredTable, {}, this);
+  Grid = new QTableView;
+  Grid->setObjectName("FilteredTab");
+  Grid->setModel(Model);
+  SetUpResultGrid(*Grid, 11);
+  layout->addWidget(Grid, 1);
+
+  auto* bottom = new QHBoxLayout;
+  LabelSummary = new QLabel("Filtered rows:");
+  LabelSummary->setObjectName("LabelSummary");
+  auto* copy = new QPushButton("Copy table");
+  copy->setObjectName("BCopyTab");
+  auto* save = new QPushButton("Save table");
+  save->setObjectName("BSaveTab");
+  bottom->addWidget(LabelSummary, 1);
+  bottom->addWidget(copy);
+  bottom->addWidget(save);
+  layout->addLayout(bottom);
+  connect(copy, &QPushButton::clicked, this,
+          [this] { CopyTableToClipboard(Analysis.FilteredTable, Analysis.DecimSym); });
+  connect(save, &QPushButton::clicked, this,
+          [this] { SaveTableAs(this, Analysis.FilteredTable, Analysis.DecimSym, SaveFolder, AskFileName); });
+}
+
+void TResultsFrame::ShowFiltration(const TFiltrationOutcome& outcome) {
+  if (!outcome.Done) return;
+  Model->Refresh();
+  FitHeaderTitles(*Grid);
+  LabelSummary->setText(QString::fromLocal8Bit(outcome.Summary));
+}
+
+void TResultsFrame::ClearResults() {
+  Model->Refresh();
+  LabelSummary->setText("Filtered rows:");
+}
+
+}  // namespace quillon

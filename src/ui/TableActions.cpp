@@ -1,0 +1,64 @@
+#include "TableActions.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QMessageBox>
+#include <QTableView>
+#include <algorithm>
+
+namespace quillon {
+
+void CopyTableToClipboard(const TGridTable& table, TDecimalSymbol symbol) {
+  const std::string text = GridTableText(table, symbol);
+  QApplication::clipboard()->setText(
+      QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+QString AskTableFileName(QWidget* parent, const QString& folder) {
+  QFileDialog dialog(parent, QString(), folder, "Text [*.txt] (*.txt)");
+  dialog.setObjectName("SaveDialog");
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setDefaultSuffix("txt");
+  dialog.setOption(QFileDialog::DontUseNativeDialog,
+                   QApplication::testAttribute(Qt::AA_DontUseNativeDialogs));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return dialog.selectedFiles().front();
+}
+
+QString SaveTableAs(QWidget* parent, const TGridTable& table, TDecimalSymbol symbol, const QString& folder,
+                    const TAskFileName& ask) {
+  const QString name = ask(parent, folder);
+  if (name.isEmpty()) return {};
+  const std::string error = SaveGridTable(table, QFile::encodeName(name).toStdString(), symbol);
+  if (!error.empty()) {
+    QMessageBox::critical(parent, QApplication::applicationDisplayName(), QString::fromLocal8Bit(error));
+    return {};
+  }
+  return name;
+}
+
+void FitHeaderTitles(QTableView& grid) {
+  // Columns are 70 wide unless their title needs more.
+  QHeaderView* header = grid.horizontalHeader();
+  for (int c = 0; c < header->count(); ++c)
+    header->resizeSection(c, std::max(70, header->fontMetrics().horizontalAdvance(
+                                              grid.model()->headerData(c, Qt::Horizontal).toString()) +
+                                              16));
+}
+
+void SetUpResultGrid(QTableView& grid, int fontPoints) {
+  QFont font = grid.font();
+  font.setPointSize(fontPoints);
+  grid.setFont(font);
+  grid.verticalHeader()->setMinimumSectionSize(1);
+  grid.verticalHeader()->setDefaultSectionSize(21);
+  grid.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  grid.horizontalHeader()->setDefaultSectionSize(70);
+  grid.horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+  grid.setEditTriggers(QAbstractItemView::NoEditTriggers);
+  grid.setSelectionMode(QAbstractItemView::ContiguousSelection);
+}
+
+}  // namespace quillon

@@ -1,0 +1,250 @@
+#include <QFile>
+#include <QPainter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QSvgRenderer>
+#include <QXmlStreamReader>
+#include <QtTest>
+#include <cstring>
+
+#include "ChartTesting.h"
+#include "FigureFile.h"
+#include "MixtureChart.h"
+#include "TempFolder.h"
+
+using namespace quillon;
+
+namespace {
+
+struct TEmfRecord {
+  quint32 Type;
+  quint32 Size;
+  qsizetype Offset;
+};
+
+constexpr quint32 EmrHeader = 1, EmrPolyline = 4, EmrEof = 14, EmrPolyPolygon = 8, EmrExtTextOutW = 84,
+                  EmrPolyline16 = 87, EmrPolyPolygon16 = 91;
+
+qint32 Int32At(const QByteArray& bytes, qsizetype offset) {
+  qint32 value;
+  std::memcpy(&value, bytes.constData() + offset, sizeof value);
+  return value;
+}
+
+// A chart of a two-group sample at a known size, its noise level at 4.
+void DrawExample(TMixtureChart& chart) {
+  chart.SetPictureSize({800, 500});
+  chart.SetComponentColours({0xFFFD5757, 0xFF87E7A2});
+  chart.Draw(testing::TwoGroupResult(2000), 200.0, false);
+}
+
+struct TSvgPath {
+  QString Stroke;
+  QList<QPointF> Points;
+  QRectF Extent() const {
+    QPolygonF polygon(Points);
+    return polygon.boundingRect();
+  }
+};
+
+// The stroked paths of an SVG file with their points (move and line commands).
+QList<TSvgPath> StrokedPaths(const QString& fileName) {
+  QFile file(fileName);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  QXmlStreamReader xml(&file);
+  QList<TSvgPath> paths;
+  static const QRegularExpression number(R"([-+]?\d*\.?\d+(?:[eE][-+]?\d+)?)");
+  while (!xml.atEnd()) {
+    if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != QLatin1String("path")) continue;
+    const QString stroke = xml.attributes().value("stroke").toString();
+    if (stroke.isEmpty() || stroke == "none") continue;
+    TSvgPath path{stroke.toUpper(), {}};
+    QList<double> values;
+    for (auto it = number.globalMatch(xml.attributes().value("d").toString()); it.hasNext();)
+      values << it.next().captured().toDouble();
+    for (qsizetype i = 0; i + 1 < values.size(); i += 2) path.Points << QPointF(values[i], values[i + 1]);
+    paths << path;
+  }
+  return paths;
+}
+
+}  // namespace
+
+class FigureFileTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void formatFollowsTheExtension_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("format");
+    QTest::addRow("png") << "a.png" << int(TFigureFormat::Png);
+    QTest::addRow("upper case svg") << "dir.x/a.SVG" << int(TFigureFormat::Svg);
+    QTest::addRow("pdf") << "a b.pdf" << int(TFigureFormat::Pdf);
+    QTest::addRow("emf") << "a.emf" << int(TFigureFormat::Emf);
+    QTest::addRow("other") << "a.txt" << -1;
+    QTest::addRow("none") << "a" << -1;
+  }
+  void formatFollowsTheExtension() {
+    QFETCH(QString, name);
+    QFETCH(int, format);
+    const auto found = FigureFormatOfName(name);
+    QCOMPARE(found ? int(*found) : -1, format);
+  }
+
+  void everyFormatWritesAReadableFile() {
+    quillon::test::TTempFolder folder;
+    TMixtureChart chart;
+    DrawExample(chart);
+    const QString base = QString::fromStdString(folder.File("figure"));
+    for (TFigureFormat format :
+         {TFigureFormat::Png, TFigureFormat::Svg, TFigureFormat::Pdf, TFigureFormat::Emf}) {
+      const QString name = base + "." + FigureExtension(format);
+      QCOMPARE(SaveChartFigure(chart, name, format), QString());
+      QVERIFY2(QFileInfo(name).size() > 1000, qPrintable(name));
+      QFile::remove(QUILLON_BUILD_FOLDER "/chart-figure." + FigureExtension(format));
+      QFile::copy(name, QUILLON_BUILD_FOLDER "/chart-figure." + FigureExtension(format));
+    }
+    QCOMPARE(QImage(base + ".png").size(), QSize(800, 500));
+    QVERIFY(QSvgRenderer(base + ".svg").isValid());
+    QFile pdf(base + ".pdf");
+    QVERIFY(pdf.open(QIODevice::ReadOnly));
+    QVERIFY(pdf.readAll().startsWith("%PDF"));
+    // The screen keeps its white curves.
+    QCOMPARE(chart.ColourAt(MixtureCurve).rgba(), ChartWhite);
+  }
+
+  void unwritableFileIsReported_data() {
+    QTest::addColumn<int>("format");
+    for (TFigureFormat format :
+         {TFigureFormat::Png, TFigureFormat::Svg, TFigureFormat::Pdf, TFigureFormat::Emf})
+      QTest::addRow("%s", qPrintable(FigureExtension(format))) << int(format);
+  }
+  void unwritableFileIsReported() {
+    QFETCH(int, format);
+    TMixtureChart chart;
+    DrawExample(chart);
+    const QString name = "/nonexistent-folder/figure." + FigureExtension(TFigureFormat(format));
+    QVERIFY(!SaveChartFigure(chart, name, TFigureFormat(format)).isEmpty());
+  }
+
+  void emfHoldsCurvesAndMarkerAsVectors() {
+    quillon::test::TTempFolder folder;
+    TMixtureChart chart;
+    DrawExample(chart);
+    const QString name = QString::fromStdString(folder.File("figure.emf"));
+    QCOMPARE(SaveChartFigure(chart, name, TFigureFormat::Emf), QString());
+
+    QFile file(name);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QVERIFY(bytes.size() > 88);
+    QList<TEmfRecord> records;
+    for (qsizetype offset = 0; offset + 8 <= bytes.size();) {
+      const TEmfRecord record{quint32(Int32At(bytes, offset)), quint32(Int32At(bytes, offset + 4)), offset};
+      QVERIFY2(record.Size >= 8 && record.Size % 4 == 0 && offset + record.Size <= bytes.size(),
+               qPrintable(QString("record %1 at %2").arg(record.Type).arg(offset)));
+      records << record;
+      offset += record.Size;
+    }
+    QCOMPARE(records.front().Type, EmrHeader);
+    QCOMPARE(records.back().Type, EmrEof);
+    QCOMPARE(Int32At(bytes, 40), qint32(0x464D4520));  // " EMF"
+    QCOMPARE(Int32At(bytes, 48), qint32(bytes.size()));
+    QCOMPARE(Int32At(bytes, 52), qint32(records.size()));
+    // The frame is the chart's size at 96 dots per inch, in 0.01 mm.
+    QCOMPARE(Int32At(bytes, 32), 800 * 2540 / 96);
+    QCOMPARE(Int32At(bytes, 36), 500 * 2540 / 96);
+    int polylines = 0, fills = 0, texts = 0;
+    for (const TEmfRecord& record : records) {
+      polylines += record.Type == EmrPolyline || record.Type == EmrPolyline16;
+      fills += record.Type == EmrPolyPolygon || record.Type == EmrPolyPolygon16;
+      texts += record.Type == EmrExtTextOutW;
+    }
+    QVERIFY(polylines >= 4);  // mixture, two components, marker, axes and grid
+    QVERIFY(fills >= 3);      // backgrounds and bars
+    QVERIFY(texts >= 5);      // title and axis labels
+
+    const QString converter = QStandardPaths::findExecutable("emf2svg-conv");
+    if (converter.isEmpty()) QSKIP("emf2svg-conv is not installed");
+    const QString svg = QString::fromStdString(folder.File("figure.svg"));
+    QCOMPARE(QProcess::execute(converter, {"-i", name, "-o", svg}), 0);
+    QFile::remove(QUILLON_BUILD_FOLDER "/chart-figure-emf.svg");
+    QFile::copy(svg, QUILLON_BUILD_FOLDER "/chart-figure-emf.svg");
+    const QList<TSvgPath> paths = StrokedPaths(svg);
+    QVERIFY(!paths.isEmpty());
+    QRectF all;
+    for (const TSvgPath& path : paths) all = all.united(path.Extent());
+    // The grey mixture spans the plot's width in one path of many points;
+    // the grey marker is one vertical line over most of the plot's height.
+    bool mixture = false, marker = false, red = false;
+    for (const TSvgPath& path : paths) {
+      const QRectF extent = path.Extent();
+      if (path.Stroke == "#C8C8C8" && path.Points.size() > 1000 && extent.width() > 0.7 * all.width())
+        mixture = true;
+      if (path.Stroke == "#C8C8C8" && extent.width() < 1 && extent.height() > 0.5 * all.height())
+        marker = true;
+      red = red || (path.Stroke == "#FD5757" && path.Points.size() > 100);
+    }
+    QVERIFY(mixture);
+    QVERIFY(marker);
+    QVERIFY(red);
+  }
+
+  void emfCurvesStayInThePlotWhenZoomed() {
+    quillon::test::TTempFolder folder;
+    TMixtureChart chart;
+    DrawExample(chart);
+    chart.ZoomIn();  // the first group's peak now rises above the plot
+    const QString name = QString::fromStdString(folder.File("zoomed.emf"));
+    QCOMPARE(SaveChartFigure(chart, name, TFigureFormat::Emf), QString());
+    const QString converter = QStandardPaths::findExecutable("emf2svg-conv");
+    if (converter.isEmpty()) QSKIP("emf2svg-conv is not installed");
+    const QString svg = QString::fromStdString(folder.File("zoomed.svg"));
+    QCOMPARE(QProcess::execute(converter, {"-i", name, "-o", svg}), 0);
+    QFile::remove(QUILLON_BUILD_FOLDER "/chart-zoomed.emf");
+    QFile::copy(name, QUILLON_BUILD_FOLDER "/chart-zoomed.emf");
+    // The plot area, in the converted picture's units, from the chart's own geometry.
+    const QRectF plot = chart.chart()->plotArea();
+    const QSizeF svgSize = QSvgRenderer(svg).defaultSize();
+    const double scale = svgSize.width() / 800.0;
+    const QRectF plotInSvg(plot.topLeft() * scale, plot.size() * scale);
+    int curves = 0;
+    for (const TSvgPath& path : StrokedPaths(svg)) {
+      if (path.Stroke != "#FD5757" && path.Stroke != "#87E7A2") continue;
+      ++curves;
+      QVERIFY2(plotInSvg.adjusted(-1, -1, 1, 1).contains(path.Extent()), qPrintable(path.Stroke));
+    }
+    QCOMPARE(curves, 2);
+  }
+
+  // Qt's SVG writer ignores clipping; the figure must not show curves
+  // outside the plot.
+  void svgCurvesStayInThePlotWhenZoomed() {
+    quillon::test::TTempFolder folder;
+    TMixtureChart chart;
+    DrawExample(chart);
+    chart.ZoomIn();
+    const QString name = QString::fromStdString(folder.File("zoomed.svg"));
+    QCOMPARE(SaveChartFigure(chart, name, TFigureFormat::Svg), QString());
+    QImage image(800, 500, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    QSvgRenderer(name).render(&painter);
+    painter.end();
+    image.save(QUILLON_BUILD_FOLDER "/chart-zoomed-svg.png");
+    const QRect plot = chart.chart()->plotArea().toAlignedRect().adjusted(-3, -3, 3, 3);
+    int inside = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) {
+        const QRgb pixel = image.pixel(x, y);
+        if (pixel != 0xFFFD5757 && pixel != 0xFF87E7A2) continue;
+        QVERIFY2(plot.contains(x, y), qPrintable(QString("curve at %1, %2").arg(x).arg(y)));
+        ++inside;
+      }
+    QVERIFY(inside > 100);
+  }
+};
+
+QTEST_MAIN(FigureFileTest)
+#include "FigureFileTest.moc"

@@ -1,0 +1,208 @@
+#include <QAreaSeries>
+#include <QLineSeries>
+#include <QtTest>
+#include <cmath>
+#include <limits>
+
+#include "ChartTesting.h"
+#include "MixtureChart.h"
+
+using namespace quillon;
+using quillon::testing::TwoGroupResult;
+
+namespace {
+
+constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+
+QLineSeries* Line(const TMixtureChart& chart, int position) {
+  return qobject_cast<QLineSeries*>(chart.SeriesAt(position));
+}
+
+}  // namespace
+
+class MixtureChartTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void fixedSeriesKeepTheirPositionsAndLooks() {
+    TMixtureChart chart;
+    QCOMPARE(chart.SeriesCount(), int(FixedSeriesCount));
+    QCOMPARE(chart.Title(), QString("N/A"));
+    for (int position = 0; position < FixedSeriesCount; ++position)
+      QCOMPARE(chart.SeriesAt(position)->name(), QString("Series%1").arg(position + 1));
+    QVERIFY(qobject_cast<QAreaSeries*>(chart.SeriesAt(HistogramBars)));
+    QCOMPARE(chart.ColourAt(HistogramBars).rgba(), ChartBarColour);
+    QVERIFY(!chart.SeriesAt(HistogramPoints)->isVisible());
+    QCOMPARE(Line(chart, MixtureCurve)->pen().color().rgba(), ChartWhite);
+    QCOMPARE(Line(chart, MixtureCurve)->pen().widthF(), 2.0);
+    QCOMPARE(Line(chart, NoiseMarker)->pen().color().rgba(), ChartWhite);
+    QCOMPARE(Line(chart, NoiseMarker)->pen().style(), Qt::DashLine);
+
+    TFitResult r = TwoGroupResult(400);
+    chart.Draw(r, 50.0, false);
+    QCOMPARE(chart.Title(), QString("Sample A - 2 components"));
+    QCOMPARE(chart.PointsAt(HistogramPoints).size(), 20);
+    QCOMPARE(chart.PointsAt(HistogramBars).size(), 4 * 20);
+    QCOMPARE(chart.PointsAt(MixtureCurve).size(), ChartGridPoints);
+    QCOMPARE(chart.PointsAt(FirstComponentCurve).size(), ChartGridPoints);
+    QCOMPARE(chart.PointsAt(FirstComponentCurve + 1).size(), ChartGridPoints);
+    for (int k = 2; k < MaxChartComponents; ++k) QVERIFY(chart.PointsAt(FirstComponentCurve + k).isEmpty());
+    // The mixture is the sum of its components at every grid point.
+    const QList<QPointF> sum = chart.PointsAt(MixtureCurve), a = chart.PointsAt(FirstComponentCurve),
+                         b = chart.PointsAt(FirstComponentCurve + 1);
+    for (int j : {0, 2500, 5000, 9999})
+      QVERIFY(std::abs(sum[j].y() - a[j].y() - b[j].y()) < 1e-6 * (1 + sum[j].y()));
+    // The grid starts at the smallest value, one step short of the largest.
+    QCOMPARE(float(sum.front().x()), r.Data.front());
+    QVERIFY(sum.back().x() < r.Data.back());
+    // Bars stand at their bin centres on the value axis, 80 % of the spacing wide.
+    const QList<QPointF> centres = chart.PointsAt(HistogramPoints), bars = chart.PointsAt(HistogramBars);
+    const double spacing = centres[1].x() - centres[0].x();
+    QVERIFY(std::abs((bars[2].x() - bars[1].x()) - 0.8 * spacing) < 1e-5);
+    QVERIFY(std::abs((bars[1].x() + bars[2].x()) / 2 - centres[0].x()) < 1e-5);
+    QCOMPARE(bars[1].y(), centres[0].y());
+    // The left axis reaches 1.1 times the highest bar.
+    double peak = 0;
+    for (const QPointF& p : centres) peak = std::max(peak, p.y());
+    QCOMPARE(chart.YRange(), (TAxisRange{0, 1.1 * peak}));
+  }
+
+  void binCountFollowsTheSampleSize_data() {
+    QTest::addColumn<int>("values");
+    QTest::addColumn<int>("bins");
+    QTest::addRow("10000") << 10000 << 100;
+    QTest::addRow("6") << 6 << 2;
+    QTest::addRow("7") << 7 << 3;
+    QTest::addRow("1") << 1 << 1;
+  }
+  void binCountFollowsTheSampleSize() {
+    QFETCH(int, values);
+    QFETCH(int, bins);
+    TMixtureChart chart;
+    chart.Draw(TwoGroupResult(values), 10.0, false);
+    QCOMPARE(chart.PointsAt(HistogramPoints).size(), bins);
+  }
+
+  void markersFollowTheChoice_data() {
+    QTest::addColumn<bool>("markAll");
+    QTest::addColumn<double>("noise");
+    QTest::addColumn<int>("series");
+    QTest::addColumn<int>("markerPoints");
+    QTest::addRow("noise level") << false << 4.0 << 14 << 2;
+    QTest::addRow("no level") << false << NaN << 14 << 0;
+    QTest::addRow("level at 0 is still a level") << false << 0.0 << 14 << 2;
+    // Five intersections: five labelled lines, two of them raised with a foot each.
+    QTest::addRow("all intersections") << true << 4.0 << 21 << 0;
+  }
+  void markersFollowTheChoice() {
+    QFETCH(bool, markAll);
+    QFETCH(double, noise);
+    QFETCH(int, series);
+    QFETCH(int, markerPoints);
+    TMixtureChart chart;
+    const float top = 80.0f;
+    chart.Draw(TwoGroupResult(400, {1, 2, 3, 4, 5}, float(noise)), top, markAll);
+    QCOMPARE(chart.SeriesCount(), series);
+    QCOMPARE(chart.PointsAt(NoiseMarker).size(), markerPoints);
+    if (markerPoints) {
+      QCOMPARE(chart.PointsAt(NoiseMarker), (QList<QPointF>{{noise, 0.0}, {noise, top}}));
+      QVERIFY(Line(chart, NoiseMarker)
+                  ->pointConfiguration(0)
+                  .value(QXYSeries::PointConfiguration::LabelVisibility)
+                  .toBool());
+    }
+    if (!markAll) return;
+    // Drawn from the last intersection down; labels alternate between the foot and 8 %.
+    QList<double> labelHeights, positions;
+    for (int position = FixedSeriesCount; position < chart.SeriesCount(); ++position) {
+      const QLineSeries* line = Line(chart, position);
+      QCOMPARE(line->pen().style(), Qt::DashLine);
+      QCOMPARE(line->pen().color().rgba(), ChartWhite);
+      if (line->pointConfiguration(0).value(QXYSeries::PointConfiguration::LabelVisibility).toBool()) {
+        labelHeights << line->at(0).y();
+        positions << line->at(0).x();
+        QCOMPARE(line->at(1).y(), double(top));
+      } else {
+        QCOMPARE(line->points(), (QList<QPointF>{{line->at(0).x(), 0.0}, {line->at(0).x(), 0.08 * top}}));
+      }
+    }
+    QCOMPARE(positions, (QList<double>{5, 4, 3, 2, 1}));
+    const double raised = 0.08 * top;
+    QCOMPARE(labelHeights, (QList<double>{0, raised, 0, raised, 0}));
+    // A redraw without marking removes every added series.
+    chart.Draw(TwoGroupResult(400), top, false);
+    QCOMPARE(chart.SeriesCount(), int(FixedSeriesCount));
+  }
+
+  void zoomStepsAndReset() {
+    TMixtureChart chart;
+    chart.SetRanges({0, 100}, {0, 100});
+    chart.ZoomIn();
+    QCOMPARE(chart.XRange(), (TAxisRange{20, 80}));
+    QCOMPARE(chart.YRange(), (TAxisRange{20, 80}));
+    chart.ZoomOut();
+    QCOMPARE(chart.XRange(), (TAxisRange{8, 92}));
+    chart.ZoomIn();
+    chart.ResetZoom();
+    QCOMPARE(chart.XRange(), (TAxisRange{0, 100}));
+    QCOMPARE(chart.YRange(), (TAxisRange{0, 100}));
+  }
+
+  void panStaysWithinTheData() {
+    TMixtureChart chart;
+    chart.SetPictureSize({800, 500});
+    TFitResult r = TwoGroupResult(400);
+    chart.Draw(r, 50.0, false);
+    const TAxisRange full = chart.XRange();
+    chart.PanBy({-300, 0});  // the whole data is in view: nothing to pan to
+    QCOMPARE(chart.XRange(), full);
+    chart.ZoomIn();
+    const double width = chart.XRange().Max - chart.XRange().Min;
+    chart.PanBy({-100000, 0});
+    QCOMPARE(chart.XRange().Max, full.Max);
+    QVERIFY(std::abs(chart.XRange().Max - chart.XRange().Min - width) < 1e-9);
+    chart.PanBy({100000, 0});
+    QCOMPARE(chart.XRange().Min, full.Min);
+  }
+
+  void clearEmptiesTheChart() {
+    TMixtureChart chart;
+    chart.Draw(TwoGroupResult(400, {1, 2, 3}), 50.0, true);
+    chart.Clear();
+    QCOMPARE(chart.Title(), QString("   "));
+    QCOMPARE(chart.SeriesCount(), int(FixedSeriesCount));
+    for (int position = 0; position < FixedSeriesCount; ++position)
+      QVERIFY(chart.PointsAt(position).isEmpty());
+  }
+
+  void pictureShowsGreyWhileTheScreenStaysWhite() {
+    TMixtureChart chart;
+    chart.SetPictureSize({800, 500});
+    chart.Draw(TwoGroupResult(2000), 200.0, false);
+    const QImage picture = chart.Picture();
+    QCOMPARE(picture.size(), QSize(800, 500));
+    int grey = 0, white = 0;
+    for (int y = 0; y < picture.height(); ++y)
+      for (int x = 0; x < picture.width(); ++x) {
+        const QRgb pixel = picture.pixel(x, y);
+        grey += pixel == ChartExportGrey;
+        white += pixel == ChartWhite;
+      }
+    QVERIFY(grey > 100);
+    QCOMPARE(white, 0);
+    QCOMPARE(chart.ColourAt(MixtureCurve).rgba(), ChartWhite);
+    QCOMPARE(chart.ColourAt(NoiseMarker).rgba(), ChartWhite);
+    picture.save(QUILLON_BUILD_FOLDER "/chart-picture.png");
+  }
+
+  void componentColoursSurviveRedraws() {
+    TMixtureChart chart;
+    chart.SetComponentColours({0xFFFD5757, 0xFF87E7A2});
+    chart.Draw(TwoGroupResult(400), 50.0, false);
+    QCOMPARE(chart.ColourAt(FirstComponentCurve).rgba(), QRgb(0xFFFD5757));
+    QCOMPARE(chart.ColourAt(FirstComponentCurve + 1).rgba(), QRgb(0xFF87E7A2));
+  }
+};
+
+QTEST_MAIN(MixtureChartTest)
+#include "MixtureChartTest.moc"

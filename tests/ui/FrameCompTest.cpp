@@ -1,0 +1,316 @@
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "FrameComp.h"
+#include "MixtureChart.h"
+#include "WindowFitDetails.h"
+#include "core/AnalysisLog.h"
+
+using namespace quillon;
+
+namespace {
+
+// Two fitted samples with two components each, well apart, one intersection at 4.
+void FillTwoSamples(TAnalysis& analysis, const std::vector<std::string>& names) {
+  analysis.FitResults.clear();
+  for (std::size_t s = 0; s < names.size(); ++s) {
+    TFitResult r;
+    r.SampleName = names[s];
+    for (int i = 0; i < 400; ++i) {
+      const float u = (i % 200) / 200.0f - 0.5f;
+      r.Data.push_back(i < 200 ? 2.0f + u + 0.1f * s : 6.0f + 2 * u);
+    }
+    std::sort(r.Data.begin(), r.Data.end());
+    r.Nrow = 400;
+    r.Kcomp = 2;
+    r.alpha = {0.5f, 0.5f};
+    r.mi = {2.0f, 6.0f};
+    r.sigma = {0.3f, 0.6f};
+    r.ISct = 1;
+    r.IStab[0] = {4.0f, 0.0f, 1.0f};
+    r.Noise = 4.0f;
+    analysis.FitResults.push_back(r);
+  }
+  analysis.CurvePeak = 60;
+  analysis.ImportedTable.HeadersNum = names;
+}
+
+TAssembly AssemblyOf(const TAnalysis& analysis) {
+  TAssembly assembly;
+  assembly.Complete = true;
+  for (const TFitResult& r : analysis.FitResults) assembly.ChartItems.push_back(r.SampleName);
+  assembly.ManualLevelItems = {"4.00000"};
+  assembly.ManualSelected = 0;
+  return assembly;
+}
+
+template <typename T>
+T* Find(const QWidget& parent, const char* name) {
+  T* found = parent.findChild<T*>(name);
+  if (!found) qFatal("no control %s", name);
+  return found;
+}
+
+QString ScreenshotPath(const QString& name) {
+  return QDir(QCoreApplication::applicationDirPath()).filePath(name);
+}
+
+}  // namespace
+
+class FrameCompTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void controlsCarryTheirTexts_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");
+    QTest::addRow("K-means") << "RFindNoiseKMeans"
+                             << "K-means";
+    QTest::addRow("Top-3") << "RFindNoiseTop3"
+                           << "Top-3";
+    QTest::addRow("First") << "RFindNoiseFirst"
+                           << "First component";
+    QTest::addRow("Manual") << "RFindNoiseManual"
+                            << "Manual";
+    QTest::addRow("low") << "RFilterLow"
+                         << "Remove low values";
+    QTest::addRow("high") << "RFilterHigh"
+                          << "Remove high values";
+    QTest::addRow("mark") << "RFilterAddCol"
+                          << "Add result into new column";
+    QTest::addRow("classic") << "RFilterSimple"
+                             << "Classic";
+    QTest::addRow("t-test") << "RFilterTtest"
+                            << "t-test filtering";
+    QTest::addRow("save") << "BSavePlot"
+                          << "save";
+    QTest::addRow("copy") << "BCopyPlot"
+                          << "copy";
+    QTest::addRow("settings") << "Button1"
+                              << "plot settings";
+    QTest::addRow("details") << "BResDetails"
+                             << "Detailed results";
+    QTest::addRow("grid") << "CheckShowGrid"
+                          << "Show grid";
+    QTest::addRow("mark all") << "CInterMarkAll"
+                              << "Mark all intersections";
+    QTest::addRow("bars") << "CheckShowBars"
+                          << "Show bars";
+    QTest::addRow("transparent") << "CheckTransBars"
+                                 << "Transparent bars";
+  }
+  void controlsCarryTheirTexts() {
+    QFETCH(QString, name);
+    QFETCH(QString, text);
+    TRecordingLog log;
+    TAnalysis analysis(log);
+    TCompFrame frame(analysis);
+    auto* button = frame.findChild<QAbstractButton*>(name);
+    QVERIFY2(button, qPrintable(name));
+    QCOMPARE(button->text(), text);
+  }
+
+  void defaultsAndHiddenTestControls() {
+    TRecordingLog log;
+    TAnalysis analysis(log);
+    TCompFrame frame(analysis);
+    QVERIFY(Find<QRadioButton>(frame, "RFindNoiseKMeans")->isChecked());
+    QVERIFY(Find<QRadioButton>(frame, "RFilterLow")->isChecked());
+    QVERIFY(!Find<QComboBox>(frame, "EditFixedNoiseLev")->isEnabled());
+    QVERIFY(Find<QWidget>(frame, "Panel4")->isHidden());
+    QVERIFY(!Find<QWidget>(frame, "SigLevel")->isEnabled());
+    QCOMPARE(Find<QComboBox>(frame, "SigLevel")->currentText(), QString("0.05"));
+    QCOMPARE(frame.Chart().Title(), QString("N/A"));
+    Find<QRadioButton>(frame, "RFilterTtest")->setChecked(true);
+    QVERIFY(Find<QWidget>(frame, "SigLevel")->isEnabled());
+    QVERIFY(Find<QWidget>(frame, "CMultiTest")->isEnabled());
+    QVERIFY(frame.FiltrationSettings().TTest);
+    Find<QRadioButton>(frame, "RFilterSimple")->setChecked(true);
+    QVERIFY(!Find<QWidget>(frame, "Label8")->isEnabled());
+  }
+
+  void colourSchemeFollowsTheFiltration_data() {
+    QTest::addColumn<QString>("radio");
+    QTest::addColumn<uint>("noise");
+    QTest::addColumn<uint>("signal");
+    QTest::addRow("remove low") << "RFilterLow" << 0xFFFD5757u << 0xFF87E7A2u;
+    QTest::addRow("remove high") << "RFilterHigh" << 0xFF87E7A2u << 0xFFFD5757u;
+    QTest::addRow("add column") << "RFilterAddCol" << 0xFF5AA2EEu << 0xFF87E7A2u;
+  }
+  void colourSchemeFollowsTheFiltration() {
+    QFETCH(QString, radio);
+    QFETCH(uint, noise);
+    QFETCH(uint, signal);
+    TRecordingLog log;
+    TAnalysis analysis(log);
+    FillTwoSamples(analysis, {"A", "B"});
+    TCompFrame frame(analysis);
+    frame.show();
+    // The window's part: every intent runs the selection and shows its outcome.
+    int selections = 0;
+    connect(&frame, &TCompFrame::NoiseChoiceChanged, &frame, [&] {
+      ++selections;
+      std::atomic<bool> abort{false};
+      frame.ShowNoiseSelection(SelectNoiseLevel(analysis, frame.NoiseChoice(), abort, 1));
+    });
+    frame.ShowAssembly(AssemblyOf(analysis));
+    Find<QRadioButton>(frame, "RFindNoiseFirst")->click();
+    Find<QRadioButton>(frame, qPrintable(radio))->click();
+    QCOMPARE(selections, radio == "RFilterLow" ? 1 : 2);
+    QCOMPARE(frame.Chart().ColourAt(FirstComponentCurve).rgba(), QRgb(noise));
+    QCOMPARE(frame.Chart().ColourAt(FirstComponentCurve + 1).rgba(), QRgb(signal));
+    QCOMPARE(frame.Chart().PointsAt(NoiseMarker), (QList<QPointF>{{4.0, 0.0}, {4.0, 60.0}}));
+  }
+
+  void intentsFollowTheDocumentedEvents() {
+    TRecordingLog log;
+    TAnalysis analysis(log);
+    FillTwoSamples(analysis, {"A", "B"});
+    TCompFrame frame(analysis);
+    QSignalSpy spy(&frame, &TCompFrame::NoiseChoiceChanged);
+    frame.ShowAssembly(AssemblyOf(analysis));
+    QCOMPARE(spy.count(), 0);
+    // Hidden page: the filtration choice alone does not select again.
+    Find<QRadioButton>(frame, "RFilterHigh")->click();
+    QCOMPARE(spy.count(), 0);
+    // A method always does, and "Manual" opens its list.
+    Find<QRadioButton>(frame, "RFindNoiseManual")->click();
+    QCOMPARE(spy.count(), 1);
+    QVERIFY(Find<QComboBox>(frame, "EditFixedNoiseLev")->isEnabled());
+    QCOMPARE(frame.NoiseChoice().Method, TNoiseMethod::Manual);
+    QCOMPARE(frame.NoiseChoice().ManualCount, 1);
+    frame.show();
+    Find<QRadioButton>(frame, "RFilterAddCol")->click();
+    QCOMPARE(spy.count(), 2);
+    QCOMPARE(frame.NoiseChoice().Filtration, TFiltrationMethod::AddColumn);
+    QSignalSpy details(&frame, &TCompFrame::DetailsRequested);
+    Find<QPushButton>(frame, "BResDetails")->click();
+    QCOMPARE(details.count(), 1);
+  }
+
+  void idleStateWithSeveralIndividualSamples() {
+    TRecordingLog log;
+    TAnalysis analysis(log);
+    TCompFrame frame(analysis);
+    frame.show();
+    QSignalSpy spy(&frame, &TCompFrame::NoiseChoiceChanged);
+    frame.SetIdleState(true);
+    QVERIFY(Find<QRadioButton>(frame, "RFindNoiseFirst")->isChecked());
+    for (const char* name : {"RFindNoiseKMeans", "RFindNoiseTop3", "RFindNoiseManual"})
+      QVERIFY(!Find<QRadioButton>(frame, name)->isEnabled());
+    QCOMPARE(spy.count(), 0);
+    frame.SetIdleState(false);
+    QVERIFY(Find<QRadioButton>(frame, "RFindNoiseKMeans")->isEnabled());
+  }
+
+  void sampleListDrawsTheChosenSample() {
+    TRecordingLog log;
+    TAnalysis analysis(log);
+    FillTwoSamples(analysis, {"A", "B"});
+    TCompFrame frame(analysis);
+    frame.ShowAssembly(AssemblyOf(analysis));
+    QCOMPARE(frame.Chart().Title(), QString("A - 2 components"));
+    auto* combo = Find<QComboBox>(frame, "ChartCombo");
+    combo->setCurrentIndex(1);
+    QCOMPARE(frame.Chart().Title(), QString("B - 2 components"));
+    QCOMPARE(combo->itemData(0, Qt::FontRole).value<QFont>().pointSize(), 11);
+    // Nothing chosen: the last sample.
+    combo->setCurrentIndex(-1);
+    frame.Chart().Clear();
+    frame.ChartComboChange();
+    QCOMPARE(frame.Chart().Title(), QString("B - 2 components"));
+    Find<QCheckBox>(frame, "CInterMarkAll")->setChecked(true);
+    QCOMPARE(frame.Chart().SeriesCount(), FixedSeriesCount + 1);
+    frame.ClearResults();
+    QCOMPARE(combo->count(), 0);
+    QCOMPARE(Find<QComboBox>(frame, "EditFixedNoiseLev")->count(), 0);
+    QCOMPARE(frame.Chart().Title(), QString("   "));
+    QCOMPARE(frame.Chart().SeriesCount(), int(FixedSeriesCount));
+  }
+
+  void barsSwitchDisablesTransparentBars() {
+    TRecordingLog log;
+    TAnalysis analysis(log);
+    TCompFrame frame(analysis);
+    auto* bars = Find<QCheckBox>(frame, "CheckShowBars");
+    auto* transparent = Find<QCheckBox>(frame, "CheckTransBars");
+    QVERIFY(!frame.Chart().PerBarColours());
+    transparent->setChecked(true);
+    QVERIFY(!frame.Chart().PerBarColours());
+    transparent->setChecked(false);
+    QVERIFY(frame.Chart().PerBarColours());
+    bars->setChecked(false);
+    QVERIFY(!transparent->isEnabled());
+    QVERIFY(!frame.Chart().SeriesAt(HistogramBars)->isVisible());
+    bars->setChecked(true);
+    QVERIFY(transparent->isEnabled());
+    QVERIFY(!transparent->isChecked());
+  }
+
+  void copyPutsTheGreyPictureOnTheClipboard() {
+    TRecordingLog log;
+    TAnalysis analysis(log);
+    FillTwoSamples(analysis, {"A", "B"});
+    TCompFrame frame(analysis);
+    frame.resize(900, 560);
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    frame.ShowAssembly(AssemblyOf(analysis));
+    Find<QPushButton>(frame, "BCopyPlot")->click();
+    const QImage copied = QApplication::clipboard()->image();
+    QCOMPARE(copied.size(), frame.Chart().PictureSize());
+    QCOMPARE(frame.Chart().ColourAt(MixtureCurve).rgba(), ChartWhite);
+    QCOMPARE(frame.Chart().ColourAt(NoiseMarker).rgba(), ChartWhite);
+  }
+
+  void automaticFiguresOnePerSample() {
+    QTemporaryDir folder;
+    TRecordingLog log;
+    TAnalysis analysis(log);
+    FillTwoSamples(analysis, {"A/1", "B"});
+    analysis.Settings.FilterType = TFilterType::IndividualSample;
+    analysis.Settings.OutputFolder = (folder.path() + "/").toStdString();
+    analysis.Settings.AnalysisName = "run";
+    TCompFrame frame(analysis);
+    frame.ShowAssembly(AssemblyOf(analysis));
+    const TSampleFigures figures = frame.SaveFigures(TFigureFormat::Emf);
+    QCOMPARE(figures.Error, std::string());
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files), (QStringList{"run (A_1).emf", "run (B).emf"}));
+    QCOMPARE(Find<QComboBox>(frame, "ChartCombo")->currentIndex(), 1);
+    QCOMPARE(frame.Chart().Title(), QString("B - 2 components"));
+  }
+
+  void screenshotsShowNoClippedControls() {
+    TRecordingLog log;
+    TAnalysis analysis(log);
+    FillTwoSamples(analysis, {"Sample A", "Sample B"});
+    TCompFrame frame(analysis);
+    frame.resize(900, 560);
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    frame.ShowAssembly(AssemblyOf(analysis));
+    std::atomic<bool> abort{false};
+    frame.ShowNoiseSelection(SelectNoiseLevel(analysis, frame.NoiseChoice(), abort, 1));
+    Find<QPushButton>(frame, "Button1")->click();
+    QVERIFY(frame.grab().save(ScreenshotPath("screenshot-mixture-model.png")));
+    // Every control of the left column lies inside the page.
+    for (QWidget* child : frame.findChildren<QAbstractButton*>())
+      if (child->isVisible())
+        QVERIFY2(frame.rect().contains(QRect(child->mapTo(&frame, QPoint(0, 0)), child->size())),
+                 qPrintable(child->objectName()));
+    TFitDetailsWindow details(analysis);
+    details.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&details));
+    QVERIFY(details.grab().save(ScreenshotPath("screenshot-fit-details.png")));
+  }
+};
+
+QTEST_MAIN(FrameCompTest)
+#include "FrameCompTest.moc"
