@@ -78,8 +78,9 @@ class TCliObserver : public TRunObserver {
 class TCliSession {
  public:
   TCliSession(const TCliSettings& settings, std::FILE* out, std::FILE* err,
-              const std::atomic<bool>* interrupt)
+              const std::atomic<bool>* interrupt, const TFigureWriter* figures)
       : Settings(settings),
+        Figures(figures),
         Out(out),
         Err(err),
         Interrupt(interrupt),
@@ -98,6 +99,8 @@ class TCliSession {
   int ReadDataColumns();
   int FitAndSelect();
   int Filter();
+  int WriteFigures();
+  void TakeFiles();
   bool Interrupted() const { return Interrupt != nullptr && Interrupt->load(); }
   int StopInterrupted();
   void RemoveWrittenFiles();
@@ -107,6 +110,8 @@ class TCliSession {
 
   // The settings as parsed; the session completes the table-dependent ones.
   TCliSettings Settings;
+  const TFigureWriter* Figures;
+  std::vector<std::string> FigureFiles;
   std::FILE* Out;
   std::FILE* Err;
   const std::atomic<bool>* Interrupt;
@@ -132,6 +137,10 @@ int TCliSession::Run() {
     if (status == ExitOk) status = (this->*step)();
   if (status == ExitOk && Interrupted()) status = StopInterrupted();
   if (status == ExitOk) status = FitAndSelect();
+  if (status == ExitOk || status == ExitNoNoiseLevel) {
+    const int drawn = WriteFigures();
+    if (drawn != ExitOk) status = drawn;
+  }
   if (status == ExitOk) status = Filter();
   ListWrittenFiles();
   // The summary describes a finished run; after a refusal or a failure the log says it all.
@@ -298,7 +307,7 @@ int TCliSession::FitAndSelect() {
   }
   RunCompleted = true;
   Summary = SummariseRun(Analysis, Outcome, Settings.Noise, nullptr);
-  Files = Summary.Files;
+  TakeFiles();
   if (Interrupted()) return StopInterrupted();
 
   if (Summary.MethodReplaced)
@@ -322,7 +331,7 @@ int TCliSession::Filter() {
     return ExitWriteFailed;
   }
   Summary = SummariseRun(Analysis, Outcome, Settings.Noise, &*Filtration);
-  Files = Summary.Files;
+  TakeFiles();
   if (!Filtration->Done) {
     Complain(Err, "the filtration did not run (see the log)");
     return ExitWriteFailed;
@@ -331,6 +340,32 @@ int TCliSession::Filter() {
     Complain(Err, "a result file could not be written (see the log)");
     return ExitWriteFailed;
   }
+  return ExitOk;
+}
+
+void TCliSession::TakeFiles() {
+  Files = Summary.Files;
+  Files.insert(Files.end(), FigureFiles.begin(), FigureFiles.end());
+}
+
+// One figure per sample, as the desktop program saves them automatically,
+// also when no level could be selected.
+int TCliSession::WriteFigures() {
+  const TFigureKind kind = Settings.Figures.value_or(Figures ? TFigureKind::Emf : TFigureKind::None);
+  if (kind == TFigureKind::None || !Figures) return ExitOk;
+  const TFigureFiles drawn = (*Figures)(Analysis, Outcome.Noise.Colours, kind);
+  FigureFiles = drawn.Files;
+  TakeFiles();
+  if (!drawn.Error.empty()) {
+    Complain(Err, "a figure could not be written: " + drawn.Error);
+    return ExitWriteFailed;
+  }
+  // One line with the pattern of the names, as automatic saving writes it.
+  std::string pattern =
+      FigureFileName(Analysis.Settings.OutputFolder, Analysis.Settings.AnalysisName, "Sample");
+  pattern.replace(pattern.size() - 3, 3, FigureOptionText(kind));
+  Log.AddLogLine("   Figure(s) were saved to: " + pattern);
+  if (Interrupted()) return StopInterrupted();
   return ExitOk;
 }
 
@@ -404,7 +439,7 @@ TSettingsReport TCliSession::SettingsReport() const {
 }  // namespace
 
 int RunCli(int argc, const char* const argv[], std::FILE* out, std::FILE* err,
-           const std::atomic<bool>* interrupt) {
+           const std::atomic<bool>* interrupt, const TFigureWriter* figures) {
   const TParsedArguments parsed = ParseCliArguments(argc, argv, DefaultThreadCount());
   switch (parsed.Action) {
     case TParsedArguments::TAction::Help:
@@ -420,7 +455,13 @@ int RunCli(int argc, const char* const argv[], std::FILE* out, std::FILE* err,
     case TParsedArguments::TAction::Run:
       break;
   }
-  TCliSession session(parsed.Settings, out, err, interrupt);
+  if (!figures && parsed.Settings.Figures && *parsed.Settings.Figures != TFigureKind::None) {
+    Complain(err, std::string("--figures ") + FigureOptionText(*parsed.Settings.Figures) +
+                      ": this build of quillon-cli draws no figures (built without the desktop libraries); "
+                      "use --figures none");
+    return ExitUsage;
+  }
+  TCliSession session(parsed.Settings, out, err, interrupt, figures);
   return session.Run();
 }
 

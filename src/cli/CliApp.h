@@ -1,6 +1,12 @@
 #pragma once
 #include <atomic>
 #include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "CliOptions.h"
+#include "run/Analysis.h"
 
 namespace quillon::cli {
 
@@ -13,11 +19,24 @@ inline constexpr int ExitFitFailed = 4;     // a model fit failed
 inline constexpr int ExitNoNoiseLevel = 5;  // no noise level could be selected; the fitted tables are written
 inline constexpr int ExitInterrupted = 130;  // stopped by Ctrl-C; no result files
 
+// Draws one chart figure per fitted sample of analysis, with the component
+// colours of the noise level selection, and saves them under the names of
+// automatic saving. The command line itself links no drawing code: the
+// program hands a writer in where one is built.
+struct TFigureFiles {
+  std::vector<std::string> Files;
+  std::string Error;  // empty when every figure was written
+};
+using TFigureWriter = std::function<TFigureFiles(
+    const TAnalysis& analysis, const std::vector<std::uint32_t>& colours, TFigureKind kind)>;
+
 // The whole command line: parses the arguments, runs the analysis and returns
 // the exit status. Output goes to the given streams so tests can run it
 // in-process. interrupt, when given, is watched during the analysis: once it
 // reads true the analysis stops (main points it at the SIGINT flag).
+// figures, when given, draws the figures; without one, --figures other than
+// none is refused.
 int RunCli(int argc, const char* const argv[], std::FILE* out, std::FILE* err,
-           const std::atomic<bool>* interrupt = nullptr);
+           const std::atomic<bool>* interrupt = nullptr, const TFigureWriter* figures = nullptr);
 
 }  // namespace quillon::cli

@@ -32,6 +32,11 @@ constexpr std::array<TKeyword<TFiltrationMethod>, 3> FiltrationKeywords{
     {{"low", TFiltrationMethod::RemoveLow},
      {"high", TFiltrationMethod::RemoveHigh},
      {"mark", TFiltrationMethod::AddColumn}}};
+constexpr std::array<TKeyword<TFigureKind>, 5> FigureKeywords{{{"emf", TFigureKind::Emf},
+                                                               {"svg", TFigureKind::Svg},
+                                                               {"pdf", TFigureKind::Pdf},
+                                                               {"png", TFigureKind::Png},
+                                                               {"none", TFigureKind::None}}};
 constexpr std::array<TKeyword<TDecimalSymbol>, 2> DecimalKeywords{
     {{"dot", TDecimalSymbol::Dot}, {"comma", TDecimalSymbol::Comma}}};
 
@@ -231,6 +236,11 @@ const std::array OptionTable{
                 [](const TOptionSpec& o, std::string_view v, TCliSettings& s) {
                   s.Decimal = ParseKeyword(o.Name, v, DecimalKeywords);
                 }},
+    TOptionSpec{"figures", "emf|svg|pdf|png|none",
+                "one chart figure per sample next to the tables (default: emf where figures can be drawn)",
+                [](const TOptionSpec& o, std::string_view v, TCliSettings& s) {
+                  s.Figures = ParseKeyword(o.Name, v, FigureKeywords);
+                }},
     TOptionSpec{"settings", "FILE", "take defaults from a settings file (not available yet)",
                 [](const TOptionSpec&, std::string_view, TCliSettings&) {
                   throw TRefusal("--settings: reading defaults from a settings file is not available yet");
@@ -302,6 +312,8 @@ const char* ScaleOptionText(TScale scale) { return KeywordOf(ScaleKeywords, scal
 const char* MethodOptionText(TNoiseMethod method) { return KeywordOf(MethodKeywords, method); }
 const char* FiltrationOptionText(TFiltrationMethod method) { return KeywordOf(FiltrationKeywords, method); }
 const char* DecimalOptionText(TDecimalSymbol symbol) { return KeywordOf(DecimalKeywords, symbol); }
+
+const char* FigureOptionText(TFigureKind kind) { return KeywordOf(FigureKeywords, kind); }
 
 TCliSettings DefaultCliSettings(int defaultThreads) {
   TCliSettings settings;

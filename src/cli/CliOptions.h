@@ -19,6 +19,8 @@
 
 namespace quillon::cli {
 
+enum class TFigureKind { Emf, Svg, Pdf, Png, None };
+
 struct TCliSettings {
   std::string InputFile;
 
@@ -39,6 +41,9 @@ struct TCliSettings {
   int Threads = 1;
 
   bool Json = false;
+  // One figure of the chart per sample; unset: EMF when this build draws
+  // figures, else none.
+  std::optional<TFigureKind> Figures;
 
   bool operator==(const TCliSettings&) const = default;
 };
@@ -69,5 +74,6 @@ const char* ScaleOptionText(TScale scale);                   // "linear", "log"
 const char* MethodOptionText(TNoiseMethod method);           // "kmeans", "top3", "first", "manual"
 const char* FiltrationOptionText(TFiltrationMethod method);  // "low", "high", "mark"
 const char* DecimalOptionText(TDecimalSymbol symbol);        // "dot", "comma"
+const char* FigureOptionText(TFigureKind kind);              // "emf", "svg", "pdf", "png", "none"
 
 }  // namespace quillon::cli

@@ -6,6 +6,9 @@
 #include <cstdio>
 
 #include "CliApp.h"
+#ifdef QUILLON_CLI_FIGURES
+#include "ChartFigureWriter.h"
+#endif
 
 namespace {
 
@@ -28,5 +31,10 @@ int main(int argc, char* argv[]) {
   action.sa_flags = SA_RESETHAND | SA_RESTART;
   sigaction(SIGINT, &action, nullptr);
 
+#ifdef QUILLON_CLI_FIGURES
+  const quillon::cli::TFigureWriter figures = quillon::cli::ChartFigureWriter();
+  return quillon::cli::RunCli(argc, argv, stdout, stderr, &Interrupted, &figures);
+#else
   return quillon::cli::RunCli(argc, argv, stdout, stderr, &Interrupted);
+#endif
 }

@@ -317,5 +317,16 @@ TEST(CliProgram, CtrlCStopsTheFittingWithoutResultFiles) {
   EXPECT_TRUE(std::filesystem::is_empty(out));
 }
 
+// Without the desktop libraries the figures cannot be drawn: asking for them
+// is refused before any work, and the default writes none.
+TEST(CliRun, FiguresRefusedWhereNoneCanBeDrawn) {
+  const auto refused = RunCliWith({"--figures", "emf", Fixture("cli_two_groups.txt")});
+  EXPECT_EQ(refused.Status, ExitUsage);
+  EXPECT_NE(refused.Err.find("--figures emf: this build of quillon-cli draws no figures"), std::string::npos)
+      << refused.Err;
+  const auto bad = RunCliWith({"--figures", "gif", Fixture("cli_two_groups.txt")});
+  EXPECT_EQ(bad.Status, ExitUsage);
+}
+
 }  // namespace
 }  // namespace quillon::cli

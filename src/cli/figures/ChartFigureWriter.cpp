@@ -1,0 +1,57 @@
+#include "ChartFigureWriter.h"
+
+#include <QApplication>
+
+#include "MixtureChart.h"
+#include "SampleFigures.h"
+
+namespace quillon::cli {
+
+namespace {
+
+TFigureFormat FormatOf(TFigureKind kind) {
+  switch (kind) {
+    case TFigureKind::Svg:
+      return TFigureFormat::Svg;
+    case TFigureKind::Pdf:
+      return TFigureFormat::Pdf;
+    case TFigureKind::Png:
+      return TFigureFormat::Png;
+    default:
+      return TFigureFormat::Emf;
+  }
+}
+
+// Qt's own notes (missing runtime folder, offscreen platform remarks) are
+// not the command line's business; its failures still reach stderr.
+void QuietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "%s\n", qPrintable(message));
+}
+
+// Started on the first figure and kept until the process ends.
+void StartHeadlessApplication() {
+  if (QCoreApplication::instance()) return;
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  qInstallMessageHandler(QuietQtMessages);
+  static int argc = 1;
+  static char name[] = "quillon-cli";
+  static char* argv[] = {name, nullptr};
+  new QApplication(argc, argv);  // NOLINT: lives as long as the process
+}
+
+}  // namespace
+
+TFigureWriter ChartFigureWriter() {
+  return [](const TAnalysis& analysis, const std::vector<std::uint32_t>& colours, TFigureKind kind) {
+    StartHeadlessApplication();
+    TMixtureChart chart;
+    chart.SetPictureSize({800, 500});
+    chart.SetComponentColours(colours);
+    const TSampleFigures written = WriteSampleFigures(chart, analysis, FormatOf(kind), [&](int sample) {
+      chart.Draw(analysis.FitResults[static_cast<std::size_t>(sample)], analysis.CurvePeak, false);
+    });
+    return TFigureFiles{written.Files, written.Error};
+  };
+}
+
+}  // namespace quillon::cli
