@@ -49,9 +49,13 @@ void FitHeaderTitles(QTableView& grid) {
 }
 
 void SetUpResultGrid(QTableView& grid, int fontPoints) {
+  // The same text size and cut-off cells as the import page's grid, so a
+  // number shows its leading digits rather than an ellipsis.
   QFont font = grid.font();
-  font.setPointSize(fontPoints);
+  font.setPixelSize(fontPoints * 4 / 3);
   grid.setFont(font);
+  grid.setTextElideMode(Qt::ElideNone);
+  grid.setWordWrap(false);
   grid.verticalHeader()->setMinimumSectionSize(1);
   grid.verticalHeader()->setDefaultSectionSize(21);
   grid.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);

@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -28,12 +29,18 @@
 
 #include "CellText.h"
 #include "DesktopSettings.h"
+#include "FrameComp.h"
 #include "FrameImportData.h"
 #include "FrameLog.h"
+#include "FrameResults.h"
 #include "FrameSettings.h"
+#include "NetWindows.h"
 #include "ProgramVersion.h"
+#include "WindowFitDetails.h"
 #include "core/NumberText.h"
 #include "fitting/FitData.h"
+#include "noise/Filtration.h"
+#include "noise/NoiseLevel.h"
 
 namespace quillon {
 
@@ -162,6 +169,7 @@ TMainWindow::TMainWindow(QWidget* parent, const QString& settingsFolder) : QMain
   setObjectName("MainWindow");
   setWindowTitle(Caption);
   ProgramDir = QCoreApplication::applicationDirPath();
+  SettingsDir = settingsFolder;
 
   LogSink = std::make_unique<TWindowLog>(*this);
   AnalysisState = std::make_unique<TAnalysis>(*LogSink, LocaleDecimalSeparator());
@@ -374,15 +382,14 @@ void TMainWindow::BuildPages() {
 
   // Created in this order so that the configuration page is complete before
   // the import page may ask about it.
-  ResultsFrame = new QWidget(Pages);
-  ResultsFrame->setObjectName("ResultsFrame");
-  CompFrame = new QWidget(Pages);
-  CompFrame->setObjectName("CompFrame");
+  ResultsFrame = new TResultsFrame(*AnalysisState, Pages);
+  ResultsFrame->SaveFolder = ProgramDir;
+  CompFrame = new TCompFrame(*AnalysisState, Pages);
   LogFrame = new TLogFrame(Pages);
   ImportFrame = new TImportDataFrame(*AnalysisState, Pages);
   SettingsFrame = new TSettingsFrame(Pages);
-  for (QWidget* page : {static_cast<QWidget*>(ResultsFrame), CompFrame, static_cast<QWidget*>(LogFrame),
-                        static_cast<QWidget*>(ImportFrame), static_cast<QWidget*>(SettingsFrame)})
+  for (QWidget* page :
+       std::initializer_list<QWidget*>{ResultsFrame, CompFrame, LogFrame, ImportFrame, SettingsFrame})
     Pages->addWidget(page);
   Pages->setCurrentIndex(0);
 
@@ -393,21 +400,50 @@ void TMainWindow::BuildPages() {
   });
   connect(ImportFrame, &TImportDataFrame::ChoicesChanged, this, &TMainWindow::UpdateNextButton);
   connect(ImportFrame, &TImportDataFrame::Cleared, this, &TMainWindow::ClearResults);
+  connect(CompFrame, &TCompFrame::NoiseChoiceChanged, this, &TMainWindow::SelectNoiseLevelAgain);
+  connect(CompFrame, &TCompFrame::DetailsRequested, this, [this] { FitDetails().ShowCentredOn(this); });
 }
 
-void TMainWindow::ReplacePage(QWidget*& slot, QWidget* page) {
-  const bool current = Pages->currentWidget() == slot;
-  const int index = Pages->indexOf(slot);
-  Pages->insertWidget(index, page);
-  Pages->removeWidget(slot);
-  slot->deleteLater();
-  slot = page;
-  if (current) Pages->setCurrentWidget(page);
+TFitDetailsWindow& TMainWindow::FitDetails() {
+  if (!Details) {
+    Details = new TFitDetailsWindow(*AnalysisState, this);
+    Details->SaveFolder = ProgramDir;
+  }
+  return *Details;
 }
 
-void TMainWindow::SetCompPage(QWidget* page) { ReplacePage(CompFrame, page); }
+void TMainWindow::SelectNoiseLevelAgain() {
+  // Only finished results can be judged again; a run in progress selects on
+  // its own when it completes.
+  if (Running() || AnalysisState->FitResults.empty()) return;
+  const std::atomic<bool> notStopped{false};
+  ShowNoiseSelection(
+      SelectNoiseLevel(*AnalysisState, CompFrame->NoiseChoice(), notStopped, AnalysisState->Settings.Seed));
+  UpdateNextButton();
+}
 
-void TMainWindow::SetResultsPage(QWidget* page) { ReplacePage(ResultsFrame, page); }
+void TMainWindow::ShowNoiseSelection(const TNoiseSelection& selection) {
+  CompFrame->ShowNoiseSelection(selection);
+  const TAnalysis& a = *AnalysisState;
+  if (!selection.Ran || std::isnan(selection.Level) || !a.Settings.AutoSave) return;
+  const TSampleFigures figures = CompFrame->SaveFigures(TFigureFormat::Emf);
+  if (!figures.Error.empty()) {
+    const QString error = QString::fromLocal8Bit(figures.Error);
+    AddLogLine("   Error: " + error);
+    QMessageBox::warning(this, QApplication::applicationDisplayName(), error);
+    return;
+  }
+  AddLogLine(QString::fromLocal8Bit("   Figure(s) were saved to: " + a.Settings.OutputFolder +
+                                    a.Settings.AnalysisName + " (Sample).emf"));
+}
+
+void TMainWindow::FilterTable() {
+  TAnalysis& a = *AnalysisState;
+  const TFiltrationOutcome outcome = FilterRows(a, a.SelectedNoiseLevel, CompFrame->NoiseChoice().Filtration,
+                                                CompFrame->FiltrationSettings());
+  ResultsFrame->ShowFiltration(outcome);
+  emit FiltrationRequested();
+}
 
 void TMainWindow::SetSideMenuIcon(int step, const QIcon& icon) {
   if (QToolButton* entry = Entry(step)) entry->setIcon(icon);
@@ -528,7 +564,7 @@ void TMainWindow::BNextClick() {
   } else if (Step == MixtureModel) {
     ModelData();
   } else if (Step == FilteredData) {
-    emit FiltrationRequested();
+    FilterTable();
   }
 }
 
@@ -590,8 +626,17 @@ void TMainWindow::MenuImportDataClick() {
 // The settings, about, updates and feedback windows are wired in here.
 void TMainWindow::MenuPrefClick() { Prefs->OpenSettingsWindow(); }
 void TMainWindow::MenuAboutClick() { Prefs->OpenAboutWindow(); }
-void TMainWindow::MenuUpdatesClick() {}
-void TMainWindow::MenuFeedbackClick() {}
+void TMainWindow::MenuUpdatesClick() { NetWindows().OpenUpdatesWindow(); }
+void TMainWindow::MenuFeedbackClick() { NetWindows().OpenFeedbackWindow(); }
+
+TNetWindows& TMainWindow::NetWindows() {
+  // quillon.conf lives beside the settings file; a window made without a
+  // settings folder still reads the one of an installed program.
+  if (!Net)
+    Net = new TNetWindows(this, SettingsDir.isEmpty() ? DesktopSettingsFolder(ProgramDir) : SettingsDir,
+                          [this](const QString& line) { AddLogLine(line); });
+  return *Net;
+}
 
 void TMainWindow::MenuExitClick() { close(); }
 
@@ -604,6 +649,9 @@ void TMainWindow::MenuNewAnalysisClick() { NewAnalysis(); }
 
 void TMainWindow::ClearResults() {
   AnalysisState->ClearResults();
+  CompFrame->ClearResults();
+  ResultsFrame->ClearResults();
+  if (Details) Details->RefreshTables();
   for (int step : {2, 3, 4}) SetEntryLocked(step, true);
   HideFrames();
   SideEntries[0]->setChecked(true);
@@ -629,7 +677,8 @@ void TMainWindow::ModelData() {
   TFitSettings settings = SettingsFrame->Settings();
   settings.AnalysisName = a.Import.AnalysisName;
   settings.OutputFolder = a.Import.OutputFolder;
-  const TNoiseChoice choice = NoiseChoiceSource ? NoiseChoiceSource() : TNoiseChoice{};
+  const TNoiseChoice choice = CompFrame->NoiseChoice();
+  CompFrame->ClearSampleList();
   emit RunStarting();
 
   EndRun();
@@ -639,7 +688,9 @@ void TMainWindow::ModelData() {
   LastRunStatus = TRunStatus::NotStarted;
   SetIdleState(false);
   GeneNameLabel->setText("Preparing data...");
-  if (!Run->Start()) {
+  const bool started = Run->Start();
+  if (Details) Details->RefreshTables();  // the run emptied the last run's tables
+  if (!started) {
     // The chosen columns no longer parse (a cell was edited): back to the table.
     RunFinished = true;
     Run.reset();
@@ -658,8 +709,13 @@ void TMainWindow::RunProgress(float percent, const QString& activity) {
 void TMainWindow::RunFinished_(const TRunOutcome& outcome) {
   RunFinished = true;
   LastRunStatus = outcome.Status;
-  if (outcome.Status == TRunStatus::Completed) emit RunCompleted(outcome);
+  if (outcome.Status == TRunStatus::Completed) {
+    CompFrame->ShowAssembly(outcome.Assembly);
+    emit RunCompleted(outcome);
+  }
   SetIdleState(true);
+  if (outcome.Status == TRunStatus::Completed) ShowNoiseSelection(outcome.Noise);
+  if (Details) Details->RefreshTables();
   emit RunEnded(outcome.Status);
   // The run is still inside this call; it is destroyed once the call returned.
   QTimer::singleShot(0, this, &TMainWindow::EndRun);
@@ -703,6 +759,7 @@ void TMainWindow::SetIdleState(bool idle) {
   const TAnalysis& a = *AnalysisState;
   const bool onlyFirstComponent =
       a.Settings.FilterType == TFilterType::IndividualSample && a.Import.CheckedCount() > 1;
+  CompFrame->SetIdleState(onlyFirstComponent);
   emit IdleStateChanged(true, onlyFirstComponent);
   switch (LastRunStatus) {
     case TRunStatus::Completed:

@@ -27,6 +27,11 @@ class TDesktopSettings;
 class TImportDataFrame;
 class TSettingsFrame;
 class TLogFrame;
+class TCompFrame;
+class TResultsFrame;
+class TFitDetailsWindow;
+struct TNoiseSelection;
+class TNetWindows;
 class TWindowLog;
 class TWindowRunObserver;
 
@@ -58,13 +63,10 @@ class TMainWindow : public QMainWindow {
   TImportDataFrame* ImportPage() const { return ImportFrame; }
   TSettingsFrame* SettingsPage() const { return SettingsFrame; }
   TLogFrame* LogPage() const { return LogFrame; }
-  // The "Mixture model" and "Filtered data" pages. Until their own classes
-  // are wired in they are empty placeholders; SetCompPage and SetResultsPage
-  // put the real pages in their slots (the window takes ownership).
-  QWidget* CompPage() const { return CompFrame; }
-  QWidget* ResultsPage() const { return ResultsFrame; }
-  void SetCompPage(QWidget* page);
-  void SetResultsPage(QWidget* page);
+  TCompFrame* CompPage() const { return CompFrame; }
+  TResultsFrame* ResultsPage() const { return ResultsFrame; }
+  // The non-modal "Fit details" window, made on first use.
+  TFitDetailsWindow& FitDetails();
   // The icon of a side menu entry (steps 1 to 4 and 6), for the icon sets.
   void SetSideMenuIcon(int step, const QIcon& icon);
   // An entry that reacts to a click: selectable and enabled.
@@ -80,10 +82,8 @@ class TMainWindow : public QMainWindow {
   int WorkerCount = 1;
   // The program-wide settings, the settings file and the small windows.
   TDesktopSettings& Preferences() const { return *Prefs; }
-
-  // The mixture-model page's noise level and filtration choices, read when a
-  // run starts. Until that page sets its own source the defaults hold.
-  void SetNoiseChoiceSource(std::function<TNoiseChoice()> source) { NoiseChoiceSource = std::move(source); }
+  // The update check and feedback windows, made on first use.
+  TNetWindows& NetWindows();
 
   // Appends one stamped line to the log page and the status line. Main
   // thread; the analysis reports through Analysis().Log, which may be called
@@ -105,7 +105,7 @@ class TMainWindow : public QMainWindow {
   void RunCompleted(const TRunOutcome& outcome);
   // Any run ended (completed, cancelled or failed), after the window returned to idle.
   void RunEnded(TRunStatus status);
-  // "Next" reached "Filtered data": filter the table with the selected noise level.
+  // "Next" reached "Filtered data" and the table was filtered with the selected noise level.
   void FiltrationRequested();
   // The log received a line (full stamped text).
   void LogLineAdded(const QString& line);
@@ -152,7 +152,12 @@ class TMainWindow : public QMainWindow {
   void SetEntryLocked(int step, bool locked);
   QToolButton* Entry(int step) const;
   QWidget* PageOf(int step) const;
-  void ReplacePage(QWidget*& slot, QWidget* page);
+  // A noise level choice changed on the mixture-model page.
+  void SelectNoiseLevelAgain();
+  // The chart's colours and marker, and one figure per sample with automatic saving.
+  void ShowNoiseSelection(const TNoiseSelection& selection);
+  // "Next" reached "Filtered data".
+  void FilterTable();
   void ShowLogLine(const TLogLine& line);
   void ModelData();
   void PrepareConfiguration();
@@ -165,6 +170,8 @@ class TMainWindow : public QMainWindow {
   void FormShow();
 
   QString ProgramDir;
+  QString SettingsDir;
+  TNetWindows* Net = nullptr;
   TDesktopSettings* Prefs = nullptr;
   int Step = InputData;
   bool Shown = false;
@@ -176,7 +183,6 @@ class TMainWindow : public QMainWindow {
   std::unique_ptr<TAnalysisRun> Run;
   bool RunFinished = true;
   TRunStatus LastRunStatus = TRunStatus::NotStarted;
-  std::function<TNoiseChoice()> NoiseChoiceSource;
 
   QWidget* SideMenu = nullptr;
   QToolButton* SideEntries[6] = {};  // steps 1 to 4, the separator's slot (unused), 6
@@ -198,8 +204,9 @@ class TMainWindow : public QMainWindow {
   TImportDataFrame* ImportFrame = nullptr;
   TSettingsFrame* SettingsFrame = nullptr;
   TLogFrame* LogFrame = nullptr;
-  QWidget* CompFrame = nullptr;
-  QWidget* ResultsFrame = nullptr;
+  TCompFrame* CompFrame = nullptr;
+  TResultsFrame* ResultsFrame = nullptr;
+  TFitDetailsWindow* Details = nullptr;
 
   QAction* MenuImportData = nullptr;
   QAction* MenuPref = nullptr;

@@ -17,7 +17,11 @@
 #include "Appearance.h"
 #include "DesktopSettings.h"
 #include "FrameSettings.h"
+#include "LocalHttpServer.h"
+#include "NetWindowTesting.h"
+#include "WindowFeedback.h"
 #include "WindowMain.h"
+#include "WindowUpdates.h"
 #include "settings/SettingsFile.h"
 
 using namespace quillon;
@@ -129,6 +133,29 @@ class MainWindowSettingsTest : public QObject {
     QCOMPARE(window.findChild<QPushButton*>("BPrev")->text(), QString("<<  Poprzedni"));
     ApplyLanguage(0);
     QCOMPARE(window.findChild<QPushButton*>("BNext")->text(), QString("Next  >>"));
+  }
+
+  // The help menu reaches the service named in quillon.conf beside the
+  // settings file, and the reply lands in the analysis log.
+  void HelpMenuOpensTheNetworkWindows() {
+    test::TLocalHttpServer server(200, "2.3|new chart|F|U");
+    test::TConfigFile config("UpdateServiceUrl=" + server.Url() + "\n");
+    TMainWindow window(nullptr, config.FolderText());
+    QStringList log;
+    connect(&window, &TMainWindow::LogLineAdded, &window, [&](const QString& line) { log << line; });
+    TModalDriver welcome([](QWidget* modal) { modal->close(); });  // a first run greets
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    window.findChild<QAction*>("MenuUpdates")->trigger();
+    auto* updates = window.findChild<TUpdatesWindow*>("UpdatesWindow");
+    QVERIFY(updates && updates->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(log.join('\n').contains("2.3"), 15000);
+    test::TakeMessage();
+
+    window.findChild<QAction*>("MenuFeedback")->trigger();
+    auto* feedback = window.findChild<TFeedbackWindow*>();
+    QVERIFY(feedback && feedback->isVisible());
   }
 
   void MainWindowDrawnInEveryLook() {

@@ -11,15 +11,20 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
 #include <memory>
 
+#include "FrameComp.h"
 #include "FrameImportData.h"
 #include "FrameSettings.h"
+#include "MixtureChart.h"
 #include "ProgramVersion.h"
+#include "WindowFitDetails.h"
 #include "WindowMain.h"
 
 using quillon::TMainWindow;
@@ -188,6 +193,67 @@ class WindowMainTest : public QObject {
     QCOMPARE(w.Analysis().ImportedTable.Rows, 0);
     QCOMPARE(Control<QListWidget>(w, "ColumnList")->count(), 0);
     QVERIFY(!Unlocked(w, TMainWindow::Log));
+  }
+
+  // The mixture-model page shows the run, judges again when a choice
+  // changes, and "Next" filters with the level shown.
+  void mixtureModelPageFollowsTheRunAndFilters() {
+    TMainWindow& w = OpenWithTable();
+    Control<QPushButton>(w, "BNext")->click();
+    QuickSettings(w);
+    QSignalSpy ended(&w, &TMainWindow::RunEnded);
+    Control<QPushButton>(w, "BNext")->click();
+    QVERIFY(ended.wait(60000));
+    auto* samples = Control<QComboBox>(w, "ChartCombo");
+    QCOMPARE(samples->count(), int(w.Analysis().FitResults.size()));
+    quillon::TMixtureChart& chart = w.CompPage()->Chart();
+    QVERIFY(!chart.PointsAt(2).isEmpty());  // the mixture curve
+
+    Control<QRadioButton>(w, "RFindNoiseFirst")->click();
+    QVERIFY(MemoLines(w).join('\n').contains("   Method: First"));
+    const double level = w.Analysis().SelectedNoiseLevel;
+    QVERIFY(!std::isnan(level));
+    QCOMPARE(chart.PointsAt(13).size(), 2);
+    QCOMPARE(chart.PointsAt(13).constFirst().x(), level);
+
+    Control<QPushButton>(w, "BNext")->click();
+    QCOMPARE(w.WizardStep(), int(TMainWindow::FilteredData));
+    auto* grid = Control<QTableView>(w, "FilteredTab");
+    QCOMPARE(grid->model()->rowCount(), w.Analysis().FilteredTable.Rows);
+    QVERIFY(grid->model()->rowCount() > 0 && grid->model()->rowCount() < 200);
+    QVERIFY(Control<QLabel>(w, "LabelSummary")->text().startsWith("Filtered rows: "));
+
+    Control<QToolButton>(w, "SideMenuItem3")->click();
+    Control<QPushButton>(w, "BResDetails")->click();
+    auto& details = w.FitDetails();
+    QVERIFY(details.isVisible());
+    const auto tables = details.findChildren<QTableView*>();
+    QVERIFY(!tables.isEmpty() && tables.constFirst()->model()->rowCount() > 0);
+
+    Control<QAction>(w, "MenuClearRes")->trigger();
+    QCOMPARE(samples->count(), 0);
+    QVERIFY(chart.PointsAt(2).isEmpty());
+    QCOMPARE(grid->model()->rowCount(), 0);
+    QCOMPARE(tables.constFirst()->model()->rowCount(), 0);
+  }
+
+  // With automatic saving every selection writes one figure per sample
+  // beside the input and names the pattern in the log.
+  void automaticSavingWritesTheFigures() {
+    QTemporaryDir folder;
+    const QString input = folder.filePath("two groups.txt");
+    QVERIFY(QFile::copy(TwoSamples, input));
+    TMainWindow& w = OpenWithTable(input);
+    Control<QPushButton>(w, "BNext")->click();
+    QuickSettings(w);
+    Control<QCheckBox>(w, "SaveCheckBox")->setChecked(true);
+    QSignalSpy ended(&w, &TMainWindow::RunEnded);
+    Control<QPushButton>(w, "BNext")->click();
+    QVERIFY(ended.wait(60000));
+    const QString figure = folder.filePath("two groups (Average signal).emf");
+    QVERIFY(QFileInfo(figure).size() > 0);
+    QVERIFY(MemoLines(w).join('\n').contains("   Figure(s) were saved to: " + folder.filePath("two groups") +
+                                             " (Sample).emf"));
   }
 
   void cancelledRunReturnsToConfiguration() {
@@ -550,6 +616,10 @@ class WindowMainTest : public QObject {
     Control<QPushButton>(w, "BNext")->click();
     QVERIFY(ended.wait(60000));
     shot("3-mixture-model");
+    Control<QPushButton>(w, "BResDetails")->click();
+    QApplication::processEvents();
+    QVERIFY(w.FitDetails().grab().save(QString(QUILLON_SCREENSHOTS) + "/3-fit-details" + suffix + ".png"));
+    w.FitDetails().close();
     if (Control<QPushButton>(w, "BNext")->isEnabled()) {
       Control<QPushButton>(w, "BNext")->click();
       shot("4-filtered-data");
