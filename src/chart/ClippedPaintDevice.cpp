@@ -17,10 +17,14 @@ class TClippedPaintEngine : public TClippingPaintEngine {
     Clip.reset();
     return Out.begin(&Target);
   }
-  bool end() override { return Out.end(); }
+  bool end() override {
+    Flush();
+    return Out.end();
+  }
   Type type() const override { return QPaintEngine::User; }
 
   void drawPixmap(const QRectF& r, const QPixmap& pixmap, const QRectF& source) override {
+    Flush();
     Out.setTransform(Transform);
     Out.drawPixmap(r, pixmap, source);
   }
@@ -28,6 +32,7 @@ class TClippedPaintEngine : public TClippingPaintEngine {
   void drawTextItem(const QPointF& p, const QTextItem& item) override {
     UpdateClip();
     if (Clip && !Clip->contains(Transform.map(p))) return;
+    Flush();
     Out.setTransform(Transform);
     Out.setOpacity(Opacity);
     Out.setFont(item.font());
@@ -37,6 +42,7 @@ class TClippedPaintEngine : public TClippingPaintEngine {
 
  protected:
   void Fill(const QList<QPolygonF>& polygons, const QRectF& logicalBounds, Qt::FillRule rule) override {
+    Flush();
     Out.resetTransform();
     Out.setOpacity(Opacity);
     Out.setPen(Qt::NoPen);
@@ -59,19 +65,42 @@ class TClippedPaintEngine : public TClippingPaintEngine {
     }
   }
 
+  // A curve arrives one segment at a time; pieces that continue the previous
+  // one in the same pen are joined, so a writer gets one polyline per curve
+  // instead of thousands (an SVG shrinks from megabytes to kilobytes).
   void Stroke(const QPolygonF& line) override {
-    Out.resetTransform();
-    Out.setOpacity(Opacity);
     QPen pen = Pen;
     pen.setWidthF(PenWidth());
     pen.setCosmetic(false);
-    Out.setPen(pen);
-    Out.setBrush(Qt::NoBrush);
-    for (const QPolygonF& piece : Clip ? ClipPolyline(line, *Clip) : std::vector<QPolygonF>{line})
-      if (piece.size() > 1) Out.drawPolyline(piece);
+    for (const QPolygonF& piece : Clip ? ClipPolyline(line, *Clip) : std::vector<QPolygonF>{line}) {
+      if (piece.size() < 2) continue;
+      if (Pending.size() > 1 && pen == PendingPen && Opacity == PendingOpacity &&
+          Pending.last() == piece.first()) {
+        Pending.append(piece.mid(1));
+        continue;
+      }
+      Flush();
+      Pending = piece;
+      PendingPen = pen;
+      PendingOpacity = Opacity;
+    }
   }
 
  private:
+  void Flush() {
+    if (Pending.size() < 2) return;
+    Out.resetTransform();
+    Out.setOpacity(PendingOpacity);
+    Out.setPen(PendingPen);
+    Out.setBrush(Qt::NoBrush);
+    Out.drawPolyline(Pending);
+    Pending.clear();
+  }
+
+  QPolygonF Pending;
+  QPen PendingPen;
+  double PendingOpacity = 1.0;
+
   QPaintDevice& Target;
   QPainter Out;
 };

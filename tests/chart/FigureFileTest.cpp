@@ -107,6 +107,10 @@ class FigureFileTest : public QObject {
     }
     QCOMPARE(QImage(base + ".png").size(), QSize(800, 500));
     QVERIFY(QSvgRenderer(base + ".svg").isValid());
+    // Curves come as whole polylines, not one element per segment.
+    QFile svg(base + ".svg");
+    QVERIFY(svg.open(QIODevice::ReadOnly));
+    QVERIFY(svg.readAll().count("<polyline") < 100);
     QFile pdf(base + ".pdf");
     QVERIFY(pdf.open(QIODevice::ReadOnly));
     QVERIFY(pdf.readAll().startsWith("%PDF"));
