@@ -35,8 +35,8 @@ TFitDataSet MakeSample(int n) {
   return {data};
 }
 
-using TFit = void (*)(const TFitDataSet&, TSingleFitResults&, TRandomEngine&, const std::atomic<bool>&,
-                      TLockedGridTable&, char);
+using TFit = TFitOutcome (*)(const TFitDataSet&, const TSingleFitResults&, TRandomEngine&,
+                             const std::atomic<bool>&);
 
 double ThreadSeconds() {
   timespec now{};
@@ -56,12 +56,11 @@ double TimeFit(TFit fit, const TFitDataSet& sample, int K, int repeats) {
     task.EMMaxIter = Iterations;
     TRandomEngine rng(1);
     const std::atomic<bool> abort{false};
-    TLockedGridTable table;
     const double start = ThreadSeconds();
-    fit(sample, task, rng, abort, table, '.');
+    const TFitOutcome outcome = fit(sample, task, rng, abort);
     best = std::min(best, ThreadSeconds() - start);
-    if (task.EMiters != Iterations)
-      std::fprintf(stderr, "em: fit stopped after %d iterations\n", task.EMiters);
+    if (outcome.Iterations != Iterations)
+      std::fprintf(stderr, "em: fit stopped after %d iterations\n", outcome.Iterations);
   }
   return best;
 }

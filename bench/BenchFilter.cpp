@@ -6,7 +6,7 @@
 
 #include "core/AnalysisLog.h"
 #include "Bench.h"
-#include "noise/Filtration.h"
+#include "run/AnalysisSteps.h"
 #include "noise/QValues.h"
 #include "core/Random.h"
 

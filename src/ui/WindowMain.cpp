@@ -41,6 +41,7 @@
 #include "fitting/FitData.h"
 #include "noise/Filtration.h"
 #include "noise/NoiseLevel.h"
+#include "run/AnalysisSteps.h"
 
 namespace quillon {
 

@@ -47,14 +47,14 @@ struct TFitSettings {
   std::uint64_t seed = 1;  // of the random start
 };
 
-// One finished (or aborted) fit: the task and the table it wrote to.
+// One finished (or aborted) fit: the task and its decompositions table.
 struct TFitRun {
   TSingleFitResults task;
   TGridTable table;
 };
 
-using TFitFunction = void (*)(const TFitDataSet&, TSingleFitResults&, TRandomEngine&,
-                              const std::atomic<bool>&, TLockedGridTable&, char);
+using TFitFunction = TFitOutcome (*)(const TFitDataSet&, const TSingleFitResults&, TRandomEngine&,
+                                     const std::atomic<bool>&);
 
 inline TFitRun RunFit(TFitFunction fit, const TTab1d& x, const TFitSettings& s, bool abortSet = false,
                       char separator = '.') {
@@ -71,9 +71,8 @@ inline TFitRun RunFit(TFitFunction fit, const TTab1d& x, const TFitSettings& s, 
   run.task.EMMaxIter = s.maxIter;
   TRandomEngine rng(s.seed);
   const std::atomic<bool> abort{abortSet};
-  TLockedGridTable table;
-  fit(data, run.task, rng, abort, table, separator);
-  run.table = table.Table;
+  RecordFitOutcome(run.task, fit(data, run.task, rng, abort));
+  run.table = DecompositionsTableOf({run.task}, separator);
   return run;
 }
 

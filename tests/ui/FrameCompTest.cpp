@@ -12,6 +12,7 @@
 #include "MixtureChart.h"
 #include "WindowFitDetails.h"
 #include "core/AnalysisLog.h"
+#include "run/AnalysisSteps.h"
 
 using namespace quillon;
 

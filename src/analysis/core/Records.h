@@ -34,6 +34,7 @@ struct TSingleFitResults {
   TTab1d mi;             // means, ascending
   TTab1d sigma;          // standard deviations, each >= 0.001
   float BIC = 0.0f;
+  long double BICExact = 0.0L;  // before rounding to a float; the decompositions table shows it
   std::int32_t EMiters = 0;
 };
 // Ordered by sample, then initial condition, then component count ascending;
@@ -49,9 +50,9 @@ constexpr int StoredIntersectionLimit = 99;
 // The chosen model of one sample.
 struct TFitResult {
   std::string SampleName;
-  TTab1d Data;              // the sample's fit data, ascending
-  float Noise = 0.0f;       // first non-zero intersection position, 0 when none
-  float Max = 0.0f;         // always 0
+  TTab1d Data;         // the sample's fit data, ascending
+  float Noise = 0.0f;  // first non-zero intersection position, 0 when none
+  float Max = 0.0f;    // always 0
   std::int32_t Kcomp = 0;
   std::int32_t Nrow = 0;
   std::int32_t ISct = 0;    // intersections found; only min(ISct, 99) rows are stored
@@ -64,13 +65,13 @@ using TFitResults = std::vector<TFitResult>;
 
 // Column titles of the two fit tables, as the "Fit details" window shows them.
 inline const std::vector<std::string>& NoiseLevelTableHeaders() {
-  static const std::vector<std::string> headers{"Sample", "Noise Lev", "BIC", "Nb of comp",
-                                                "Intersection points", "Alpha", "Mi", "Sigma"};
+  static const std::vector<std::string> headers{
+      "Sample", "Noise Lev", "BIC", "Nb of comp", "Intersection points", "Alpha", "Mi", "Sigma"};
   return headers;
 }
 inline const std::vector<std::string>& DecompositionsTableHeaders() {
-  static const std::vector<std::string> headers{"Sample", "Nb of comp", "BIC", "Iterations",
-                                                "Alpha", "Mi", "Sigma"};
+  static const std::vector<std::string> headers{"Sample", "Nb of comp", "BIC",  "Iterations",
+                                                "Alpha",  "Mi",         "Sigma"};
   return headers;
 }
 

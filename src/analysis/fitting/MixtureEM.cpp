@@ -1,12 +1,13 @@
 #include "fitting/MixtureEM.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
-#include "fitting/MixtureEMSteps.h"
-#include "fitting/MixtureKernel.h"
 #include "core/NumberText.h"
 #include "core/SortStats.h"
+#include "fitting/MixtureEMSteps.h"
+#include "fitting/MixtureKernel.h"
 
 namespace quillon {
 
@@ -85,8 +86,8 @@ float UpdatedDeviation(long double V, long double S) {
   return deviation < DeviationFloor ? DeviationFloor : deviation;
 }
 
-void FitMixtureTask(TEMLoop loop, const TFitDataSet& fitData, TSingleFitResults& task, TRandomEngine& rng,
-                    const std::atomic<bool>& abort, TLockedGridTable& decompositions, char decimalSeparator) {
+TFitOutcome FitMixtureTask(TEMLoop loop, const TFitDataSet& fitData, const TSingleFitResults& task,
+                           TRandomEngine& rng, const std::atomic<bool>& abort) {
   // Records that do not describe a sample would index out of range: fail the
   // task like a sample without values rather than read past the data.
   if (task.SampIdx < 0 || static_cast<std::size_t>(task.SampIdx) >= fitData.size())
@@ -99,33 +100,56 @@ void FitMixtureTask(TEMLoop loop, const TFitDataSet& fitData, TSingleFitResults&
   if (K < 1) throw TFitFailure("a mixture needs at least one component");
 
   const TTab1d x(data.begin(), data.begin() + N);
-  task.alpha.assign(static_cast<std::size_t>(K), 0.0f);
-  task.mi.assign(static_cast<std::size_t>(K), 0.0f);
-  task.sigma.assign(static_cast<std::size_t>(K), 0.0f);
-
   TMixture m = task.IsRand ? InitialMixtureRandom(x, K, rng) : InitialMixtureFromData(x, K);
   if (task.IsZero) m.mi[0] = 0.0f;
 
+  TFitOutcome outcome;
   const TEMRun run = loop(x, m, task.IsZero, task.EMMaxIter, task.EMPrec, abort);
-  if (run.aborted) return;
+  if (run.aborted) return outcome;
 
-  const long double bic = MixtureBIC(run.L, N, K, task.IsZero);
   SortComponentsByMean(m.alpha, m.mi, m.sigma, K);
-  {
-    // Every row is seven cells wide, so whichever task finishes first sets the width.
-    std::lock_guard<std::mutex> guard(decompositions.Lock);
-    decompositions.Table.Cols = static_cast<std::int32_t>(DecompositionsTableHeaders().size());
-  }
-  decompositions.AppendRow({task.SampleLab, std::to_string(K), Format3(bic, decimalSeparator),
-                            std::to_string(run.iterations), FormatList3(m.alpha, decimalSeparator),
-                            FormatList3(m.mi, decimalSeparator), FormatList3(m.sigma, decimalSeparator)});
+  outcome.Done = true;
+  outcome.Alpha = std::move(m.alpha);
+  outcome.Mean = std::move(m.mi);
+  outcome.Sigma = std::move(m.sigma);
+  outcome.Bic = MixtureBIC(run.L, N, K, task.IsZero);
+  outcome.Iterations = run.iterations;
+  return outcome;
+}
 
-  task.alpha = m.alpha;
-  task.mi = m.mi;
-  task.sigma = m.sigma;
-  task.EMiters = run.iterations;
-  task.BIC = static_cast<float>(bic);
-  task.IsDone = true;
+void RecordFitOutcome(TSingleFitResults& task, const TFitOutcome& outcome) {
+  task.IsDone = outcome.Done;
+  if (!outcome.Done) return;
+  task.alpha = outcome.Alpha;
+  task.mi = outcome.Mean;
+  task.sigma = outcome.Sigma;
+  task.EMiters = outcome.Iterations;
+  task.BIC = static_cast<float>(outcome.Bic);
+  task.BICExact = outcome.Bic;
+}
+
+TGridTable DecompositionsTableOf(const TFitQueue& queue, char decimalSeparator) {
+  TGridTable table;
+  table.Headers = DecompositionsTableHeaders();
+  table.Cols = static_cast<std::int32_t>(table.Headers.size());
+  std::vector<std::size_t> order;
+  for (std::size_t t = 0; t < queue.size(); ++t)
+    if (queue[t].IsDone) order.push_back(t);
+  // The list holds each sample's tasks by initial condition, then component
+  // count; a stable sort keeps the initial conditions in order within a count.
+  std::stable_sort(order.begin(), order.end(), [&queue](std::size_t a, std::size_t b) {
+    if (queue[a].SampIdx != queue[b].SampIdx) return queue[a].SampIdx < queue[b].SampIdx;
+    return queue[a].Ncomp < queue[b].Ncomp;
+  });
+  const char sep = decimalSeparator;
+  for (const std::size_t t : order) {
+    const TSingleFitResults& task = queue[t];
+    table.Data.AppendRow({task.SampleLab, std::to_string(task.Ncomp), Format3(task.BICExact, sep),
+                          std::to_string(task.EMiters), FormatList3(task.alpha, sep),
+                          FormatList3(task.mi, sep), FormatList3(task.sigma, sep)});
+    ++table.Rows;
+  }
+  return table;
 }
 
 namespace {
@@ -151,9 +175,9 @@ TEMRun KernelEMLoop(std::span<const float> x, TMixture& m, bool isZero, int maxI
 
 }  // namespace
 
-void FitMixtureEM(const TFitDataSet& fitData, TSingleFitResults& task, TRandomEngine& rng,
-                  const std::atomic<bool>& abort, TLockedGridTable& decompositions, char decimalSeparator) {
-  FitMixtureTask(KernelEMLoop, fitData, task, rng, abort, decompositions, decimalSeparator);
+TFitOutcome FitMixtureEM(const TFitDataSet& fitData, const TSingleFitResults& task, TRandomEngine& rng,
+                         const std::atomic<bool>& abort) {
+  return FitMixtureTask(KernelEMLoop, fitData, task, rng, abort);
 }
 
 }  // namespace quillon

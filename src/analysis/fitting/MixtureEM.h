@@ -6,9 +6,9 @@
 #include <stdexcept>
 
 #include "core/Arrays.h"
-#include "table/GridTable.h"
 #include "core/Random.h"
 #include "core/Records.h"
+#include "table/GridTable.h"
 
 namespace quillon {
 
@@ -19,8 +19,8 @@ int HistogramBinCount(int n);
 // the single floats a_j = alpha_j / (sigma_j c), q_j = 2 sigma_j^2, c = sqrt(2 pi)
 // as a single float; D[K][i] is their sum in component order. No guard against
 // a zero deviation.
-void MixtureDensities(std::span<const float> x, int K, const float* alpha, const float* mi, const float* sigma,
-                      TTab2d& D);
+void MixtureDensities(std::span<const float> x, int K, const float* alpha, const float* mi,
+                      const float* sigma, TTab2d& D);
 
 // H (2 rows of B): bin centres and counts of an equal-width histogram from
 // x[0] to x[n-1] (x ascending). A value is counted in the first bin whose
@@ -35,13 +35,27 @@ class TFitFailure : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// What one fit gives: the parameters in ascending order of mean, the BIC and
+// the iterations run. Done is false when the stop flag cut the fit short.
+struct TFitOutcome {
+  bool Done = false;
+  TTab1d Alpha, Mean, Sigma;
+  long double Bic = 0.0L;
+  int Iterations = 0;
+};
+
 // Fits task (its Ncomp, IsRand, IsZero, EMPrec, EMMaxIter) to
-// fitData[task.SampIdx]. Random starts draw from rng. Writes the outcome
-// fields and IsDone, and appends the task's row to decompositions (number
-// texts with decimalSeparator). When abort is seen set (tested once per
-// iteration) it returns at once with IsDone false and writes no row.
-// Throws TFitFailure for a sample without values.
-void FitMixtureEM(const TFitDataSet& fitData, TSingleFitResults& task, TRandomEngine& rng,
-                  const std::atomic<bool>& abort, TLockedGridTable& decompositions, char decimalSeparator);
+// fitData[task.SampIdx]. Random starts draw from rng. When abort is seen set
+// (tested once per iteration) it returns at once, not Done. Throws
+// TFitFailure for a sample without values.
+TFitOutcome FitMixtureEM(const TFitDataSet& fitData, const TSingleFitResults& task, TRandomEngine& rng,
+                         const std::atomic<bool>& abort);
+
+// Writes a fit's outcome into its task (parameters, BIC, iterations, IsDone).
+void RecordFitOutcome(TSingleFitResults& task, const TFitOutcome& outcome);
+
+// The decompositions table: one row per finished task, ordered by sample,
+// component count and initial condition whatever order the fits finished in.
+TGridTable DecompositionsTableOf(const TFitQueue& queue, char decimalSeparator);
 
 }  // namespace quillon

@@ -52,10 +52,9 @@ TEMRun ExtendedEMLoop(std::span<const float> x, TMixture& m, bool isZero, int ma
 
 }  // namespace
 
-void FitMixtureEMReference(const TFitDataSet& fitData, TSingleFitResults& task, TRandomEngine& rng,
-                           const std::atomic<bool>& abort, TLockedGridTable& decompositions,
-                           char decimalSeparator) {
-  FitMixtureTask(ExtendedEMLoop, fitData, task, rng, abort, decompositions, decimalSeparator);
+TFitOutcome FitMixtureEMReference(const TFitDataSet& fitData, const TSingleFitResults& task,
+                                  TRandomEngine& rng, const std::atomic<bool>& abort) {
+  return FitMixtureTask(ExtendedEMLoop, fitData, task, rng, abort);
 }
 
 }  // namespace quillon

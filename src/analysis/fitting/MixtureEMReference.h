@@ -8,8 +8,7 @@
 namespace quillon {
 
 // Same contract and outcome as FitMixtureEM.
-void FitMixtureEMReference(const TFitDataSet& fitData, TSingleFitResults& task, TRandomEngine& rng,
-                           const std::atomic<bool>& abort, TLockedGridTable& decompositions,
-                           char decimalSeparator);
+TFitOutcome FitMixtureEMReference(const TFitDataSet& fitData, const TSingleFitResults& task,
+                                  TRandomEngine& rng, const std::atomic<bool>& abort);
 
 }  // namespace quillon

@@ -99,8 +99,8 @@ using TEMLoop = TEMRun (*)(std::span<const float> x, TMixture& m, bool isZero, i
                            const std::atomic<bool>& abort);
 
 // FitMixtureEM with the given iteration loop: checks and copies the sample,
-// starts, iterates, then writes the row and the outcome (see FitMixtureEM).
-void FitMixtureTask(TEMLoop loop, const TFitDataSet& fitData, TSingleFitResults& task, TRandomEngine& rng,
-                    const std::atomic<bool>& abort, TLockedGridTable& decompositions, char decimalSeparator);
+// starts, iterates and returns the outcome (see FitMixtureEM).
+TFitOutcome FitMixtureTask(TEMLoop loop, const TFitDataSet& fitData, const TSingleFitResults& task,
+                           TRandomEngine& rng, const std::atomic<bool>& abort);
 
 }  // namespace quillon

@@ -1,15 +1,16 @@
 #include "fitting/ModelSelection.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <span>
 #include <stdexcept>
 
+#include "core/NumberText.h"
+#include "core/SortStats.h"
 #include "fitting/FitData.h"
 #include "fitting/Intersections.h"
 #include "fitting/MixtureEM.h"
-#include "core/NumberText.h"
-#include "core/SortStats.h"
 
 namespace quillon {
 
@@ -85,18 +86,18 @@ float HistogramScale(std::span<const float> x) {
   return static_cast<float>((histogram[0][1] - histogram[0][0]) * n);
 }
 
-// Chooses the model of sample s, records it in FitResults, the noise level
-// table and the page lists, and returns the sample's noise value (+inf when it
-// has no intersection). D is working space reused across samples.
-float AssembleSample(TAnalysis& analysis, std::size_t s, const std::vector<std::size_t>& tasks,
-                     const TFitSettings& settings, TAssembly& assembly, TTab2d& D) {
-  const char sep = analysis.DecimalSeparator;
-  const int k = ChooseComponentCount(analysis.FitQueue, tasks, settings.KMin, settings.KMax);
-  const long chosenIndex = ChooseStart(analysis.FitQueue, tasks, k);
+// Chooses the model of sample s, records it in the assembly's results, noise
+// level table and page lists, and returns the sample's noise value (+inf when
+// it has no intersection). D is working space reused across samples.
+float AssembleSample(const TFitDataSet& fitData, const TFitQueue& queue, std::size_t s,
+                     const std::vector<std::size_t>& tasks, const TFitSettings& settings, char sep,
+                     TAssembly& assembly, TTab2d& D) {
+  const int k = ChooseComponentCount(queue, tasks, settings.KMin, settings.KMax);
+  const long chosenIndex = ChooseStart(queue, tasks, k);
   if (chosenIndex < 0) throw std::invalid_argument("AssembleFitResults: no finished task for a sample");
-  const TSingleFitResults& chosen = analysis.FitQueue[static_cast<std::size_t>(chosenIndex)];
+  const TSingleFitResults& chosen = queue[static_cast<std::size_t>(chosenIndex)];
 
-  const TTab1d& data = analysis.FitDataSet[s].Data;
+  const TTab1d& data = fitData[s].Data;
   const std::span<const float> x(data);
   MixtureDensities(x, k, chosen.alpha.data(), chosen.mi.data(), chosen.sigma.data(), D);
   const float scale = HistogramScale(x);
@@ -104,12 +105,12 @@ float AssembleSample(TAnalysis& analysis, std::size_t s, const std::vector<std::
   long double peak = 0.0L;
   for (const long double density : D[static_cast<std::size_t>(k)])
     if (density * scale > peak) peak = density * scale;
-  analysis.CurvePeak = peak == 0.0L ? 1.0 : static_cast<double>(peak);
+  assembly.CurvePeak = peak == 0.0L ? 1.0 : static_cast<double>(peak);
 
   TIntersections cuts = FindIntersections(x, D, k, scale, chosen.mi, sep);
   for (std::string& item : cuts.Items) assembly.ManualLevelItems.push_back(std::move(item));
 
-  TFitResult& result = analysis.FitResults[s];
+  TFitResult& result = assembly.FitResults[s];
   result.SampleName = chosen.SampleLab;
   result.Noise = cuts.Noise;
   result.Max = 0.0f;
@@ -125,46 +126,42 @@ float AssembleSample(TAnalysis& analysis, std::size_t s, const std::vector<std::
   assembly.ChartItems.push_back(chosen.SampleLab);
   assembly.ChosenTasks.push_back(static_cast<std::size_t>(chosenIndex));
 
-  analysis.NoiseLevelTable.Data.AppendRow({chosen.SampleLab, cuts.Found ? Format5(cuts.Noise, sep) : "NA",
+  assembly.NoiseLevelTable.Data.AppendRow({chosen.SampleLab, cuts.Found ? Format5(cuts.Noise, sep) : "NA",
                                            Format3(chosen.BIC, sep), std::to_string(k),
                                            cuts.Found ? cuts.Text : "NA", FormatList3(chosen.alpha, sep),
                                            FormatList3(chosen.mi, sep), FormatList3(chosen.sigma, sep)});
-  ++analysis.NoiseLevelTable.Rows;
+  ++assembly.NoiseLevelTable.Rows;
   return cuts.Found ? cuts.Noise : Infinity;
 }
 
 }  // namespace
 
-TAssembly AssembleFitResults(TAnalysis& analysis, const TFitSettings& settings,
-                             const std::atomic<bool>& abort) {
+TAssembly AssembleFitResults(const TFitDataSet& fitData, const TFitQueue& queue, const TFitSettings& settings,
+                             int sampleCount, char decimalSeparator, const std::atomic<bool>& abort) {
   TAssembly assembly;
-  const char sep = analysis.DecimalSeparator;
+  const char sep = decimalSeparator;
+  assembly.NoiseLevelTable.Headers = NoiseLevelTableHeaders();
+  assembly.NoiseLevelTable.Cols = static_cast<std::int32_t>(NoiseLevelTableHeaders().size());
+  assembly.DecompositionsTable = DecompositionsTableOf(queue, sep);
 
-  ClearGridTable(analysis.NoiseLevelTable);
-  analysis.NoiseLevelTable.Headers = NoiseLevelTableHeaders();
-  analysis.NoiseLevelTable.Cols = static_cast<std::int32_t>(NoiseLevelTableHeaders().size());
-  analysis.DecompositionsTable.Headers = DecompositionsTableHeaders();
-  analysis.DecompositionsTable.Cols = static_cast<std::int32_t>(DecompositionsTableHeaders().size());
-
-  const std::size_t samples =
-      static_cast<std::size_t>(FittedSampleCount(settings.FilterType, analysis.ImportedTable));
-  if (samples > analysis.FitDataSet.size())
+  const std::size_t samples = static_cast<std::size_t>(std::max(sampleCount, 0));
+  if (samples > fitData.size())
     throw std::invalid_argument("AssembleFitResults: fit data missing for a sample");
-  analysis.FitResults.assign(samples, TFitResult{});
-  const auto tasksBySample = FinishedTasksBySample(analysis.FitQueue, samples);
+  assembly.FitResults.assign(samples, TFitResult{});
+  const auto tasksBySample = FinishedTasksBySample(queue, samples);
 
   TTab1d noiseValues;  // per sample; +inf for one without intersections
   TTab2d D;
   for (std::size_t s = 0; s < samples; ++s) {
     if (abort.load(std::memory_order_relaxed)) return assembly;
-    noiseValues.push_back(AssembleSample(analysis, s, tasksBySample[s], settings, assembly, D));
+    noiseValues.push_back(AssembleSample(fitData, queue, s, tasksBySample[s], settings, sep, assembly, D));
   }
 
   const float lowest = MinIgnoringNaN(noiseValues, static_cast<int>(noiseValues.size()) - 1);
   const bool anyFound = !std::isnan(lowest) && lowest != Infinity;
-  analysis.NoiseLevelTable.Data.AppendRow(
+  assembly.NoiseLevelTable.Data.AppendRow(
       {"Minimum", anyFound ? Format5(lowest, sep) : "NA", "", "", "", "", "", ""});
-  ++analysis.NoiseLevelTable.Rows;
+  ++assembly.NoiseLevelTable.Rows;
 
   // Several individual samples have no common list of points; their smallest
   // noise value stands for them all.
@@ -173,15 +170,6 @@ TAssembly AssembleFitResults(TAnalysis& analysis, const TFitSettings& settings,
     if (anyFound) assembly.ManualLevelItems.push_back(Format5(lowest, sep));
   }
   assembly.ManualSelected = assembly.ManualLevelItems.empty() ? -1 : 0;
-
-  if (settings.AutoSave) {
-    AutoSaveGridTable(analysis.NoiseLevelTable,
-                      NoiseLevelTableFileName(settings.OutputFolder, settings.AnalysisName),
-                      analysis.DecimSym, "Noise level table", analysis.Log, assembly.SavedFiles);
-    AutoSaveGridTable(analysis.DecompositionsTable,
-                      DecompositionsTableFileName(settings.OutputFolder, settings.AnalysisName),
-                      analysis.DecimSym, "Decompositions table", analysis.Log, assembly.SavedFiles);
-  }
   assembly.Complete = true;
   return assembly;
 }

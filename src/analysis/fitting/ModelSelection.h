@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "run/Analysis.h"
+#include "core/AnalysisSettings.h"
+#include "core/Records.h"
+#include "table/GridTable.h"
 
 namespace quillon {
 
@@ -16,12 +18,18 @@ struct TAssembly {
   int ManualSelected = -1;                    // its selected entry
   std::vector<std::string> SavedFiles;        // written by automatic saving
   std::vector<std::size_t> ChosenTasks;       // per sample, the FitQueue index of its model
+  // The chosen model of every sample and the two fit tables; whoever holds
+  // the analysis moves them there.
+  TFitResults FitResults;
+  TGridTable NoiseLevelTable;
+  TGridTable DecompositionsTable;
+  double CurvePeak = 1.0;  // the last sample's highest expected bin count
 };
 
-// Reads analysis.FitDataSet, FitQueue (every task done) and
-// DecompositionsTable; fills FitResults, NoiseLevelTable and CurvePeak, logs,
-// and with settings.AutoSave writes the two tables to settings.OutputFolder.
-TAssembly AssembleFitResults(TAnalysis& analysis, const TFitSettings& settings,
-                             const std::atomic<bool>& abort);
+// Chooses each of the first sampleCount samples' model among the finished
+// tasks of queue (fitted to fitData) and builds the noise level and
+// decompositions tables, number texts with decimalSeparator.
+TAssembly AssembleFitResults(const TFitDataSet& fitData, const TFitQueue& queue, const TFitSettings& settings,
+                             int sampleCount, char decimalSeparator, const std::atomic<bool>& abort);
 
 }  // namespace quillon

@@ -40,16 +40,16 @@ TFilteredLayout Layout(const TGridTable& table, const TImportChoices& import, bo
 
 // Why the imported table cannot be filtered with the last run's results, or
 // an empty text when it can.
-std::string TableProblem(const TAnalysis& analysis, bool needsValues) {
-  const TGridTable& table = analysis.ImportedTable;
+std::string TableProblem(const TFiltrationInput& input, bool needsValues) {
+  const TGridTable& table = input.Table;
   const std::size_t rows = static_cast<std::size_t>(std::max(table.Rows, 0));
   if (table.Data.RowCount() < rows ||
       table.Headers.size() < static_cast<std::size_t>(std::max(table.Cols, 0)))
     return "The imported table is incomplete";
-  if (analysis.Import.AnnotationColumn >= table.Cols) return "The annotation column is not in the table";
+  if (input.Import.AnnotationColumn >= table.Cols) return "The annotation column is not in the table";
   if (needsValues) {
     if (table.Nums.size() < rows) return "The table values do not match the fitted data";
-  } else if (analysis.RowSummary.size() < rows) {
+  } else if (input.RowSummary.size() < rows) {
     return "The row summaries do not match the table";
   }
   return "";
@@ -64,35 +64,34 @@ std::string FiltrationTypeText(bool tTest, bool multipleTesting, const std::stri
 
 }  // namespace
 
-TFiltrationOutcome FilterRows(TAnalysis& analysis, double noiseLevel, TFiltrationMethod method,
+TFiltrationOutcome FilterRows(const TFiltrationInput& input, double noiseLevel, TFiltrationMethod method,
                               const TFiltrationSettings& filtration) {
   TFiltrationOutcome outcome;
   if (std::isnan(noiseLevel)) return outcome;
 
-  TLogSink& log = analysis.Log;
-  const TGridTable& table = analysis.ImportedTable;
-  const TFitSettings& settings = analysis.Settings;
+  std::vector<std::string>& log = outcome.LogLines;
+  const TGridTable& table = input.Table;
   const int R = std::max(table.Rows, 0);
-  const bool individual = settings.FilterType == TFilterType::IndividualSample;
-  log.AddLogLine("[4] Filtration");
+  const bool individual = input.FilterType == TFilterType::IndividualSample;
+  log.push_back("[4] Filtration");
 
   // A one-value row has no spread to test against.
   bool tTest = filtration.TTest;
   if (tTest && table.HeadersNum.size() < 2) {
     tTest = false;
-    log.AddLogLine("   t-test filtering needs two or more data columns; classic filtration was used");
+    log.push_back("   t-test filtering needs two or more data columns; classic filtration was used");
   }
-  const std::string problem = TableProblem(analysis, individual || tTest);
+  const std::string problem = TableProblem(input, individual || tTest);
   if (!problem.empty()) {
-    log.AddLogLine("   Error: " + problem);
+    log.push_back("   Error: " + problem);
     return outcome;
   }
   double alpha = 0.0;
   if (tTest) {
     try {
-      alpha = ParseLevelText(filtration.SigLevelText, analysis.DecimalSeparator);
+      alpha = ParseLevelText(filtration.SigLevelText, input.DecimalSeparator);
     } catch (const std::invalid_argument&) {
-      log.AddLogLine("   Error: Invalid significance level");
+      log.push_back("   Error: Invalid significance level");
       return outcome;
     }
   }
@@ -100,15 +99,14 @@ TFiltrationOutcome FilterRows(TAnalysis& analysis, double noiseLevel, TFiltratio
   // passes[j]: kept by methods 1 and 2, marked "1" by method 3.
   std::vector<bool> passes(static_cast<std::size_t>(R));
   if (tTest) {
-    TTab1d p = RowPValues(table, settings.FilterType, settings.Scale, noiseLevel);
+    TTab1d p = RowPValues(table, input.FilterType, input.Scale, noiseLevel);
     if (filtration.MultipleTesting) {
       TRandomEngine engine(filtration.Seed ? *filtration.Seed : RandomDeviceSeed());
       p = QValues(p, engine);
     }
     for (std::size_t j = 0; j < passes.size(); ++j) passes[j] = p[j] > alpha;
   } else {
-    const TRowSides sides =
-        ClassicSides(table, analysis.RowSummary, settings.FilterType, settings.Scale, noiseLevel);
+    const TRowSides sides = ClassicSides(table, input.RowSummary, input.FilterType, input.Scale, noiseLevel);
     passes = method == TFiltrationMethod::RemoveHigh ? sides.Below : sides.Above;
   }
 
@@ -123,14 +121,14 @@ TFiltrationOutcome FilterRows(TAnalysis& analysis, double noiseLevel, TFiltratio
     }
 
   const bool marking = method == TFiltrationMethod::AddColumn;
-  const TFilteredLayout layout = Layout(table, analysis.Import, marking);
+  const TFilteredLayout layout = Layout(table, input.Import, marking);
   const std::size_t n = layout.Source.size();
-  TGridTable& filtered = analysis.FilteredTable;
+  TGridTable& filtered = outcome.Table;
   filtered.Data.Assign(static_cast<std::size_t>(R), n);
   filtered.Headers = layout.Headers;
   // Feature names leave as they came, also when they look like numbers.
   filtered.VerbatimColumns.assign(n, false);
-  if (analysis.Import.AnnotationColumn >= 0) filtered.VerbatimColumns[0] = true;
+  if (input.Import.AnnotationColumn >= 0) filtered.VerbatimColumns[0] = true;
   filtered.Cols = static_cast<int>(n);
   filtered.Nums.clear();
   filtered.HeadersNum.clear();
@@ -157,24 +155,19 @@ TFiltrationOutcome FilterRows(TAnalysis& analysis, double noiseLevel, TFiltratio
   outcome.RowsOut = static_cast<int>(written);
   outcome.Filtered = R - outcome.RowsOut;
   const int count = marking ? outcome.Marked : outcome.Filtered;
-  const char sep = analysis.DecimalSeparator;
-  log.AddLogLine(FiltrationTypeText(tTest, filtration.MultipleTesting, filtration.SigLevelText));
-  log.AddLogLine("   Using noise level:  " + Format5(noiseLevel, sep));
-  log.AddLogLine((marking ? "   Rows marked for filtering:  " : "   Number of filtered rows:  ") +
-                 std::to_string(count));
+  const char sep = input.DecimalSeparator;
+  log.push_back(FiltrationTypeText(tTest, filtration.MultipleTesting, filtration.SigLevelText));
+  log.push_back("   Using noise level:  " + Format5(noiseLevel, sep));
+  log.push_back((marking ? "   Rows marked for filtering:  " : "   Number of filtered rows:  ") +
+                std::to_string(count));
   if (outcome.Unjudged > 0)
-    log.AddLogLine("   Rows not judged for a missing value:  " + std::to_string(outcome.Unjudged) +
-                   (marking ? " (marked NA)" : " (kept)"));
+    log.push_back("   Rows not judged for a missing value:  " + std::to_string(outcome.Unjudged) +
+                  (marking ? " (marked NA)" : " (kept)"));
   // An empty table has nothing filtered: its share is 0, not 0/0.
   const double share = R > 0 ? static_cast<double>(count) / R * 100.0 : 0.0;
   outcome.Summary = "Filtered rows: " + std::to_string(count) + " out of " + std::to_string(R) + " (" +
                     FormatFixed(share, 1, sep) + "%)";
 
-  if (settings.AutoSave) {
-    AutoSaveGridTable(filtered,
-                      FilteredTableFileName(analysis.Import.OutputFolder, analysis.Import.AnalysisName),
-                      analysis.DecimSym, "Results table", log, outcome.SavedFiles);
-  }
   return outcome;
 }
 

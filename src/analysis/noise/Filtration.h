@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "run/Analysis.h"
+#include "core/AnalysisSettings.h"
+#include "core/Arrays.h"
+#include "table/GridTable.h"
 
 namespace quillon {
 
@@ -13,14 +15,27 @@ struct TFiltrationOutcome {
   int Filtered = 0;  // rows removed
   int Marked = 0;    // rows marked "0" with "Add result into new column"
   int RowsOut = 0;
-  int Unjudged = 0;     // rows with a missing value, kept (or marked "NA") without a verdict
-  std::string Summary;  // the "Filtered rows: ..." label text
-  std::vector<std::string> SavedFiles;
+  int Unjudged = 0;                     // rows with a missing value, kept (or marked "NA") without a verdict
+  std::string Summary;                  // the "Filtered rows: ..." label text
+  std::vector<std::string> SavedFiles;  // filled by whoever saves the table
+  TGridTable Table;                     // the filtered table, when Done
+  std::vector<std::string> LogLines;    // for the analysis log, in order
 };
 
-// Builds analysis.FilteredTable from the imported table, analysis.Import and
-// the last run's analysis.Settings; logs, and saves with automatic saving.
-TFiltrationOutcome FilterRows(TAnalysis& analysis, double noiseLevel, TFiltrationMethod method,
+// What filtration reads: the imported table (cells and the parsed values of
+// the chosen columns), the import page's choices, the last run's row
+// summaries and summarisation, and the user's decimal separator.
+struct TFiltrationInput {
+  const TGridTable& Table;
+  const TImportChoices& Import;
+  const TTab1d& RowSummary;
+  TFilterType FilterType = TFilterType::Signal;
+  TScale Scale = TScale::Linear;
+  char DecimalSeparator = '.';
+};
+
+// Judges every row of input.Table against noiseLevel and builds the filtered table.
+TFiltrationOutcome FilterRows(const TFiltrationInput& input, double noiseLevel, TFiltrationMethod method,
                               const TFiltrationSettings& filtration);
 
 }  // namespace quillon

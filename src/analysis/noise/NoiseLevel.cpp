@@ -4,9 +4,9 @@
 #include <cmath>
 #include <limits>
 
+#include "core/NumberText.h"
 #include "noise/IntersectionChoice.h"
 #include "noise/KMeans.h"
-#include "core/NumberText.h"
 
 namespace quillon {
 
@@ -58,18 +58,18 @@ const char* MethodText(TNoiseMethod method) {
 
 }  // namespace
 
-TNoiseSelection SelectNoiseLevel(TAnalysis& analysis, const TNoiseChoice& choice,
-                                 const std::atomic<bool>& abort, std::optional<std::uint64_t> seed) {
+TNoiseSelection SelectNoiseLevel(const TFitResults& results, TFilterType filterType,
+                                 const TNoiseChoice& choice, const std::atomic<bool>& abort,
+                                 std::optional<std::uint64_t> seed, char decimalSeparator) {
   TNoiseSelection selection;
   selection.Method = choice.Method;
-  if (analysis.FitResults.empty() || abort.load()) return selection;
+  if (results.empty() || abort.load()) return selection;
   selection.Ran = true;
 
-  const TFitResult& first = analysis.FitResults.front();
+  const TFitResult& first = results.front();
   // With one model per sample every sample gets the first-component level, and
   // the lowest of them serves the whole table.
-  const bool perSample =
-      analysis.Settings.FilterType == TFilterType::IndividualSample && analysis.FitResults.size() > 1;
+  const bool perSample = filterType == TFilterType::IndividualSample && results.size() > 1;
   const TNoiseMethod method = perSample ? TNoiseMethod::First : choice.Method;
   selection.Method = method;
 
@@ -94,8 +94,8 @@ TNoiseSelection SelectNoiseLevel(TAnalysis& analysis, const TNoiseChoice& choice
   double level = RowLevel(first, pick.Row);
   selection.SampleLevels.push_back(level);
   if (perSample) {
-    for (std::size_t s = 1; s < analysis.FitResults.size(); ++s) {
-      const TFitResult& sample = analysis.FitResults[s];
+    for (std::size_t s = 1; s < results.size(); ++s) {
+      const TFitResult& sample = results[s];
       const double own = RowLevel(sample, PickFirst(sample).Row);
       selection.SampleLevels.push_back(own);
       if (!std::isnan(own) && (std::isnan(level) || own < level)) level = own;
@@ -108,19 +108,14 @@ TNoiseSelection SelectNoiseLevel(TAnalysis& analysis, const TNoiseChoice& choice
     for (const bool noise : pick.Noise) selection.Colours.push_back(noise ? colours.Noise : colours.Signal);
   }
 
-  TLogSink& log = analysis.Log;
-  log.AddLogLine("[3] Noise level selection");
-  log.AddLogLine(std::string("   Method: ") + (pick.Decided ? MethodText(method) : ""));
-  if (std::isnan(level)) {
-    analysis.FitResults.front().Noise = std::numeric_limits<float>::quiet_NaN();
-    analysis.SelectedNoiseLevel = std::numeric_limits<double>::quiet_NaN();
-    log.AddLogLine("   Noise level could not be selected");
-  } else {
-    analysis.FitResults.front().Noise = static_cast<float>(level);
-    analysis.SelectedNoiseLevel = level;
-    log.AddLogLine("   Selected noise level:  " + Format5(level, analysis.DecimalSeparator));
-  }
-  selection.Level = analysis.SelectedNoiseLevel;
+  auto& log = selection.LogLines;
+  log.push_back("[3] Noise level selection");
+  log.push_back(std::string("   Method: ") + (pick.Decided ? MethodText(method) : ""));
+  if (std::isnan(level))
+    log.push_back("   Noise level could not be selected");
+  else
+    log.push_back("   Selected noise level:  " + Format5(level, decimalSeparator));
+  selection.Level = level;
   selection.NextEnabled = !std::isnan(level);
   return selection;
 }

@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <string>
 #include <vector>
 
-#include "run/Analysis.h"
+#include "core/AnalysisSettings.h"
+#include "core/Records.h"
 
 namespace quillon {
 
@@ -27,14 +29,15 @@ struct TNoiseSelection {
   std::vector<std::uint32_t> Colours;
   std::vector<double> SampleLevels;  // each sample's own level (NaN when none)
   bool NextEnabled = false;
+  std::vector<std::string> LogLines;  // for the analysis log, in order
 };
 
-// Picks the level by choice.Method from analysis.FitResults, stores it in
-// FitResults[0].Noise and SelectedNoiseLevel, and logs the outcome. The
-// clustering of "K-means" draws from a generator seeded with seed, or from
-// the random device without one.
-TNoiseSelection SelectNoiseLevel(TAnalysis& analysis, const TNoiseChoice& choice,
-                                 const std::atomic<bool>& abort,
-                                 std::optional<std::uint64_t> seed = std::nullopt);
+// Picks the level by choice.Method from results (the chosen model of every
+// sample of a run with filterType); the log lines give numbers with
+// decimalSeparator. The clustering of "K-means" draws from a generator seeded
+// with seed, or from the random device without one.
+TNoiseSelection SelectNoiseLevel(const TFitResults& results, TFilterType filterType,
+                                 const TNoiseChoice& choice, const std::atomic<bool>& abort,
+                                 std::optional<std::uint64_t> seed, char decimalSeparator);
 
 }  // namespace quillon

@@ -44,7 +44,6 @@ struct TAnalysisRun::TState {
   // Set by Start on the main thread before any thread of the run exists.
   bool Started = false;
   TTimePoint AnalysisStart;
-  char DecimalSeparator = '.';
 
   // The run's own records. The driver and the workers work on these only;
   // the completion hands them to the analysis on the main thread, and a late
@@ -53,7 +52,6 @@ struct TAnalysisRun::TState {
   TFitDataSet FitDataSet;
   TTab1d RowSummary;
   TFitQueue FitQueue;
-  TLockedGridTable Decompositions;
   int TaskCount = 0;  // written by the driver before the first task is queued
 
   std::atomic<int> TasksDone{0};
@@ -149,7 +147,8 @@ void TAnalysisRun::TState::FitNextTask() {
       // Seeded per task, so a seeded run gives the same fits whatever the
       // number of workers and the order in which they take the tasks.
       TRandomEngine rng(Settings.Seed ? DeriveSeed(*Settings.Seed, index) : RandomDeviceSeed());
-      Fit(FitDataSet, FitQueue[index], rng, AbortFlag, Decompositions, DecimalSeparator);
+      // Only this worker touches its task while it runs.
+      RecordFitOutcome(FitQueue[index], Fit(FitDataSet, FitQueue[index], rng, AbortFlag));
     } catch (...) {
       // The stop flag is set before the task counts as done: otherwise the
       // last task's failure could be seen as a finished run.
@@ -220,12 +219,6 @@ TRunOutcome TAnalysisRun::TState::CompleteFitting() {
   a.FitDataSet = std::move(FitDataSet);
   a.RowSummary = std::move(RowSummary);
   a.FitQueue = std::move(FitQueue);
-  {
-    std::lock_guard<std::mutex> guard(Decompositions.Lock);
-    a.DecompositionsTable.Data = std::move(Decompositions.Table.Data);
-    a.DecompositionsTable.Rows = Decompositions.Table.Rows;
-    a.DecompositionsTable.Cols = Decompositions.Table.Cols;
-  }
 
   // Past this point the run cannot be cancelled any more: the results are
   // either assembled in full or not at all.
@@ -284,7 +277,6 @@ bool TAnalysisRun::Start() {
   a.RowSummary.clear();
   a.Settings = s.Settings;
   s.AnalysisStart = a.Clock();
-  s.DecimalSeparator = a.DecimalSeparator;
 
   // Parsed again at every start: the fit data build rewrites Nums in place
   // for some filter types, and an earlier run (completed or not) must never

@@ -8,10 +8,11 @@
 #include <memory>
 #include <string>
 
-#include "run/Analysis.h"
 #include "fitting/MixtureEM.h"
 #include "fitting/ModelSelection.h"
 #include "noise/NoiseLevel.h"
+#include "run/Analysis.h"
+#include "run/AnalysisSteps.h"
 
 namespace quillon {
 
@@ -50,9 +51,8 @@ class TRunObserver {
 };
 
 // How a worker fits one task; FitMixtureEM unless a test puts its own in.
-using TFitProcedure = std::function<void(const TFitDataSet& fitData, TSingleFitResults& task,
-                                         TRandomEngine& rng, const std::atomic<bool>& abort,
-                                         TLockedGridTable& decompositions, char decimalSeparator)>;
+using TFitProcedure = std::function<TFitOutcome(const TFitDataSet& fitData, const TSingleFitResults& task,
+                                                TRandomEngine& rng, const std::atomic<bool>& abort)>;
 
 // One run over analysis: Start parses the chosen columns again and logs the
 // run's start; a driver thread builds the fit data and the task list and

@@ -34,24 +34,3 @@ struct TGridTable {
 void ClearGridTable(TGridTable& table);
 
 }  // namespace quillon
-
-#include <initializer_list>
-#include <mutex>
-#include <string_view>
-
-namespace quillon {
-
-// A table that concurrent fits append rows to; the lock is held from reading
-// the row count until Rows has grown.
-struct TLockedGridTable {
-  TGridTable Table;
-  mutable std::mutex Lock;
-
-  void AppendRow(std::initializer_list<std::string_view> cells) {
-    std::lock_guard<std::mutex> guard(Lock);
-    Table.Data.AppendRow(cells);
-    ++Table.Rows;
-  }
-};
-
-}  // namespace quillon

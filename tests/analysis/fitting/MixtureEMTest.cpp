@@ -5,11 +5,11 @@
 #include <numbers>
 
 #include "CellGridTesting.h"
-#include "fitting/MixtureEM.h"
-#include "fitting/MixtureEMSteps.h"
 #include "MixtureFitTesting.h"
 #include "core/NumberText.h"
 #include "core/SortStats.h"
+#include "fitting/MixtureEM.h"
+#include "fitting/MixtureEMSteps.h"
 
 using namespace quillon;
 using namespace quillon::testing;
@@ -276,10 +276,8 @@ TEST(FitMixtureEMTest, MissingValuesAndBadRecordsFailBeforeAnyIteration) {
     task.EMMaxIter = 10;
     TRandomEngine rng(1);
     const std::atomic<bool> abort{false};
-    TLockedGridTable table;
-    EXPECT_THROW(FitMixtureEM(data, task, rng, abort, table, '.'), TFitFailure);
+    EXPECT_THROW(FitMixtureEM(data, task, rng, abort), TFitFailure);
     EXPECT_FALSE(task.IsDone);
-    EXPECT_EQ(table.Table.Rows, 0);
   }
 }
 

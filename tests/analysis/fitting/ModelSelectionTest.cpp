@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "CellGridTesting.h"
-#include "fitting/ModelSelection.h"
+#include "run/AnalysisSteps.h"
 
 using namespace quillon;
 

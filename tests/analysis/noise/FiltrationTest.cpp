@@ -10,6 +10,7 @@
 #include "CellGridTesting.h"
 #include "core/NumberParse.h"
 #include "noise/Filtration.h"
+#include "run/AnalysisSteps.h"
 
 using namespace quillon;
 using quillon::test::CellsOf;

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "noise/IntersectionChoice.h"
-#include "noise/NoiseLevel.h"
+#include "run/AnalysisSteps.h"
 
 using namespace quillon;
 

@@ -122,11 +122,11 @@ struct TCountingFit {
   std::function<void(int call, const std::atomic<bool>& abort)> BeforeFit;
 
   TFitProcedure Procedure() {
-    return [this](const TFitDataSet& data, TSingleFitResults& task, TRandomEngine& rng,
-                  const std::atomic<bool>& abort, TLockedGridTable& rows, char separator) {
+    return [this](const TFitDataSet& data, const TSingleFitResults& task, TRandomEngine& rng,
+                  const std::atomic<bool>& abort) {
       const int call = ++Calls;
       if (BeforeFit) BeforeFit(call, abort);
-      FitMixtureEM(data, task, rng, abort, rows, separator);
+      return FitMixtureEM(data, task, rng, abort);
     };
   }
 };
@@ -301,12 +301,13 @@ TEST(AnalysisRun, LateTaskOfAStoppedRunLeavesTheNextRunAlone) {
     fitting.count_down();
     release.wait();
   };
-  // A fit that was just finishing appends its row whatever the stop flag says.
+  // A fit that was just finishing reports itself done whatever the stop flag says.
   TFitProcedure lateProcedure = [&, inner = lateFit.Procedure()](
-                                    const TFitDataSet& data, TSingleFitResults& task, TRandomEngine& rng,
-                                    const std::atomic<bool>& abort, TLockedGridTable& rows, char separator) {
-    inner(data, task, rng, abort, rows, separator);
-    rows.AppendRow({"late"});
+                                    const TFitDataSet& data, const TSingleFitResults& task,
+                                    TRandomEngine& rng, const std::atomic<bool>& abort) {
+    TFitOutcome outcome = inner(data, task, rng, abort);
+    outcome.Done = true;
+    return outcome;
   };
   const TFitSettings settings = SmallSettings(TFilterType::Signal);
   TAnalysisRun first(bench.Analysis, settings, TNoiseChoice{}, 1, firstObserver, lateProcedure);
@@ -332,7 +333,7 @@ TEST(AnalysisRun, LateTaskOfAStoppedRunLeavesTheNextRunAlone) {
 namespace {
 
 // What a completed run leaves behind, in a form that compares exactly
-// (decomposition rows sorted, as workers finish in any order).
+// (decomposition rows in their fixed order, however the workers finished).
 struct TRunResults {
   std::vector<std::vector<float>> Nums;
   std::vector<std::vector<std::string>> Decompositions, NoiseLevels;
@@ -349,7 +350,6 @@ TRunResults ResultsOf(const TAnalysis& a) {
   TRunResults results;
   results.Nums = a.ImportedTable.Nums;
   results.Decompositions = quillon::test::RowsOf(a.DecompositionsTable.Data);
-  std::sort(results.Decompositions.begin(), results.Decompositions.end());
   results.NoiseLevels = quillon::test::RowsOf(a.NoiseLevelTable.Data);
   for (const TFitResult& r : a.FitResults) {
     std::vector<float> model{static_cast<float>(r.Kcomp), r.Noise};
@@ -382,6 +382,11 @@ TEST(AnalysisRun, SeededRunsRepeatWhateverTheWorkerCountAndWhatRanBefore) {
   const TRunResults oneWorker = RunToCompletion(bench.Analysis, settings, 1);
   ASSERT_EQ(oneWorker.Models.size(), 1u);
   EXPECT_FALSE(std::isnan(oneWorker.Level));
+  // Decomposition rows by component count (then initial condition).
+  std::vector<std::string> counts;
+  for (const auto& row : oneWorker.Decompositions) counts.push_back(row.at(1));
+  EXPECT_EQ(counts.size(), 9u);
+  EXPECT_TRUE(std::is_sorted(counts.begin(), counts.end()));
   EXPECT_EQ(RunToCompletion(bench.Analysis, settings, 2), oneWorker);
 
   {

@@ -1,0 +1,35 @@
+#pragma once
+// The steps applied to the analysis object a front end holds: each one hands
+// the step what it reads, moves what it returns into the analysis, writes its
+// log lines and, with automatic saving, saves its tables. For the desktop
+// program's main thread and the run driver's completion.
+#include <atomic>
+#include <cstdint>
+#include <optional>
+
+#include "fitting/ModelSelection.h"
+#include "noise/Filtration.h"
+#include "noise/NoiseLevel.h"
+#include "run/Analysis.h"
+
+namespace quillon {
+
+// Reads analysis.FitDataSet and FitQueue (every task done); fills FitResults,
+// NoiseLevelTable, DecompositionsTable and CurvePeak, and with
+// settings.AutoSave writes the two tables to settings.OutputFolder.
+TAssembly AssembleFitResults(TAnalysis& analysis, const TFitSettings& settings,
+                             const std::atomic<bool>& abort);
+
+// Picks the level from analysis.FitResults and stores it in
+// FitResults[0].Noise and SelectedNoiseLevel.
+TNoiseSelection SelectNoiseLevel(TAnalysis& analysis, const TNoiseChoice& choice,
+                                 const std::atomic<bool>& abort,
+                                 std::optional<std::uint64_t> seed = std::nullopt);
+
+// Builds analysis.FilteredTable from the imported table, analysis.Import and
+// the last run's analysis.Settings, and saves it with automatic saving. An
+// unusable input leaves the filtered table as it was.
+TFiltrationOutcome FilterRows(TAnalysis& analysis, double noiseLevel, TFiltrationMethod method,
+                              const TFiltrationSettings& filtration);
+
+}  // namespace quillon
