@@ -8,6 +8,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -37,7 +38,6 @@
 #include "NetWindows.h"
 #include "ProgramVersion.h"
 #include "WindowFitDetails.h"
-#include "core/NumberText.h"
 #include "fitting/FitData.h"
 #include "noise/Filtration.h"
 #include "noise/NoiseLevel.h"
@@ -54,6 +54,14 @@ const char* const EntryCaptions[6] = {"Input data", "Configuration", "Mixture mo
                                       "",           "Analysis Log"};
 constexpr int ClientWidth = 734;
 constexpr int ClientHeight = 474;
+
+// The user's decimal separator, from the system's number format. The library
+// reads no locale; it is handed this character. A separator outside ASCII
+// (the Arabic one) falls back to the point.
+char SystemDecimalSeparator() {
+  const QString point = QLocale::system().decimalPoint();
+  return point == "," ? ',' : '.';
+}
 
 int LogicalProcessors() {
   const unsigned count = std::thread::hardware_concurrency();
@@ -173,7 +181,7 @@ TMainWindow::TMainWindow(QWidget* parent, const QString& settingsFolder) : QMain
   SettingsDir = settingsFolder;
 
   LogSink = std::make_unique<TWindowLog>(*this);
-  AnalysisState = std::make_unique<TAnalysis>(*LogSink, LocaleDecimalSeparator());
+  AnalysisState = std::make_unique<TAnalysis>(*LogSink, SystemDecimalSeparator());
 
   BuildMenu();
   BuildSideMenu();

@@ -83,6 +83,18 @@ std::optional<float> ParseDataCell(std::string_view text, char decimalSeparator)
   return ParseTableNumber(normal, decimalSeparator);
 }
 
+namespace {
+
+bool OnlyCharactersOf(std::string_view text, std::string_view allowed) {
+  return text.find_first_not_of(allowed) == std::string_view::npos;
+}
+
+}  // namespace
+
+bool IsNumericText(std::string_view text) { return OnlyCharactersOf(text, ",-+.0123456789Ee"); }
+
+bool IsNumericListText(std::string_view text) { return OnlyCharactersOf(text, " ,-.0123456789;E"); }
+
 bool IsMissingText(std::string_view text) {
   const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
   std::string folded;

@@ -21,6 +21,16 @@ std::optional<float> ParseTableNumber(std::string_view text, char decimalSeparat
 // normalise them. "1,234.5" has two separators and is no number.
 std::optional<float> ParseDataCell(std::string_view text, char decimalSeparator);
 
+// Every character is a comma, minus, plus, point, digit, "e" or "E": what a
+// number cell may hold (the import's test of a data column and of a first
+// line of data). The empty text passes.
+bool IsNumericText(std::string_view text);
+
+// Every character is a blank, comma, minus, point, digit, semicolon or "E":
+// a result cell of numbers or number lists, whose decimal symbol the export
+// converts. The empty text passes.
+bool IsNumericListText(std::string_view text);
+
 // A missing value in a data column: the empty text, "NA" or "NaN" in any case.
 bool IsMissingText(std::string_view text);
 

@@ -71,10 +71,4 @@ std::string FormatList3(const std::vector<float>& values, char decimalSeparator)
   return text;
 }
 
-char LocaleDecimalSeparator() {
-  char buffer[16];
-  std::snprintf(buffer, sizeof buffer, "%.1f", 1.1);
-  return buffer[1];
-}
-
 }  // namespace quillon

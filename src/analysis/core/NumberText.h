@@ -1,7 +1,8 @@
 #pragma once
 // Number texts of result cells, log lines and labels. The decimal separator is
 // the user's (from the system locale in the desktop program, from the
-// environment or an option on the command line) and is always passed in.
+// environment or an option on the command line) and is always passed in: the
+// library reads no locale.
 #include <string>
 #include <vector>
 
@@ -18,9 +19,5 @@ inline std::string Format5(long double value, char sep) { return FormatFixed(val
 
 // The values in "0.000" joined by "; " (no separator before the first or after the last).
 std::string FormatList3(const std::vector<float>& values, char decimalSeparator);
-
-// The decimal separator of a locale: the second character of its text for 1.1.
-// For the C library's current locale as the command line sets it from the environment.
-char LocaleDecimalSeparator();
 
 }  // namespace quillon

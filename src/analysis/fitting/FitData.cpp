@@ -26,15 +26,15 @@ bool IsMissingRow(const TGridTable& table, std::size_t row) {
   return row < table.MissingRows.size() && table.MissingRows[row];
 }
 
-// Log scale: the values as they are. Linear: log2 of positive values, 0 for the
-// rest. Sorted, as every fitting and intersection step expects.
+// The values on the fitting scale, sorted, as every fitting and intersection
+// step expects. A row left out for a missing value has none.
 TFitData ColumnFitData(const TGridTable& table, std::size_t column, TScale scale, int sampleCount) {
   TFitData sample;
   sample.Data.reserve(table.Nums.size());
   for (std::size_t r = 0; r < table.Nums.size(); ++r) {
     if (IsMissingRow(table, r)) continue;
     const float v = table.Nums[r][column];
-    sample.Data.push_back(scale == TScale::Logarithmic ? v : (v > 0.0f ? std::log2(v) : 0.0f));
+    sample.Data.push_back(FitScaleValue(v, scale));
   }
   QuickSortSingles(sample.Data, static_cast<int>(sample.Data.size()) - 1);
   sample.NRow = static_cast<std::int32_t>(sample.Data.size());
@@ -199,6 +199,11 @@ TPrepareOutcome PrepareNumericTable(TGridTable& table, const std::vector<bool>& 
   outcome.Scale = largest > LinearScaleThreshold ? TScale::Linear : TScale::Logarithmic;
   if (detectScale) log.AddLogLine(std::string("   Detected scale: ") + ScaleText(outcome.Scale));
   return outcome;
+}
+
+float FitScaleValue(float value, TScale scale) {
+  if (scale != TScale::Linear || std::isnan(value)) return value;
+  return value > 0.0f ? std::log2(value) : 0.0f;
 }
 
 int FittedSampleCount(TFilterType type, const TGridTable& table) {

@@ -38,6 +38,11 @@ TPrepareOutcome PrepareNumericTable(TGridTable& table, const std::vector<bool>& 
                                     bool detectScale, char decimalSeparator, TLogSink& log,
                                     TMissingValues missing = TMissingValues::Fail);
 
+// A table value on the scale of the fit: on the linear scale its base-2
+// logarithm, 0 for a value not above 0; on the logarithmic scale the value
+// itself. NaN stays NaN.
+float FitScaleValue(float value, TScale scale);
+
 // The number of fitted samples: the chosen columns for IS, else 1.
 int FittedSampleCount(TFilterType type, const TGridTable& table);
 

@@ -6,11 +6,6 @@
 
 namespace quillon {
 
-float FitScaleValue(float value, TScale scale) {
-  if (scale != TScale::Linear || std::isnan(value)) return value;
-  return value > 0.0f ? std::log2(value) : 0.0f;
-}
-
 TRowSides ClassicSides(const TGridTable& table, const TTab1d& rowSummary, TFilterType type, TScale scale,
                        double level) {
   const std::size_t rows = static_cast<std::size_t>(table.Rows);

@@ -5,14 +5,10 @@
 
 #include "core/AnalysisSettings.h"
 #include "core/Arrays.h"
+#include "fitting/FitData.h"
 #include "table/GridTable.h"
 
 namespace quillon {
-
-// A table value on the scale of the fit: on the linear scale its base-2
-// logarithm, 0 for a value not above 0; on the logarithmic scale the value
-// itself. NaN stays NaN.
-float FitScaleValue(float value, TScale scale);
 
 // For every row, whether it lies above and whether it lies below the level. By
 // the row's summary for S, V and LV (equal to the level is neither); for IS a

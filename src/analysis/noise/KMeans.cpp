@@ -70,8 +70,12 @@ bool SelectCentersPlusPlus(const TTab2d& points, int n, int m, TTab2d& centres, 
   return true;
 }
 
-void KMeansClusters(const TTab2d& points, int n, int m, TIntTab1d& labels, TTab2d& centres, int& info,
-                    int restarts, int k, TRandomEngine& engine) {
+void KMeansClusters(const TKMeansProblem& problem, TKMeansClustering& clustering, TRandomEngine& engine) {
+  const TTab2d& points = problem.Points;
+  const int n = problem.N, m = problem.M, k = problem.K, restarts = problem.Restarts;
+  TIntTab1d& labels = clustering.Labels;
+  TTab2d& centres = clustering.Centres;
+  int& info = clustering.Info;
   if (!ArgumentsUsable(points, n, m, restarts, k)) {
     info = KMeansBadArguments;
     return;

@@ -12,16 +12,31 @@ constexpr int KMeansDone = 1;
 constexpr int KMeansBadArguments = -1;
 constexpr int KMeansNoCentre = -3;
 
-// Clusters the n points (rows of points, m coordinates each) into k clusters,
-// keeping the best of `restarts` runs by the total within-cluster sum of
-// squares. labels gets n cluster indices 0..k-1; centres an m by k matrix, one
-// column per cluster. info is KMeansDone, KMeansBadArguments (n < k, m < 1,
-// k < 1, restarts < 1, too few rows or coordinates, or a coordinate that is not
-// finite; labels and centres untouched), or KMeansNoCentre when the points
-// offer no further centre (fewer distinct points than clusters): labels are
-// then those of the best earlier restart, or all 0, and centres are untouched.
-void KMeansClusters(const TTab2d& points, int n, int m, TIntTab1d& labels, TTab2d& centres, int& info,
-                    int restarts, int k, TRandomEngine& engine);
+// What to cluster: the first N rows of Points, M coordinates each, into K
+// clusters, keeping the best of Restarts runs by the total within-cluster sum
+// of squares.
+struct TKMeansProblem {
+  const TTab2d& Points;
+  int N = 0;
+  int M = 0;
+  int K = 0;
+  int Restarts = 0;
+};
+
+// Labels: N cluster indices 0..K-1; Centres: an M by K matrix, one column per
+// cluster; Info: one of the outcomes above.
+struct TKMeansClustering {
+  TIntTab1d Labels;
+  TTab2d Centres;
+  int Info = 0;
+};
+
+// Info is KMeansDone, KMeansBadArguments (N < K, M < 1, K < 1, Restarts < 1,
+// too few rows or coordinates, or a coordinate that is not finite; labels and
+// centres untouched), or KMeansNoCentre when the points offer no further
+// centre (fewer distinct points than clusters): labels are then those of the
+// best earlier restart, or all 0, and centres are untouched.
+void KMeansClusters(const TKMeansProblem& problem, TKMeansClustering& clustering, TRandomEngine& engine);
 
 // Chooses by the k-means++ rule a centre (row of centres, k by m) for every
 // cluster whose busy flag is false, in order: a point drawn with probability

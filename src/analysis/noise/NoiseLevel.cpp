@@ -30,11 +30,10 @@ TModelPick PickKMeans(const TFitResult& result, TRandomEngine& engine) {
   const TTab2d points = ComponentPoints(result);
   const int K = static_cast<int>(points.size());
   // A failed clustering leaves these labels as they are, all in one cluster.
-  TIntTab1d labels(points.size(), 0);
-  TTab2d centres;
-  int info = 0;
-  KMeansClusters(points, K, 3, labels, centres, info, KMeansRestarts, 2, engine);
-  return PickFromLabels(result, labels);
+  TKMeansClustering clustering;
+  clustering.Labels.assign(points.size(), 0);
+  KMeansClusters({.Points = points, .N = K, .M = 3, .K = 2, .Restarts = KMeansRestarts}, clustering, engine);
+  return PickFromLabels(result, clustering.Labels);
 }
 
 double RowLevel(const TFitResult& result, int row) {

@@ -16,7 +16,7 @@ float LogGamma(float x) {
   return static_cast<float>(std::log(2.5066282746310005 * series / xx) - tmp);
 }
 
-float BetaContinuedFraction(float x, float b, float a) {
+float BetaContinuedFraction(float a, float b, float x) {
   constexpr int MaxIterations = 100;
   constexpr double Epsilon = 3e-7;
   constexpr double Floor = 1e-30;
@@ -43,22 +43,21 @@ float BetaContinuedFraction(float x, float b, float a) {
   return static_cast<float>(h);
 }
 
-float IncompleteBeta(float upper, float lower, float b, float a, float x) {
-  const double z = (static_cast<double>(x) - lower) / (static_cast<double>(upper) - lower);
-  const float zf = static_cast<float>(z);
+float IncompleteBeta(float a, float b, float x) {
+  const double z = x;
   double front = 0.0;
   if (z != 0.0 && z != 1.0)
     front = std::exp(static_cast<double>(LogGamma(a + b)) - LogGamma(a) - LogGamma(b) + a * std::log(z) +
                      b * std::log(1.0 - z));
   if (z < (static_cast<double>(a) + 1.0) / (static_cast<double>(a) + b + 2.0))
-    return static_cast<float>(front * BetaContinuedFraction(zf, b, a) / a);
-  return static_cast<float>(1.0 - front * BetaContinuedFraction(static_cast<float>(1.0 - z), a, b) / b);
+    return static_cast<float>(front * BetaContinuedFraction(a, b, x) / a);
+  return static_cast<float>(1.0 - front * BetaContinuedFraction(b, a, static_cast<float>(1.0 - z)) / b);
 }
 
 float StudentTailProbability(int nu, bool twoSided, float t) {
   const double n = nu;
   const float z = static_cast<float>(n / (n + static_cast<double>(t) * t));
-  const float both = IncompleteBeta(1.0f, 0.0f, 0.5f, static_cast<float>(n / 2.0), z);
+  const float both = IncompleteBeta(static_cast<float>(n / 2.0), 0.5f, z);
   return twoSided ? both : both / 2.0f;
 }
 

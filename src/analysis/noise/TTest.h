@@ -18,13 +18,12 @@ float RowTTest(const std::vector<double>& values, TTestTail tail, float mu0);
 // P(|T| >= |t|) for twoSided, else half of it (the tail beyond |t|); nu >= 1.
 float StudentTailProbability(int nu, bool twoSided, float t);
 
-// The regularised incomplete beta function I_z(a, b) of z = (x - lower) / (upper - lower),
-// for z in [0, 1] and a, b > 0.
-float IncompleteBeta(float upper, float lower, float b, float a, float x);
+// The regularised incomplete beta function I_x(a, b), for x in [0, 1] and a, b > 0.
+float IncompleteBeta(float a, float b, float x);
 
 // The continued fraction of I_x(a, b) by the modified Lentz method: at most 100
 // iterations to a relative change below 3e-7; the last estimate when it does not settle.
-float BetaContinuedFraction(float x, float b, float a);
+float BetaContinuedFraction(float a, float b, float x);
 
 // ln Gamma(x) for x > 0 by the six-term Lanczos series (relative error below 2e-10
 // before the rounding to single precision).

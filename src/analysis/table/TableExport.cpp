@@ -46,12 +46,6 @@ std::size_t RowCount(const TGridTable& table) {
 
 }  // namespace
 
-bool IsNumericListText(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), [](char c) {
-    return c == ' ' || c == ',' || c == '-' || c == '.' || (c >= '0' && c <= '9') || c == ';' || c == 'E';
-  });
-}
-
 std::string SanitizeFileName(std::string text) {
   std::replace_if(
       text.begin(), text.end(),

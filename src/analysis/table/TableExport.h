@@ -10,14 +10,12 @@
 
 #include "core/AnalysisLog.h"
 #include "core/AtomicFile.h"
+#include "core/NumberParse.h"
 #include "table/GridTable.h"
 
 namespace quillon {
 
 enum class TDecimalSymbol : int { Dot = 0, Comma = 1 };
-
-// Every character is a blank, comma, minus, point, digit, semicolon or "E".
-bool IsNumericListText(std::string_view text);
 
 // The text with each of / \ : * ? > < | replaced by "_".
 std::string SanitizeFileName(std::string text);

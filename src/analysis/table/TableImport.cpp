@@ -445,12 +445,6 @@ TImportResult ImportOpenTable(std::FILE* file, const std::string& fileName, bool
 
 }  // namespace
 
-bool IsNumericText(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), [](char c) {
-    return c == ',' || c == '-' || c == '+' || c == '.' || (c >= '0' && c <= '9') || c == 'E' || c == 'e';
-  });
-}
-
 std::int32_t CountFileLines(const std::string& fileName) {
   std::string reason;
   const TFileHandle file = OpenFile(fileName, "rb", reason);

@@ -7,13 +7,10 @@
 
 #include "core/AnalysisLog.h"
 #include "core/AnalysisSettings.h"
+#include "core/NumberParse.h"
 #include "table/GridTable.h"
 
 namespace quillon {
-
-// Every character is a comma, minus, plus, point, digit, "e" or "E": what a
-// number cell may hold. The empty text passes.
-bool IsNumericText(std::string_view text);
 
 // Line feeds of the file, plus one for a last line without one; 0 for a file
 // that does not exist.

@@ -11,18 +11,13 @@ using namespace quillon;
 
 namespace {
 
-struct TClustering {
-  TIntTab1d Labels;
-  TTab2d Centres;
-  int Info = 0;
-};
-
-TClustering Cluster(const TTab2d& points, int k, int restarts = 10, std::uint64_t seed = 1) {
-  TClustering result;
+TKMeansClustering Cluster(const TTab2d& points, int k, int restarts = 10, std::uint64_t seed = 1) {
+  TKMeansClustering result;
   TRandomEngine engine(seed);
   const int m = points.empty() ? 1 : static_cast<int>(points[0].size());
-  KMeansClusters(points, static_cast<int>(points.size()), m, result.Labels, result.Centres, result.Info,
-                 restarts, k, engine);
+  KMeansClusters(
+      {.Points = points, .N = static_cast<int>(points.size()), .M = m, .K = k, .Restarts = restarts}, result,
+      engine);
   return result;
 }
 
@@ -37,7 +32,7 @@ TEST(KMeansClusters, SplitsTwoSeparatedGroups) {
                       {0.10L, 10.0L, 0.6L}};
   for (const std::uint64_t seed : {1u, 2u, 3u}) {
     SCOPED_TRACE(seed);
-    const TClustering c = Cluster(points, 2, 10, seed);
+    const TKMeansClustering c = Cluster(points, 2, 10, seed);
     ASSERT_EQ(c.Info, KMeansDone);
     ASSERT_EQ(c.Labels.size(), 5u);
     EXPECT_EQ(c.Labels[0], c.Labels[1]);
@@ -71,25 +66,24 @@ TEST(KMeansClusters, RejectsBadArgumentsWithoutTouchingTheOutputs) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    TIntTab1d labels{7};
-    TTab2d centres{{7.0L}};
-    int info = 0;
+    TKMeansClustering clustering{.Labels = {7}, .Centres = {{7.0L}}, .Info = 0};
     TRandomEngine engine(1);
-    KMeansClusters(c.points, c.n, c.m, labels, centres, info, c.restarts, c.k, engine);
-    EXPECT_EQ(info, KMeansBadArguments);
-    EXPECT_EQ(labels, TIntTab1d{7});
-    EXPECT_EQ(centres, TTab2d{{7.0L}});
+    KMeansClusters({.Points = c.points, .N = c.n, .M = c.m, .K = c.k, .Restarts = c.restarts}, clustering,
+                   engine);
+    EXPECT_EQ(clustering.Info, KMeansBadArguments);
+    EXPECT_EQ(clustering.Labels, TIntTab1d{7});
+    EXPECT_EQ(clustering.Centres, TTab2d{{7.0L}});
   }
 }
 
 TEST(KMeansClusters, IdenticalPointsOfferNoSecondCentre) {
   const TTab2d same{{0.5L, 3.0L, 1.0L}, {0.5L, 3.0L, 1.0L}, {0.5L, 3.0L, 1.0L}};
-  const TClustering two = Cluster(same, 2);
+  const TKMeansClustering two = Cluster(same, 2);
   EXPECT_EQ(two.Info, KMeansNoCentre);
   EXPECT_EQ(two.Labels, (TIntTab1d{0, 0, 0}));
 
   // One cluster needs no second centre.
-  const TClustering one = Cluster(same, 1);
+  const TKMeansClustering one = Cluster(same, 1);
   EXPECT_EQ(one.Info, KMeansDone);
   EXPECT_EQ(one.Labels, (TIntTab1d{0, 0, 0}));
   EXPECT_EQ(one.Centres, (TTab2d{{0.5L}, {3.0L}, {1.0L}}));
@@ -99,7 +93,7 @@ TEST(KMeansClusters, RecoversFromAnEmptiedCluster) {
   // With this seed a cluster loses all its points on the way; the clustering
   // must reseed it and still end in the best partition.
   const TTab2d points{{28}, {13}, {22}, {15}, {15}, {21}};
-  const TClustering c = Cluster(points, 3, 1, 1);
+  const TKMeansClustering c = Cluster(points, 3, 1, 1);
   ASSERT_EQ(c.Info, KMeansDone);
   EXPECT_EQ(c.Labels[1], c.Labels[3]);
   EXPECT_EQ(c.Labels[1], c.Labels[4]);

@@ -90,15 +90,12 @@ TEST(IncompleteBeta, MatchesClosedForms) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE("a " + std::to_string(c.a) + ", b " + std::to_string(c.b) + ", x " + std::to_string(c.x));
-    ExpectNearRelative(c.expected, IncompleteBeta(1.0f, 0.0f, c.b, c.a, c.x));
+    ExpectNearRelative(c.expected, IncompleteBeta(c.a, c.b, c.x));
   }
-  EXPECT_EQ(IncompleteBeta(1, 0, 2, 3, 0.0f), 0.0f);
-  EXPECT_EQ(IncompleteBeta(1, 0, 2, 3, 1.0f), 1.0f);
-}
-
-TEST(IncompleteBeta, MapsTheArgumentOntoTheUnitInterval) {
-  // x = 3 on [2, 6] is z = 0.25.
-  EXPECT_EQ(IncompleteBeta(6.0f, 2.0f, 2.0f, 2.0f, 3.0f), IncompleteBeta(1.0f, 0.0f, 2.0f, 2.0f, 0.25f));
+  EXPECT_EQ(IncompleteBeta(3, 2, 0.0f), 0.0f);
+  EXPECT_EQ(IncompleteBeta(3, 2, 1.0f), 1.0f);
+  // Swapping a and b mirrors x: I_x(a, b) = 1 - I_(1-x)(b, a).
+  EXPECT_NEAR(IncompleteBeta(3, 2, 0.25f), 1.0f - IncompleteBeta(2, 3, 0.75f), 1e-6f);
 }
 
 TEST(LogGamma, MatchesTheStandardLibrary) {
