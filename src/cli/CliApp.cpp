@@ -63,6 +63,22 @@ float AlphaValue(const std::string& text) {
   return alpha;
 }
 
+// Why the data columns could not be read, and what helps.
+std::string PreparationProblem(const TPrepareOutcome& prepared, const std::vector<std::string>& headers) {
+  if (prepared.BadRow < 0 || prepared.BadColumn >= static_cast<int>(headers.size()))
+    return "the data columns cannot be read (see the log)";
+  const std::string column = "\"" + headers[static_cast<std::size_t>(prepared.BadColumn)] + "\"";
+  const std::string place = "row " + std::to_string(prepared.BadRow + 1) + " of column " + column;
+  if (prepared.Thousands)
+    return "the whole numbers of column " + column + " carry thousands separators (\"" + prepared.BadCell +
+           "\" in row " + std::to_string(prepared.BadRow + 1) +
+           "); remove the separators from the table, or leave the column out with --columns";
+  if (prepared.BadIsMissing)
+    return place + " holds a missing value (\"" + prepared.BadCell +
+           "\"); --missing skip leaves such rows out of the fitting";
+  return place + " is not a number: \"" + prepared.BadCell + "\" (choose other columns with --columns)";
+}
+
 // Draws the run's progress. The default RunOnMainThread suits the command
 // line: only the run's driver calls it, while the main thread waits for the run.
 class TCliObserver : public TRunObserver {
@@ -77,10 +93,11 @@ class TCliObserver : public TRunObserver {
 // One invocation after its options were accepted.
 class TCliSession {
  public:
-  TCliSession(const TCliSettings& settings, std::FILE* out, std::FILE* err,
+  TCliSession(const TCliSettings& settings, std::FILE* in, std::FILE* out, std::FILE* err,
               const std::atomic<bool>* interrupt, const TFigureWriter* figures)
       : Settings(settings),
         Figures(figures),
+        In(in),
         Out(out),
         Err(err),
         Interrupt(interrupt),
@@ -95,6 +112,8 @@ class TCliSession {
   int ReadTable();
   int ChooseColumns();
   int ChooseNameAndFolder();
+  int KeepTheInput();
+  bool ReadStandardInput(std::string& text);
   int ChooseFilter();
   int ReadDataColumns();
   int FitAndSelect();
@@ -112,6 +131,7 @@ class TCliSession {
   TCliSettings Settings;
   const TFigureWriter* Figures;
   std::vector<std::string> FigureFiles;
+  std::FILE* In;
   std::FILE* Out;
   std::FILE* Err;
   const std::atomic<bool>* Interrupt;
@@ -133,7 +153,7 @@ int TCliSession::Run() {
   int status = PrepareOutputFolder();
   for (const auto step :
        {&TCliSession::ReadTable, &TCliSession::ChooseColumns, &TCliSession::ChooseNameAndFolder,
-        &TCliSession::ChooseFilter, &TCliSession::ReadDataColumns})
+        &TCliSession::KeepTheInput, &TCliSession::ChooseFilter, &TCliSession::ReadDataColumns})
     if (status == ExitOk) status = (this->*step)();
   if (status == ExitOk && Interrupted()) status = StopInterrupted();
   if (status == ExitOk) status = FitAndSelect();
@@ -167,30 +187,62 @@ int TCliSession::PrepareOutputFolder() {
   return ExitOk;
 }
 
+bool TCliSession::ReadStandardInput(std::string& text) {
+  std::vector<char> block(std::size_t{1} << 20);
+  for (;;) {
+    errno = 0;
+    const std::size_t read = std::fread(block.data(), 1, block.size(), In);
+    text.append(block.data(), read);
+    if (read < block.size()) break;
+  }
+  if (!std::ferror(In)) return true;
+  Complain(Err, std::string("cannot read the standard input: ") + std::strerror(errno != 0 ? errno : EIO));
+  return false;
+}
+
 int TCliSession::ReadTable() {
   const std::string& file = Settings.InputFile;
+  const bool standardInput = file == "-";
+  Analysis.Import.Header = Settings.Header;
+  Analysis.Import.Missing = Settings.Missing;
+  namespace fs = std::filesystem;
   std::error_code error;
-  if (std::filesystem::is_directory(file, error)) {
+  const fs::file_status status = fs::status(file, error);
+  if (!standardInput && fs::is_directory(status)) {
     Complain(Err, "'" + file + "' is a folder, not a table file");
     return ExitBadInput;
   }
-  if (!std::ifstream(file)) {
-    Complain(Err, "cannot read '" + file + "': " + std::strerror(errno));
+  // Opening a pipe would wait for its writer, and the import reads a file twice.
+  if (!standardInput && fs::exists(status) && !fs::is_regular_file(status)) {
+    Complain(Err, "'" + file +
+                      "' is not a regular file (a pipe or a device); give its table on standard "
+                      "input instead: quillon-cli --name NAME - < '" +
+                      file + "'");
     return ExitBadInput;
   }
   try {
-    Imported = ImportTableFile(file, Analysis.ImportedTable, Analysis.DecimalSeparator, Log);
+    if (standardInput) {
+      std::string text;
+      if (!ReadStandardInput(text)) return ExitBadInput;
+      Imported = ImportTableText(text, "standard input", Analysis.ImportedTable, Analysis.DecimalSeparator,
+                                 Log, Settings.Header);
+    } else {
+      Imported =
+          ImportTableFile(file, Analysis.ImportedTable, Analysis.DecimalSeparator, Log, Settings.Header);
+    }
   } catch (const std::exception& failure) {
     Complain(Err, "cannot read '" + file + "': " + failure.what());
     return ExitBadInput;
   }
   if (!Imported.Loaded) {
-    Complain(Err, "'" + file + "' holds no table: it needs at least two lines of tab-separated cells");
+    if (Imported.Problem.empty())
+      Complain(Err, "'" + file + "' holds no table: it needs at least two lines of tab-separated cells");
+    else
+      Complain(Err, Imported.Problem);
     return ExitBadInput;
   }
   if (!Imported.Complete) {
-    Complain(Err,
-             "'" + file + "' was read only in part: a line has another number of cells than the first line");
+    Complain(Err, "'" + file + "' was read only in part: " + Imported.Problem);
     return ExitBadInput;
   }
   return ExitOk;
@@ -222,12 +274,38 @@ int TCliSession::ChooseColumns() {
     }
     import.AnnotationColumn = resolution.Column;
   }
+  // As on the import page, the annotation column is never a data column.
+  const int annotation = import.AnnotationColumn;
+  if (annotation < 0 || !import.DataColumns[static_cast<std::size_t>(annotation)]) return ExitOk;
+  const std::string name = "\"" + headers[static_cast<std::size_t>(annotation)] + "\"";
+  if (Settings.Annotation && Settings.Columns) {
+    Complain(Err,
+             "--annotation: column " + name +
+                 " is also named by --columns; a column cannot be both the annotation and a data column");
+    return ExitUsage;
+  }
+  if (Settings.Columns) {
+    import.AnnotationColumn = -1;
+    Log.AddLogLine("   Note: Column " + name +
+                   " is a data column (--columns), so the table has no annotation column; name one with "
+                   "--annotation");
+  } else {
+    import.DataColumns[static_cast<std::size_t>(annotation)] = false;
+    Log.AddLogLine("   Note: Column " + name +
+                   " is the annotation column (--annotation) and is not analysed");
+    if (import.CheckedCount() == 0) {
+      Complain(Err, "'" + Settings.InputFile +
+                        "' has no numeric data columns but the annotation column; "
+                        "name them with --columns");
+      return ExitBadInput;
+    }
+  }
   return ExitOk;
 }
 
 int TCliSession::ChooseNameAndFolder() {
   TImportChoices& import = Analysis.Import;
-  import.AnalysisName = Settings.Name ? *Settings.Name : Imported.AnalysisName;
+  import.AnalysisName = Settings.Name ? *Settings.Name : AnalysisNameOfFile(Settings.InputFile);
   if (import.AnalysisName.find_first_not_of(" \t") == std::string::npos) {
     Complain(Err, "the analysis name taken from the file name is empty; give one with --name");
     return ExitUsage;
@@ -235,6 +313,24 @@ int TCliSession::ChooseNameAndFolder() {
   import.OutputFolder = Settings.OutDir ? WithTrailingSlash(*Settings.OutDir) : FolderOf(Settings.InputFile);
   Settings.Fit.AnalysisName = import.AnalysisName;
   Settings.Fit.OutputFolder = import.OutputFolder;
+  return ExitOk;
+}
+
+// No result file may replace the table it comes from: compared as files, so
+// that another spelling of the same path (or a link to it) is caught too.
+int TCliSession::KeepTheInput() {
+  if (Settings.InputFile == "-") return ExitOk;
+  const TImportChoices& import = Analysis.Import;
+  for (const std::string& result : {NoiseLevelTableFileName(import.OutputFolder, import.AnalysisName),
+                                    DecompositionsTableFileName(import.OutputFolder, import.AnalysisName),
+                                    FilteredTableFileName(import.OutputFolder, import.AnalysisName)}) {
+    std::error_code error;
+    if (std::filesystem::equivalent(result, Settings.InputFile, error)) {
+      Complain(Err, "the result file '" + result +
+                        "' would replace the input table; choose another --name or --out");
+      return ExitUsage;
+    }
+  }
   return ExitOk;
 }
 
@@ -261,13 +357,13 @@ int TCliSession::ReadDataColumns() {
   TPrepareOutcome prepared;
   try {
     prepared = PrepareNumericTable(Analysis.ImportedTable, Analysis.Import.DataColumns, true,
-                                   Analysis.DecimalSeparator, Log);
+                                   Analysis.DecimalSeparator, Log, Settings.Missing);
   } catch (const std::exception& failure) {
     Complain(Err, std::string("the data columns cannot be read: ") + failure.what());
     return ExitBadInput;
   }
   if (!prepared.Ok) {
-    Complain(Err, "a cell of the data columns is not a number (choose other columns with --columns)");
+    Complain(Err, PreparationProblem(prepared, Analysis.ImportedTable.Headers));
     return ExitBadInput;
   }
   if (Settings.Scale) Log.AddLogLine(std::string("   Scale set by --scale: ") + ScaleText(*Settings.Scale));
@@ -433,13 +529,15 @@ TSettingsReport TCliSession::SettingsReport() const {
   s.Name = import.AnalysisName;
   s.Out = import.OutputFolder;
   s.Decimal = DecimalOptionText(Settings.Decimal);
+  s.Header = HeaderOptionText(Settings.Header);
+  s.Missing = MissingOptionText(Settings.Missing);
   return s;
 }
 
 }  // namespace
 
 int RunCli(int argc, const char* const argv[], std::FILE* out, std::FILE* err,
-           const std::atomic<bool>* interrupt, const TFigureWriter* figures) {
+           const std::atomic<bool>* interrupt, const TFigureWriter* figures, std::FILE* in) {
   const TParsedArguments parsed = ParseCliArguments(argc, argv, DefaultThreadCount());
   switch (parsed.Action) {
     case TParsedArguments::TAction::Help:
@@ -461,7 +559,7 @@ int RunCli(int argc, const char* const argv[], std::FILE* out, std::FILE* err,
                       "use --figures none");
     return ExitUsage;
   }
-  TCliSession session(parsed.Settings, out, err, interrupt, figures);
+  TCliSession session(parsed.Settings, in, out, err, interrupt, figures);
   return session.Run();
 }
 

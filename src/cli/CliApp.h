@@ -35,8 +35,9 @@ using TFigureWriter = std::function<TFigureFiles(
 // in-process. interrupt, when given, is watched during the analysis: once it
 // reads true the analysis stops (main points it at the SIGINT flag).
 // figures, when given, draws the figures; without one, --figures other than
-// none is refused.
+// none is refused. in is the standard input, which FILE "-" reads.
 int RunCli(int argc, const char* const argv[], std::FILE* out, std::FILE* err,
-           const std::atomic<bool>* interrupt = nullptr, const TFigureWriter* figures = nullptr);
+           const std::atomic<bool>* interrupt = nullptr, const TFigureWriter* figures = nullptr,
+           std::FILE* in = stdin);
 
 }  // namespace quillon::cli

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <charconv>
 #include <string_view>
 #include <type_traits>
@@ -39,6 +40,10 @@ constexpr std::array<TKeyword<TFigureKind>, 5> FigureKeywords{{{"emf", TFigureKi
                                                                {"none", TFigureKind::None}}};
 constexpr std::array<TKeyword<TDecimalSymbol>, 2> DecimalKeywords{
     {{"dot", TDecimalSymbol::Dot}, {"comma", TDecimalSymbol::Comma}}};
+constexpr std::array<TKeyword<THeaderMode>, 3> HeaderKeywords{
+    {{"auto", THeaderMode::Automatic}, {"yes", THeaderMode::Names}, {"no", THeaderMode::Data}}};
+constexpr std::array<TKeyword<TMissingValues>, 2> MissingKeywords{
+    {{"fail", TMissingValues::Fail}, {"skip", TMissingValues::Skip}}};
 
 template <typename TEnum, std::size_t N>
 const char* KeywordOf(const std::array<TKeyword<TEnum>, N>& keywords, TEnum value) {
@@ -93,11 +98,10 @@ std::string ParseAlpha(std::string_view value) {
   for (char& c : text)
     if (c == ',') c = '.';
   double alpha = 0;
-  const auto [end, ec] =
-      std::from_chars(text.data(), text.data() + text.size(), alpha, std::chars_format::fixed);
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), alpha);
   if (text.empty() || ec != std::errc() || end != text.data() + text.size() ||
       !SignificanceLevelRange.Contains(alpha))
-    throw TRefusal("--alpha: expected a number above 0 and below 1 (such as 0.1, 0.05, 0.01 or 0.001), got " +
+    throw TRefusal("--alpha: expected a number above 0 and below 1 (such as 0.1, 0.05, 0.01 or 1e-3), got " +
                    Quoted(value));
   std::array<char, 400> buffer{};
   const auto written =
@@ -158,8 +162,20 @@ const std::array OptionTable{
                     throw TRefusal("--scale: expected one of auto, linear, log, got " + Quoted(v));
                 }},
     TOptionSpec{
-        "columns", "LIST", "data columns, names or 1-based positions, comma-separated",
+        "columns", "LIST", "data columns, names or 1-based positions or ranges (2-9), comma-separated",
         [](const TOptionSpec&, std::string_view v, TCliSettings& s) { s.Columns = ParseColumnList(v); }},
+    TOptionSpec{"header", "auto|yes|no",
+                "whether the first line holds the column names (default: auto, names unless a cell looks "
+                "like a number)",
+                [](const TOptionSpec& o, std::string_view v, TCliSettings& s) {
+                  s.Header = ParseKeyword(o.Name, v, HeaderKeywords);
+                }},
+    TOptionSpec{"missing", "fail|skip",
+                "empty, NA or NaN cells in data columns: stop, or leave their rows out of the fitting and "
+                "keep them unjudged (default: fail)",
+                [](const TOptionSpec& o, std::string_view v, TCliSettings& s) {
+                  s.Missing = ParseKeyword(o.Name, v, MissingKeywords);
+                }},
     TOptionSpec{"annotation", "COLUMN|none", "annotation column, name or 1-based position",
                 [](const TOptionSpec&, std::string_view v, TCliSettings& s) {
                   if (v.empty())
@@ -218,7 +234,9 @@ const std::array OptionTable{
                 [](const TOptionSpec&, std::string_view v, TCliSettings& s) {
                   s.Fit.Seed = s.Filtration.Seed = ParseSeed(v);
                 }},
-    TOptionSpec{"name", "NAME", "analysis name that begins the result file names (default: FILE's name)",
+    TOptionSpec{"name", "NAME",
+                "analysis name that begins the result file names (default: FILE's name without .tsv, .txt, "
+                ".csv, .gz; needed for FILE -)",
                 [](const TOptionSpec&, std::string_view v, TCliSettings& s) {
                   if (IsBlank(v)) throw TRefusal("--name: the analysis name must not be empty");
                   if (v.find('/') != std::string_view::npos)
@@ -291,6 +309,8 @@ void CheckCombination(const TCliSettings& s, const TGiven& given) {
   if (WasGiven(given, "manual-index") && s.Noise.Method != TNoiseMethod::Manual)
     throw TRefusal("--manual-index needs --method manual");
   if (s.Filtration.MultipleTesting && !s.Filtration.TTest) throw TRefusal("--qvalues needs --ttest");
+  if (s.InputFile == "-" && !s.Name)
+    throw TRefusal("--name is needed to read the table from standard input ('-'): it names the result files");
   if (WasGiven(given, "alpha") && !s.Filtration.TTest) throw TRefusal("--alpha needs --ttest");
   if (s.Filtration.TTest && s.Filter &&
       (*s.Filter == TFilterType::Variance || *s.Filter == TFilterType::LogVariance))
@@ -312,6 +332,25 @@ const char* ScaleOptionText(TScale scale) { return KeywordOf(ScaleKeywords, scal
 const char* MethodOptionText(TNoiseMethod method) { return KeywordOf(MethodKeywords, method); }
 const char* FiltrationOptionText(TFiltrationMethod method) { return KeywordOf(FiltrationKeywords, method); }
 const char* DecimalOptionText(TDecimalSymbol symbol) { return KeywordOf(DecimalKeywords, symbol); }
+const char* HeaderOptionText(THeaderMode mode) { return KeywordOf(HeaderKeywords, mode); }
+const char* MissingOptionText(TMissingValues missing) { return KeywordOf(MissingKeywords, missing); }
+
+std::string AnalysisNameOfFile(const std::string& file) {
+  std::string name = file.substr(file.rfind('/') == std::string::npos ? 0 : file.rfind('/') + 1);
+  const auto drop = [&name](std::string_view extension) {
+    if (name.size() <= extension.size()) return false;
+    std::string end = name.substr(name.size() - extension.size());
+    std::transform(end.begin(), end.end(), end.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (end != extension) return false;
+    name.resize(name.size() - extension.size());
+    return true;
+  };
+  drop(".gz");
+  for (const std::string_view extension : {".tsv", ".txt", ".csv"})
+    if (drop(extension)) break;
+  return name;
+}
 
 const char* FigureOptionText(TFigureKind kind) { return KeywordOf(FigureKeywords, kind); }
 
@@ -396,6 +435,7 @@ std::string UsageText() {
   text +=
       "\n"
       "Column names take precedence over positions: with --columns 2 a column named \"2\" is meant.\n"
+      "FILE may be gzip-compressed; FILE - reads the table from standard input.\n"
       "\n"
       "Exit status: 0 the filtered table was written; 1 a result file could not be written;\n"
       "2 bad usage; 3 FILE cannot be read or has no usable data columns; 4 a model fit failed;\n"

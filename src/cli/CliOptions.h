@@ -38,6 +38,8 @@ struct TCliSettings {
   TNoiseChoice Noise;  // Noise.ManualIndex -1: the run's default entry
   TFiltrationSettings Filtration;
   TDecimalSymbol Decimal = TDecimalSymbol::Dot;
+  THeaderMode Header = THeaderMode::Automatic;
+  TMissingValues Missing = TMissingValues::Fail;
   int Threads = 1;
 
   bool Json = false;
@@ -75,5 +77,12 @@ const char* MethodOptionText(TNoiseMethod method);           // "kmeans", "top3"
 const char* FiltrationOptionText(TFiltrationMethod method);  // "low", "high", "mark"
 const char* DecimalOptionText(TDecimalSymbol symbol);        // "dot", "comma"
 const char* FigureOptionText(TFigureKind kind);              // "emf", "svg", "pdf", "png", "none"
+const char* HeaderOptionText(THeaderMode mode);              // "auto", "yes", "no"
+const char* MissingOptionText(TMissingValues missing);       // "fail", "skip"
+
+// The analysis name the command line takes from FILE: its name without the
+// folder and without the extension .tsv, .txt or .csv (and a .gz after it),
+// so that exp.rep1.tsv and exp.rep2.tsv name results of their own.
+std::string AnalysisNameOfFile(const std::string& file);
 
 }  // namespace quillon::cli

@@ -41,7 +41,9 @@ TJson SettingsJson(const TSettingsReport& s) {
                {"seed", OrNull(s.Seed)},
                {"name", s.Name},
                {"out", s.Out},
-               {"decimal", s.Decimal}};
+               {"decimal", s.Decimal},
+               {"header", s.Header},
+               {"missing", s.Missing}};
 }
 
 TJson SampleJson(const TSampleReport& s) {
@@ -75,7 +77,8 @@ TJson ReportJson(const TAnalysisReport& report) {
                 {{"in", report.Rows.In},
                  {"removed", OrNull(report.Rows.Removed)},
                  {"marked", OrNull(report.Rows.Marked)},
-                 {"out", OrNull(report.Rows.Out)}}},
+                 {"out", OrNull(report.Rows.Out)},
+                 {"unjudged", OrNull(report.Rows.Unjudged)}}},
                {"files", report.Files},
                {"seconds", static_cast<float>(report.Seconds)}};
 }

@@ -41,6 +41,8 @@ struct TSettingsReport {
   std::string Name;
   std::string Out;  // the folder of the result files
   std::string Decimal;
+  std::string Header;   // "auto", "yes", "no"
+  std::string Missing;  // "fail", "skip"
 };
 
 // The library's summary of the run, as the JSON shows it.

@@ -7,9 +7,17 @@
 
 namespace quillon::cli {
 
-// The index of the column meant by text: the first header equal to it, else
-// the 1-based position it spells out. A header wins over a position because
-// sample names are often numbers ("01005").
+struct TColumnMatch {
+  std::vector<int> Columns;  // 0-based, ascending
+  bool Range = false;        // the text was a range of positions
+};
+
+// The columns text means: every header equal to it, else the 1-based
+// position it spells out, else a range of positions ("2-9"). A header wins
+// over a position because sample names are often numbers ("01005").
+TColumnMatch MatchColumns(const std::vector<std::string>& headers, std::string_view text);
+
+// The first column MatchColumns finds, ranges aside.
 std::optional<int> FindColumn(const std::vector<std::string>& headers, std::string_view text);
 
 struct TColumnResolution {
@@ -17,7 +25,8 @@ struct TColumnResolution {
   std::string Error;        // empty on success
 };
 
-// One flag per header, set for every column of items (names or positions).
+// One flag per header, set for every column of items (names, positions or
+// ranges). A name that several columns carry is an error naming them.
 TColumnResolution ResolveDataColumns(const std::vector<std::string>& headers,
                                      const std::vector<std::string>& items);
 

@@ -47,6 +47,7 @@ TRunSummary SummariseRun(const TAnalysis& analysis, const TRunOutcome& outcome, 
       summary.Rows.Removed = filtration->Filtered;
       summary.Rows.Marked = filtration->Marked;
       summary.Rows.Out = filtration->RowsOut;
+      summary.Rows.Unjudged = filtration->Unjudged;
     }
     summary.Files.insert(summary.Files.end(), filtration->SavedFiles.begin(), filtration->SavedFiles.end());
     summary.AllTablesWritten = fitTablesWritten && !filtration->SavedFiles.empty();

@@ -25,6 +25,7 @@ struct TSampleSummary {
 struct TRowCounts {
   int In = 0;
   std::optional<int> Removed, Marked, Out;  // unset when no filtration ran
+  std::optional<int> Unjudged;              // rows kept without a verdict for a missing value
 };
 
 struct TRunSummary {

@@ -1,6 +1,7 @@
 #include "table/TableImport.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -203,15 +204,30 @@ bool LooksLikeData(const std::vector<std::string_view>& cells) {
                      [](std::string_view cell) { return !cell.empty() && IsNumericText(cell); });
 }
 
-void LogMismatch(TLogSink& log, std::int64_t line, std::size_t cells, std::size_t columns) {
+// Logs a line whose cell count is not the table's; returns where and why.
+std::string LogMismatch(TLogSink& log, std::int64_t line, std::size_t cells, std::size_t columns) {
+  const std::string problem = "line " + std::to_string(line) + " has " + std::to_string(cells) +
+                              " cell(s) where the table has " + std::to_string(columns) + " column(s)";
   log.AddLogLine("   Error: Number of data columns doesnt match number of headers");
-  log.AddLogLine("   Line " + std::to_string(line) + " has " + std::to_string(cells) +
-                 " cell(s) where the table has " + std::to_string(columns) + " column(s)");
+  log.AddLogLine("   L" + problem.substr(1));
+  return problem;
+}
+
+// A failed import; message is its log line.
+TImportResult FailedImport(const std::string& message) {
+  TImportResult result;
+  constexpr std::string_view Error = "   Error: ";
+  if (message.starts_with(Error)) {
+    result.Problem = message.substr(Error.size());
+    result.Problem[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(result.Problem[0])));
+  }
+  return result;
 }
 
 struct TReadRows {
   bool Complete = false;
   std::size_t Rows = 0;  // rows filled, without blank lines at the end
+  std::string Problem;   // where the reading stopped
 };
 
 // Fills the rows from `row` on with the reader's next lines, the first of
@@ -233,7 +249,7 @@ TReadRows ReadRows(TLineReader& reader, std::size_t row, std::int64_t line, TGri
     blanks = 0;
     const std::size_t cells = StoreLine(bytes, row, table, ends);
     if (cells != table.Data.ColCount()) {
-      LogMismatch(log, line, cells, table.Data.ColCount());
+      result.Problem = LogMismatch(log, line, cells, table.Data.ColCount());
       result.Rows = table.Data.RowCount();
       return result;
     }
@@ -317,7 +333,7 @@ TImportResult ImportOpenTable(std::FILE* file, const std::string& fileName, bool
   const auto fail = [&](const std::string& message) {
     table = TGridTable{};
     log.AddLogLine(message);
-    return TImportResult{};
+    return FailedImport(message);
   };
   const auto cannotRead = [&](int error) {
     return fail("   Error: Cannot read file " + fileName + ": " + SystemErrorText(error != 0 ? error : EIO));
@@ -398,7 +414,7 @@ TImportResult ImportOpenTable(std::FILE* file, const std::string& fileName, bool
       row += static_cast<std::size_t>(nextLineNumber - 2);  // blank lines between the first and this one
       const std::size_t cells = StoreLine(nextLine, row, table, ends);
       if (cells != static_cast<std::size_t>(cols)) {
-        LogMismatch(log, nextLineNumber, cells, static_cast<std::size_t>(cols));
+        read.Problem = LogMismatch(log, nextLineNumber, cells, static_cast<std::size_t>(cols));
         read.Complete = false;
       } else {
         read = ReadRows(reader, row + 1, nextLineNumber + 1, table, ends, log);
@@ -422,6 +438,7 @@ TImportResult ImportOpenTable(std::FILE* file, const std::string& fileName, bool
   TImportResult result;
   result.Loaded = true;
   result.Complete = read.Complete;
+  result.Problem = read.Problem;
   if (nameFromFile) result.AnalysisName = AnalysisNameFromFileName(fileName);
   // A table of one data row has no second row to judge by: its only row serves.
   const std::size_t sample = table.Rows > 1 ? 1 : 0;
@@ -469,7 +486,7 @@ TImportResult ImportTableFile(const std::string& fileName, TGridTable& table, ch
   table = TGridTable{};
   const auto fail = [&](const std::string& message) {
     log.AddLogLine(message);
-    return TImportResult{};
+    return FailedImport(message);
   };
   namespace fs = std::filesystem;
   std::error_code statusError;
@@ -501,7 +518,7 @@ TImportResult ImportTableText(std::string_view text, const std::string& sourceNa
   TTableSource source = TableSourceFromText(text, TCellGrid::MaxTextBytes);
   const auto fail = [&](const std::string& message) {
     log.AddLogLine(message);
-    return TImportResult{};
+    return FailedImport(message);
   };
   if (source.TooLarge)
     return fail("   Error: " + sourceName + " is too large: it unpacks to more than 4 GiB");

@@ -28,6 +28,10 @@ struct TImportResult {
   int AnnotationColumn = -1;  // the proposed annotation column, -1 for none
   std::string AnalysisName;
   bool GenericNames = false;  // the first line was read as data
+  // Why no table was loaded, or why it was read only in part ("line 7 has
+  // 4 cell(s) where the table has 3 column(s)"); empty for a file of fewer
+  // than two lines and after a complete import.
+  std::string Problem;
 };
 
 // Reads fileName (plain or gzip-compressed text) into table and reports
