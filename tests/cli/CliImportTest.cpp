@@ -141,6 +141,9 @@ TEST(CliImport, RealFilesInExactResultsOut) {
   const std::string duplicate = write("dup.tsv", Table("Gene\tS1\tS1\n", plain));
   const std::string digits = write("digits.tsv", Table("Probe\t01005\t01010\n", plain));
   const std::string overwritten = write("x [Filtered Data].txt", Table(gene, plain));
+  // The same file under another path: the files are compared, not the texts.
+  const std::string linked = folder.File("linked.tsv");
+  std::filesystem::create_symlink(overwritten, linked);
   const std::string gz = Fixture("all_head100.tsv.gz");
 
   struct TCase {
@@ -167,6 +170,11 @@ TEST(CliImport, RealFilesInExactResultsOut) {
        {"thousands separators", "\"S2\"", "\"1,387\" in row 4"}},
       {"3 the input is not overwritten",
        {"--name", "x", "--out", folder.Str(), overwritten},
+       ExitUsage,
+       {},
+       {"would replace the input"}},
+      {"3 also when the input is named by another path",
+       {"--name", "x", "--out", folder.Str(), linked},
        ExitUsage,
        {},
        {"would replace the input"}},

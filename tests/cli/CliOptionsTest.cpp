@@ -133,7 +133,26 @@ TEST(CliOptions, OptionListsGiveTheirSettings) {
          s.Json = true;
        }},
       {{"--", "--odd-name.txt"}, [](TCliSettings& s) { s.InputFile = "--odd-name.txt"; }},
-      {{"-"}, [](TCliSettings& s) { s.InputFile = "-"; }},
+      {{"--name", "piped", "-"},
+       [](TCliSettings& s) {
+         s.InputFile = "-";
+         s.Name = "piped";
+       }},
+      {{"--ttest", "--alpha", "1e-3", "t.txt"},
+       [](TCliSettings& s) {
+         s.Filtration.TTest = true;
+         s.Filtration.SigLevelText = "0.001";
+       }},
+      {{"--columns", "2-9,S1", "t.txt"},
+       [](TCliSettings& s) {
+         s.Columns = std::vector<std::string>{"2-9", "S1"};
+       }},
+      {{"--header", "no", "--missing=skip", "t.txt"},
+       [](TCliSettings& s) {
+         s.Header = THeaderMode::Data;
+         s.Missing = TMissingValues::Skip;
+       }},
+      {{"--header=yes", "--header", "auto", "t.txt"}, [](TCliSettings&) {}},
   };
   for (const auto& c : cases) {
     std::string joined;
@@ -191,7 +210,12 @@ TEST(CliOptions, RefusalsNameTheOption) {
       {{"--alpha", "0.05", "t.txt"}, "--alpha"},
       {{"--ttest", "--alpha", "0", "t.txt"}, "--alpha"},
       {{"--ttest", "--alpha", "1", "t.txt"}, "--alpha"},
-      {{"--ttest", "--alpha", "1e-3", "t.txt"}, "--alpha"},
+      {{"--ttest", "--alpha", "1e3", "t.txt"}, "--alpha"},
+      {{"--ttest", "--alpha", "inf", "t.txt"}, "--alpha"},
+      {{"--ttest", "--alpha", "0x1p-3", "t.txt"}, "--alpha"},
+      {{"-"}, "--name"},
+      {{"--header", "maybe", "t.txt"}, "--header"},
+      {{"--missing", "drop", "t.txt"}, "--missing"},
       {{"--ttest", "--alpha", "nan", "t.txt"}, "--alpha"},
       {{"--qvalues", "t.txt"}, "--qvalues"},
       {{"--ttest", "--filter", "V", "t.txt"}, "--ttest"},

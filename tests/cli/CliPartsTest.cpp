@@ -39,6 +39,7 @@ TAnalysisReport SampleReport() {
   report.Rows.Removed = 100;
   report.Rows.Marked = 0;
   report.Rows.Out = 100;
+  report.Rows.Unjudged = 0;
   report.Files = {"data/t [Filtered Data].txt"};
   report.Seconds = 0.25;
   return report;
@@ -52,16 +53,16 @@ TEST(JsonReport, HasEveryKeyInOrder) {
                                             "noise_level", "rows", "files", "seconds"}));
   std::vector<std::string> settingKeys;
   for (const auto& item : json["settings"].items()) settingKeys.push_back(item.key());
-  EXPECT_EQ(settingKeys,
-            (std::vector<std::string>{
-                "filter",     "scale", "columns", "annotation",   "init",       "kmin",  "kmax",  "precision",
-                "iterations", "zero",  "method",  "manual_index", "filtration", "ttest", "alpha", "qvalues",
-                "threads",    "seed",  "name",    "out",          "decimal"}));
+  EXPECT_EQ(settingKeys, (std::vector<std::string>{
+                             "filter",     "scale",     "columns",    "annotation", "init",    "kmin",
+                             "kmax",       "precision", "iterations", "zero",       "method",  "manual_index",
+                             "filtration", "ttest",     "alpha",      "qvalues",    "threads", "seed",
+                             "name",       "out",       "decimal",    "header",     "missing"}));
   const auto& sample = json["samples"][0];
   for (const char* key :
        {"name", "values", "components", "bic", "alpha", "mean", "sigma", "intersections", "noise"})
     EXPECT_TRUE(sample.contains(key)) << key;
-  EXPECT_EQ(json["rows"], TJson::parse(R"({"in":200,"removed":100,"marked":0,"out":100})"));
+  EXPECT_EQ(json["rows"], TJson::parse(R"({"in":200,"removed":100,"marked":0,"out":100,"unjudged":0})"));
   EXPECT_EQ(json["settings"]["seed"].get<std::uint64_t>(), 18446744073709551615ULL);
 }
 

@@ -103,7 +103,7 @@ TEST(CliRun, WholeAnalysisWritesThreeTablesAndTheSummary) {
   // data value, the lowest mean where the upper component dominates, so that
   // row (equal to the level, not above it) goes with the lower half.
   EXPECT_FLOAT_EQ(json["noise_level"].get<float>(), LowestUpperGroupMean(TwoGroups));
-  EXPECT_EQ(json["rows"], TJson::parse(R"({"in":200,"removed":101,"marked":0,"out":99})"));
+  EXPECT_EQ(json["rows"], TJson::parse(R"({"in":200,"removed":101,"marked":0,"out":99,"unjudged":0})"));
   EXPECT_EQ(json["files"].size(), 3u);
 
   std::ifstream filtered(out.Str() + "/cli_two_groups [Filtered Data].txt");

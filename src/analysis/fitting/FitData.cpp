@@ -81,12 +81,11 @@ float VarianceSummary(std::vector<float>& row, TFilterType type, TScale scale, T
 // thousands: a cell such as "1,387" among cells that are all whole numbers
 // or grouped alike (missing values aside). A column whose cells all have one
 // group and no plain whole number is as likely decimals with three places
-// ("2.500"), so it takes a plain whole number, a cell of two groups, or
-// another chosen column of whole numbers only (countsBeside: a table of counts).
-std::optional<std::size_t> GroupedThousandsRow(const TGridTable& table, std::size_t column, std::size_t rows,
-                                               bool countsBeside) {
+// ("2.500"), so it takes a plain whole number or a cell of two groups.
+std::optional<std::size_t> GroupedThousandsRow(const TGridTable& table, std::size_t column,
+                                               std::size_t rows) {
   std::optional<std::size_t> first;
-  bool sure = countsBeside;
+  bool sure = false;
   for (std::size_t j = 0; j < rows && j < table.Data.RowCount(); ++j) {
     const std::string_view text = table.Data[j][column];
     int groups = 0;
@@ -130,20 +129,9 @@ TPrepareOutcome PrepareNumericTable(TGridTable& table, const std::vector<bool>& 
     outcome.BadCell = std::string(cell(j, k));
   };
 
-  std::vector<bool> wholeColumns(cols, false);
   for (std::size_t k = 0; k < cols && k < chosenColumns.size(); ++k) {
     if (!chosenColumns[k]) continue;
-    bool whole = rows > 0;
-    for (std::size_t j = 0; j < rows && whole; ++j)
-      whole = IsWholeNumberText(cell(j, k)) || IsMissingText(cell(j, k));
-    wholeColumns[k] = whole;
-  }
-  for (std::size_t k = 0; k < cols && k < chosenColumns.size(); ++k) {
-    if (!chosenColumns[k] || wholeColumns[k]) continue;
-    bool countsBeside = false;
-    for (std::size_t other = 0; other < cols; ++other)
-      countsBeside = countsBeside || (other != k && wholeColumns[other]);
-    const std::optional<std::size_t> grouped = GroupedThousandsRow(table, k, rows, countsBeside);
+    const std::optional<std::size_t> grouped = GroupedThousandsRow(table, k, rows);
     if (!grouped) continue;
     stop(*grouped, k);
     outcome.Thousands = true;
