@@ -4,14 +4,21 @@
 # make desktop builds and starts the desktop program (needs a display)
 # make check only the sanitizer run
 # make bench builds and runs the benchmarks
+# make fuzz  builds the libFuzzer targets with clang and runs each for
+#            FUZZ_SECONDS (default 60)
+# make tsan  the thread tests (queue, run driver, command line) under
+#            ThreadSanitizer
 
 BUILD   ?= build
 ASAN    ?= build-asan
 JOBS    ?= $(shell nproc)
+FUZZ    ?= build-fuzz
+TSAN    ?= build-tsan
+FUZZ_SECONDS ?= 60
 EXAMPLE ?= examples/ALL_8samples_head.txt
 GEN     := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
-.PHONY: run test check bench deps build clean desktop
+.PHONY: run test check bench fuzz tsan deps build clean desktop
 
 deps:
 	@scripts/install-deps.sh
@@ -40,8 +47,24 @@ check: deps $(ASAN)/CMakeCache.txt
 	cmake --build $(ASAN) -j $(JOBS)
 	cd $(ASAN) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
+$(FUZZ)/CMakeCache.txt:
+	CC=clang-14 CXX=clang++-14 cmake -S . -B $(FUZZ) $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLON_FUZZ=ON
+
+fuzz: deps $(FUZZ)/CMakeCache.txt
+	cmake --build $(FUZZ) -j $(JOBS) --target fuzz_targets
+	scripts/fuzz.sh $(FUZZ) $(FUZZ_SECONDS)
+
+$(TSAN)/CMakeCache.txt:
+	cmake -S . -B $(TSAN) $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLON_TSAN=ON -DQUILLON_BUILD_UI=OFF
+
+# The tests that run threads: the queue, the run driver, the command line.
+tsan: deps $(TSAN)/CMakeCache.txt
+	cmake --build $(TSAN) -j $(JOBS) --target quillon_analysis_tests quillon_cli_tests quillon-cli
+	cd $(TSAN) && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+	  ctest --output-on-failure -j $(JOBS) -R '^(BlockingQueue|ConsumerThread|AnalysisRun|Cli[A-Za-z]*)[.]'
+
 bench: build
 	$(BUILD)/bench/quillon-bench all
 
 clean:
-	rm -rf $(BUILD) $(ASAN)
+	rm -rf $(BUILD) $(ASAN) $(FUZZ) $(TSAN)
