@@ -1,11 +1,14 @@
 // The table reader on any bytes, then the preparation of the fit data from the
 // columns it detected, as a run would do it. The input's size picks the
-// decimal separator and the summarization, so every path sees every kind of
-// table.
+// decimal separator, the header mode and the summarization, so every path
+// sees every kind of table. Most inputs are read from memory, which runs
+// about a hundred times faster than through a file; every eighth goes
+// through the file reader (and its compressed-file check).
 #include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <string_view>
 
 #include "FuzzInput.h"
 #include "fitting/FitData.h"
@@ -22,15 +25,25 @@ constexpr quillon::TFilterType Filters[] = {quillon::TFilterType::Signal, quillo
                                             quillon::TFilterType::LogVariance,
                                             quillon::TFilterType::IndividualSample};
 
+constexpr quillon::THeaderMode Headers[] = {quillon::THeaderMode::Automatic, quillon::THeaderMode::Names,
+                                            quillon::THeaderMode::Data};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace quillon;
-  const fuzz::TMemoryFile file(data, size);
   TQuietLog log;
   const char separator = size % 2 == 0 ? '.' : ',';
+  const THeaderMode header = Headers[(size / 8) % 3];
   TGridTable table;
-  const TImportResult imported = ImportTableFile(file.Path(), table, separator, log);
+  TImportResult imported;
+  if (size % 8 == 7) {
+    const fuzz::TMemoryFile file(data, size);
+    imported = ImportTableFile(file.Path(), table, separator, log, header);
+  } else {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    imported = ImportTableText(text, "fuzz input", table, separator, log, header);
+  }
   if (!imported.Loaded || !imported.Complete || imported.DataColumnCount == 0) return 0;
   if (table.Rows != static_cast<int>(table.Data.RowCount())) std::abort();
 

@@ -5,11 +5,12 @@
 
 namespace quillon {
 
-TLineReader::TLineReader(std::FILE* file, std::size_t blockSize) : File(file), Buffer(blockSize) {}
+TLineReader::TLineReader(std::FILE* file, std::size_t blockSize)
+    : File(file), Buffer(std::make_unique_for_overwrite<char[]>(blockSize)), Capacity(blockSize) {}
 
 bool TLineReader::Next(std::span<char>& line) {
   for (;;) {
-    char* begin = Buffer.data() + Begin;
+    char* begin = Buffer.get() + Begin;
     const std::size_t unread = End - Begin;
     if (const void* feed = std::memchr(begin + Scanned, '\n', unread - Scanned)) {
       const std::size_t length = static_cast<const char*>(feed) - begin;
@@ -21,7 +22,7 @@ bool TLineReader::Next(std::span<char>& line) {
     Scanned = unread;
     if (!Fill()) {
       if (ErrorCode != 0 || Begin == End) return false;
-      line = std::span<char>(Buffer.data() + Begin, End - Begin);
+      line = std::span<char>(Buffer.get() + Begin, End - Begin);
       Begin = End;
       Scanned = 0;
       return true;
@@ -34,14 +35,19 @@ bool TLineReader::Fill() {
   // Keep the unread part of a line at the front; a line longer than the
   // buffer doubles it.
   if (Begin > 0) {
-    std::memmove(Buffer.data(), Buffer.data() + Begin, End - Begin);
+    std::memmove(Buffer.get(), Buffer.get() + Begin, End - Begin);
     End -= Begin;
     Begin = 0;
   }
-  if (End == Buffer.size()) Buffer.resize(Buffer.size() * 2);
-  const std::size_t wanted = Buffer.size() - End;
+  if (End == Capacity) {
+    auto bigger = std::make_unique_for_overwrite<char[]>(Capacity * 2);
+    std::memcpy(bigger.get(), Buffer.get(), End);
+    Buffer = std::move(bigger);
+    Capacity *= 2;
+  }
+  const std::size_t wanted = Capacity - End;
   errno = 0;
-  const std::size_t read = std::fread(Buffer.data() + End, 1, wanted, File);
+  const std::size_t read = std::fread(Buffer.get() + End, 1, wanted, File);
   End += read;
   if (read < wanted) {
     if (std::ferror(File)) {

@@ -5,9 +5,9 @@
 // when there are any.
 #include <cstddef>
 #include <cstdio>
+#include <memory>
 #include <span>
 #include <string_view>
-#include <vector>
 
 namespace quillon {
 
@@ -34,7 +34,9 @@ class TLineReader {
   bool Fill();
 
   std::FILE* File;
-  std::vector<char> Buffer;
+  // Not zeroed: a reader opened for a small table never touches most of its block.
+  std::unique_ptr<char[]> Buffer;
+  std::size_t Capacity;
   std::size_t Begin = 0;    // first unread byte
   std::size_t Scanned = 0;  // bytes from Begin on known to hold no line feed
   std::size_t End = 0;      // one past the last byte read
