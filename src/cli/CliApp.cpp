@@ -376,6 +376,7 @@ int TCliSession::FitAndSelect() {
   TCliObserver observer(Console);
   try {
     TAnalysisRun run(Analysis, Settings.Fit, Settings.Noise, Settings.Threads, observer);
+    run.SetFiltration(Settings.Filtration);
     if (!run.Start()) {
       Complain(Err, "a cell of the data columns is not a number");
       return ExitBadInput;
@@ -495,6 +496,7 @@ TAnalysisReport TCliSession::Report() const {
   report.Settings = SettingsReport();
   report.Samples = Summary.Samples;
   report.NoiseLevel = Summary.NoiseLevel;
+  report.Levels = Summary.Levels;
   report.Rows = Summary.Rows;
   report.Files = Files;
   report.Seconds = std::chrono::duration<double>(TSteadyClock::now() - Started).count();

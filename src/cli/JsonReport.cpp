@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "CliOptions.h"
 #include "ProgramVersion.h"
 
 namespace quillon::cli {
@@ -58,13 +59,48 @@ TJson SampleJson(const TSampleReport& s) {
                {"noise", OrNull(s.Noise)}};
 }
 
+// The levels as the doubles the filtration compares with, in 17 significant
+// digits: a reader that compares rows with them in double precision judges a
+// row equal to a level as the filtration does. The float's shortest text
+// (3.2838 for 3.2837998867034912) would move a level by up to half a float
+// step. The tree holds floats only, so the text is mended after the dump: the
+// number after anchor, whose indentation makes it unique, is written again.
+void WriteExactNumber(std::string& text, const std::string& anchor, double value) {
+  const std::size_t at = text.find(anchor);
+  if (at == std::string::npos || !std::isfinite(value)) return;
+  const std::size_t begin = at + anchor.size();
+  const std::size_t end = text.find_first_of(",\n", begin);
+  char digits[32];
+  const auto written = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::general, 17);
+  std::string number(digits, written.ptr);
+  // A whole level still reads as a real number ("6.0", not "6").
+  if (number.find_first_of(".e") == std::string::npos) number += ".0";
+  text.replace(begin, end - begin, number);
+}
+
+// Each automatic method's level and the rows the filtration keeps at it, by
+// the method's option name.
+TJson LevelsJson(const std::vector<TMethodLevel>& levels, int rows) {
+  TJson object = TJson::object();
+  for (const TMethodLevel& entry : levels) {
+    const bool has = !std::isnan(entry.Level);
+    TJson share = nullptr;
+    if (entry.Kept && rows > 0) share = static_cast<float>(*entry.Kept) / static_cast<float>(rows);
+    object[MethodOptionText(entry.Method)] =
+        TJson{{"level", has ? TJson(static_cast<float>(entry.Level)) : TJson(nullptr)},
+              {"kept", OrNull(entry.Kept)},
+              {"share", share}};
+  }
+  return object;
+}
+
 }  // namespace
 
 TJson ReportJson(const TAnalysisReport& report) {
   TJson samples = TJson::array();
   for (const auto& sample : report.Samples) samples.push_back(SampleJson(sample));
-  // Held as a float here (the tree's numbers are floats); ReportJsonText writes
-  // the double itself.
+  // Held as a float here (the tree's numbers are floats); ReportJsonText
+  // writes the double itself.
   const TJson level = report.NoiseLevel ? TJson(static_cast<float>(*report.NoiseLevel)) : TJson(nullptr);
   // The version lets a pipeline trace every summary to the program that wrote it.
   return TJson{{"version", QUILLON_VERSION},
@@ -73,6 +109,7 @@ TJson ReportJson(const TAnalysisReport& report) {
                {"settings", SettingsJson(report.Settings)},
                {"samples", samples},
                {"noise_level", level},
+               {"levels", LevelsJson(report.Levels, report.Rows.In)},
                {"rows",
                 {{"in", report.Rows.In},
                  {"removed", OrNull(report.Rows.Removed)},
@@ -85,23 +122,11 @@ TJson ReportJson(const TAnalysisReport& report) {
 
 std::string ReportJsonText(const TAnalysisReport& report) {
   std::string text = ReportJson(report).dump(2, ' ', false, TJson::error_handler_t::replace) + "\n";
-  // The level as the double the filtration compared with, in 17 significant
-  // digits: a reader that compares rows with it in double precision judges a
-  // row equal to the level as the filtration did. The float's shortest text
-  // (3.2838 for 3.2838001251220703) would move the level by up to half a float
-  // step. The top-level key is the only one at this indentation.
-  if (report.NoiseLevel && std::isfinite(*report.NoiseLevel)) {
-    const std::string key = "\n  \"noise_level\": ";
-    const std::size_t begin = text.find(key) + key.size();
-    const std::size_t end = text.find_first_of(",\n", begin);
-    char digits[32];
-    const auto written =
-        std::to_chars(digits, digits + sizeof digits, *report.NoiseLevel, std::chars_format::general, 17);
-    std::string number(digits, written.ptr);
-    // A whole level still reads as a real number ("6.0", not "6").
-    if (number.find_first_of(".e") == std::string::npos) number += ".0";
-    text.replace(begin, end - begin, number);
-  }
+  if (report.NoiseLevel) WriteExactNumber(text, "\n  \"noise_level\": ", *report.NoiseLevel);
+  for (const TMethodLevel& entry : report.Levels)
+    WriteExactNumber(
+        text,
+        std::string("\n    \"") + MethodOptionText(entry.Method) + "\": {\n      \"level\": ", entry.Level);
   return text;
 }
 

@@ -55,6 +55,7 @@ struct TAnalysisReport {
   TSettingsReport Settings;
   std::vector<TSampleReport> Samples;
   std::optional<double> NoiseLevel;
+  std::vector<TMethodLevel> Levels;
   TRowsReport Rows;
   std::vector<std::string> Files;
   double Seconds = 0;

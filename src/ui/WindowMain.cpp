@@ -426,8 +426,8 @@ void TMainWindow::SelectNoiseLevelAgain() {
   // its own when it completes.
   if (Running() || AnalysisState->FitResults.empty()) return;
   const std::atomic<bool> notStopped{false};
-  ShowNoiseSelection(
-      SelectNoiseLevel(*AnalysisState, CompFrame->NoiseChoice(), notStopped, AnalysisState->Settings.Seed));
+  ShowNoiseSelection(SelectNoiseLevel(*AnalysisState, CompFrame->NoiseChoice(), notStopped,
+                                      AnalysisState->Settings.Seed, CompFrame->FiltrationSettings()));
   UpdateNextButton();
 }
 
@@ -693,6 +693,7 @@ void TMainWindow::ModelData() {
   EndRun();
   Observer = std::make_unique<TWindowRunObserver>(*this);
   Run = std::make_unique<TAnalysisRun>(a, settings, choice, WorkerCount, *Observer);
+  Run->SetFiltration(CompFrame->FiltrationSettings());
   RunFinished = false;
   LastRunStatus = TRunStatus::NotStarted;
   SetIdleState(false);

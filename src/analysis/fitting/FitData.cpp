@@ -43,8 +43,8 @@ TFitData ColumnFitData(const TGridTable& table, std::size_t column, TScale scale
 }
 
 // Mean of log2 signals. On the linear scale the row is rewritten to log2 with
-// non-positive values as NaN, and the mean is over the positive values (0 when
-// there is none).
+// non-positive values as NaN, and the mean is over the positive values (NaN,
+// no summary, when there is none).
 float SignalSummary(std::vector<float>& row, TScale scale) {
   float sum = 0.0f;
   if (scale == TScale::Logarithmic) {
@@ -61,7 +61,7 @@ float SignalSummary(std::vector<float>& row, TScale scale) {
       ++used;
     }
   }
-  return used > 0 ? sum / static_cast<float>(used) : 0.0f;
+  return used > 0 ? sum / static_cast<float>(used) : NaN;
 }
 
 // log2 of the sample variance of the row's linear values (V) or log2 values
@@ -244,14 +244,17 @@ bool BuildFitData(TGridTable& table, TFilterType type, TScale scale, int sampleC
                                                   : VarianceSummary(table.Nums[r], type, scale, buffer);
   }
 
-  // A row without a summary is not fitted; filtration reads its summary as 0.
+  // A row without a summary keeps NaN, which the filtration judges lower than
+  // every level. It is not fitted, except a signal row with no positive value,
+  // which is fitted as 0.
   TFitData& sample = fitData[0];
   sample.Data.reserve(rows);
-  for (float& summary : rowSummary) {
-    if (std::isnan(summary))
-      summary = 0.0f;
-    else
+  for (std::size_t r = 0; r < rows; ++r) {
+    const float summary = rowSummary[r];
+    if (!std::isnan(summary))
       sample.Data.push_back(summary);
+    else if (type == TFilterType::Signal && !IsMissingRow(table, r))
+      sample.Data.push_back(0.0f);
   }
   QuickSortSingles(sample.Data, static_cast<int>(sample.Data.size()) - 1);
   sample.NRow = static_cast<std::int32_t>(sample.Data.size());

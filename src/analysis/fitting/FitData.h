@@ -50,8 +50,10 @@ int FittedSampleCount(TFilterType type, const TGridTable& table);
 bool TTestFilteringAllowed(TFilterType type);
 
 // Fills fitData and rowSummary from table.Nums, rewriting Nums in place for S
-// on the linear scale, V on the logarithmic and LV on the linear scale.
-// Returns false, leaving the records incomplete, when abort was seen set.
+// on the linear scale, V on the logarithmic and LV on the linear scale. A row
+// without a summary (a variance that is not positive, no positive value of S
+// on the linear scale, a missing value) gets NaN in rowSummary. Returns false, leaving the records
+// incomplete, when abort was seen set.
 bool BuildFitData(TGridTable& table, TFilterType type, TScale scale, int sampleCount, TFitDataSet& fitData,
                   TTab1d& rowSummary, const std::atomic<bool>& abort);
 

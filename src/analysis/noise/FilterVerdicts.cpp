@@ -21,8 +21,9 @@ TRowSides ClassicSides(const TGridTable& table, const TTab1d& rowSummary, TFilte
       sides.Above[j] = above;
       sides.Below[j] = below;
     } else {
+      // A row without a summary is lower than every level.
       sides.Above[j] = rowSummary[j] > level;
-      sides.Below[j] = rowSummary[j] < level;
+      sides.Below[j] = rowSummary[j] < level || std::isnan(rowSummary[j]);
     }
   }
   return sides;

@@ -11,9 +11,10 @@
 namespace quillon {
 
 // For every row, whether it lies above and whether it lies below the level. By
-// the row's summary for S, V and LV (equal to the level is neither); for IS a
-// row is above (below) when any sample's value on the fitting scale is, an
-// undefined value counting as below. Needs rowSummary (S, V, LV) or
+// the row's summary for S, V and LV (equal to the level is neither; a row
+// without a summary, NaN, is below every level); for IS a row is above
+// (below) when any sample's value on the fitting scale is, an undefined value
+// counting as below. Needs rowSummary (S, V, LV) or
 // table.Nums (IS) for every row.
 struct TRowSides {
   std::vector<bool> Above;

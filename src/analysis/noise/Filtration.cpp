@@ -62,18 +62,24 @@ std::string FiltrationTypeText(bool tTest, bool multipleTesting, const std::stri
   return "   Filtration type: t-test (alpha=" + alphaText + ")";
 }
 
-}  // namespace
+// How every row is judged at one level: passes[j] means kept by methods 1
+// and 2, marked "1" by method 3. Ok is false, with the reason in the log
+// lines, when the table cannot be judged.
+struct TVerdicts {
+  bool Ok = false;
+  bool TTest = false;  // t-test filtering was used
+  std::vector<bool> Passes;
+  int Unjudged = 0;
+  std::vector<std::string> LogLines;
+};
 
-TFiltrationOutcome FilterRows(const TFiltrationInput& input, double noiseLevel, TFiltrationMethod method,
-                              const TFiltrationSettings& filtration) {
-  TFiltrationOutcome outcome;
-  if (std::isnan(noiseLevel)) return outcome;
-
-  std::vector<std::string>& log = outcome.LogLines;
+TVerdicts JudgeRows(const TFiltrationInput& input, double noiseLevel, TFiltrationMethod method,
+                    const TFiltrationSettings& filtration) {
+  TVerdicts verdicts;
+  std::vector<std::string>& log = verdicts.LogLines;
   const TGridTable& table = input.Table;
   const int R = std::max(table.Rows, 0);
   const bool individual = input.FilterType == TFilterType::IndividualSample;
-  log.push_back("[4] Filtration");
 
   // A one-value row has no spread to test against.
   bool tTest = filtration.TTest;
@@ -81,10 +87,11 @@ TFiltrationOutcome FilterRows(const TFiltrationInput& input, double noiseLevel, 
     tTest = false;
     log.push_back("   t-test filtering needs two or more data columns; classic filtration was used");
   }
+  verdicts.TTest = tTest;
   const std::string problem = TableProblem(input, individual || tTest);
   if (!problem.empty()) {
     log.push_back("   Error: " + problem);
-    return outcome;
+    return verdicts;
   }
   double alpha = 0.0;
   if (tTest) {
@@ -92,12 +99,12 @@ TFiltrationOutcome FilterRows(const TFiltrationInput& input, double noiseLevel, 
       alpha = ParseLevelText(filtration.SigLevelText, input.DecimalSeparator);
     } catch (const std::invalid_argument&) {
       log.push_back("   Error: Invalid significance level");
-      return outcome;
+      return verdicts;
     }
   }
 
-  // passes[j]: kept by methods 1 and 2, marked "1" by method 3.
-  std::vector<bool> passes(static_cast<std::size_t>(R));
+  std::vector<bool>& passes = verdicts.Passes;
+  passes.resize(static_cast<std::size_t>(R));
   if (tTest) {
     TTab1d p = RowPValues(table, input.FilterType, input.Scale, noiseLevel);
     if (filtration.MultipleTesting) {
@@ -113,12 +120,34 @@ TFiltrationOutcome FilterRows(const TFiltrationInput& input, double noiseLevel, 
   // Rows left out of the fitting for a missing value are not judged: kept
   // in the remove modes, marked "NA" in the added column.
   const std::vector<bool>& unjudged = table.MissingRows;
-  const auto isUnjudged = [&](std::size_t j) { return j < unjudged.size() && unjudged[j]; };
-  for (std::size_t j = 0; j < passes.size(); ++j)
-    if (isUnjudged(j)) {
+  for (std::size_t j = 0; j < passes.size() && j < unjudged.size(); ++j)
+    if (unjudged[j]) {
       passes[j] = true;
-      ++outcome.Unjudged;
+      ++verdicts.Unjudged;
     }
+  verdicts.Ok = true;
+  return verdicts;
+}
+
+}  // namespace
+
+TFiltrationOutcome FilterRows(const TFiltrationInput& input, double noiseLevel, TFiltrationMethod method,
+                              const TFiltrationSettings& filtration) {
+  TFiltrationOutcome outcome;
+  if (std::isnan(noiseLevel)) return outcome;
+
+  std::vector<std::string>& log = outcome.LogLines;
+  const TGridTable& table = input.Table;
+  const int R = std::max(table.Rows, 0);
+  log.push_back("[4] Filtration");
+  const TVerdicts verdicts = JudgeRows(input, noiseLevel, method, filtration);
+  log.insert(log.end(), verdicts.LogLines.begin(), verdicts.LogLines.end());
+  if (!verdicts.Ok) return outcome;
+  const bool tTest = verdicts.TTest;
+  const std::vector<bool>& passes = verdicts.Passes;
+  outcome.Unjudged = verdicts.Unjudged;
+  const std::vector<bool>& unjudged = table.MissingRows;
+  const auto isUnjudged = [&](std::size_t j) { return j < unjudged.size() && unjudged[j]; };
 
   const bool marking = method == TFiltrationMethod::AddColumn;
   const TFilteredLayout layout = Layout(table, input.Import, marking);
@@ -169,6 +198,16 @@ TFiltrationOutcome FilterRows(const TFiltrationInput& input, double noiseLevel, 
                     FormatFixed(share, 1, sep) + "%)";
 
   return outcome;
+}
+
+void CountKeptRows(std::vector<TMethodLevel>& levels, const TFiltrationInput& input, TFiltrationMethod method,
+                   const TFiltrationSettings& filtration) {
+  for (TMethodLevel& entry : levels) {
+    if (std::isnan(entry.Level)) continue;
+    const TVerdicts verdicts = JudgeRows(input, entry.Level, method, filtration);
+    if (!verdicts.Ok) return;
+    entry.Kept = static_cast<int>(std::count(verdicts.Passes.begin(), verdicts.Passes.end(), true));
+  }
 }
 
 }  // namespace quillon

@@ -5,6 +5,7 @@
 
 #include "core/AnalysisSettings.h"
 #include "core/Arrays.h"
+#include "noise/NoiseLevel.h"
 #include "table/GridTable.h"
 
 namespace quillon {
@@ -37,5 +38,12 @@ struct TFiltrationInput {
 // Judges every row of input.Table against noiseLevel and builds the filtered table.
 TFiltrationOutcome FilterRows(const TFiltrationInput& input, double noiseLevel, TFiltrationMethod method,
                               const TFiltrationSettings& filtration);
+
+// Sets Kept of every entry with a level to the rows FilterRows would keep at
+// that level with the same method and settings (with "Add result into new
+// column": the rows it would not mark "0"). Entries without a level, and all
+// of them when the table cannot be filtered, are left unset.
+void CountKeptRows(std::vector<TMethodLevel>& levels, const TFiltrationInput& input, TFiltrationMethod method,
+                   const TFiltrationSettings& filtration);
 
 }  // namespace quillon

@@ -41,6 +41,27 @@ double RowLevel(const TFitResult& result, int row) {
   return result.IStab[static_cast<std::size_t>(row)][0];
 }
 
+// A K-means pick draws from a generator seeded with seed, or from the random
+// device without one.
+TModelPick PickByMethod(const TFitResult& result, TNoiseMethod method, const TNoiseChoice& choice,
+                        std::optional<std::uint64_t> seed) {
+  switch (method) {
+    case TNoiseMethod::KMeans: {
+      TRandomEngine engine(seed ? *seed : RandomDeviceSeed());
+      return PickKMeans(result, engine);
+    }
+    case TNoiseMethod::Top3:
+      return PickTop3(result);
+    case TNoiseMethod::First:
+      return PickFirst(result);
+    case TNoiseMethod::Manual:
+      return PickManual(result, choice.ManualCount, choice.ManualIndex);
+  }
+  return {};
+}
+
+}  // namespace
+
 const char* MethodText(TNoiseMethod method) {
   switch (method) {
     case TNoiseMethod::KMeans:
@@ -54,8 +75,6 @@ const char* MethodText(TNoiseMethod method) {
   }
   return "";
 }
-
-}  // namespace
 
 TNoiseSelection SelectNoiseLevel(const TFitResults& results, TFilterType filterType,
                                  const TNoiseChoice& choice, const std::atomic<bool>& abort,
@@ -72,25 +91,16 @@ TNoiseSelection SelectNoiseLevel(const TFitResults& results, TFilterType filterT
   const TNoiseMethod method = perSample ? TNoiseMethod::First : choice.Method;
   selection.Method = method;
 
-  TModelPick pick;
-  switch (method) {
-    case TNoiseMethod::KMeans: {
-      TRandomEngine engine(seed ? *seed : RandomDeviceSeed());
-      pick = PickKMeans(first, engine);
-      break;
-    }
-    case TNoiseMethod::Top3:
-      pick = PickTop3(first);
-      break;
-    case TNoiseMethod::First:
-      pick = PickFirst(first);
-      break;
-    case TNoiseMethod::Manual:
-      pick = PickManual(first, choice.ManualCount, choice.ManualIndex);
-      break;
-  }
-
+  const TModelPick pick = PickByMethod(first, method, choice, seed);
   double level = RowLevel(first, pick.Row);
+  // The other automatic methods on the same model; the chosen one keeps its
+  // own pick, so a K-means entry never differs from the chosen K-means level.
+  if (!perSample)
+    for (const TNoiseMethod other : {TNoiseMethod::KMeans, TNoiseMethod::Top3, TNoiseMethod::First}) {
+      TMethodLevel& entry = selection.Levels.emplace_back();
+      entry.Method = other;
+      entry.Level = other == method ? level : RowLevel(first, PickByMethod(first, other, choice, seed).Row);
+    }
   selection.SampleLevels.push_back(level);
   if (perSample) {
     for (std::size_t s = 1; s < results.size(); ++s) {
@@ -117,6 +127,26 @@ TNoiseSelection SelectNoiseLevel(const TFitResults& results, TFilterType filterT
   selection.Level = level;
   selection.NextEnabled = !std::isnan(level);
   return selection;
+}
+
+std::string LevelsNote(const std::vector<TMethodLevel>& levels, int rows, char decimalSeparator) {
+  if (levels.empty()) return "";
+  std::string note = "   Note: levels by method:";
+  for (std::size_t i = 0; i < levels.size(); ++i) {
+    const TMethodLevel& entry = levels[i];
+    note += std::string(i == 0 ? " " : "; ") + MethodText(entry.Method) + " ";
+    if (std::isnan(entry.Level)) {
+      note += "none";
+      continue;
+    }
+    note += Format5(entry.Level, decimalSeparator);
+    if (entry.Kept) {
+      const double share = rows > 0 ? 100.0 * *entry.Kept / rows : 0.0;
+      note += " keeps " + std::to_string(*entry.Kept) + " rows (" + FormatFixed(share, 1, decimalSeparator) +
+              "%)";
+    }
+  }
+  return note;
 }
 
 }  // namespace quillon

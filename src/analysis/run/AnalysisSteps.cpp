@@ -1,5 +1,6 @@
 #include "run/AnalysisSteps.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -12,6 +13,13 @@ namespace {
 
 void WriteLog(TLogSink& log, const std::vector<std::string>& lines) {
   for (const auto& line : lines) log.AddLogLine(line);
+}
+
+// What filtration reads of the analysis: the imported table, the import
+// choices and the last run's summaries.
+TFiltrationInput FiltrationInput(const TAnalysis& analysis) {
+  return {analysis.ImportedTable,       analysis.Import,         analysis.RowSummary,
+          analysis.Settings.FilterType, analysis.Settings.Scale, analysis.DecimalSeparator};
 }
 
 }  // namespace
@@ -38,10 +46,15 @@ TAssembly AssembleFitResults(TAnalysis& analysis, const TFitSettings& settings,
 }
 
 TNoiseSelection SelectNoiseLevel(TAnalysis& analysis, const TNoiseChoice& choice,
-                                 const std::atomic<bool>& abort, std::optional<std::uint64_t> seed) {
+                                 const std::atomic<bool>& abort, std::optional<std::uint64_t> seed,
+                                 const TFiltrationSettings& filtration) {
   TNoiseSelection selection = SelectNoiseLevel(analysis.FitResults, analysis.Settings.FilterType, choice,
                                                abort, seed, analysis.DecimalSeparator);
   if (!selection.Ran) return selection;
+  CountKeptRows(selection.Levels, FiltrationInput(analysis), choice.Filtration, filtration);
+  const std::string note =
+      LevelsNote(selection.Levels, std::max(analysis.ImportedTable.Rows, 0), analysis.DecimalSeparator);
+  if (!note.empty()) selection.LogLines.push_back(note);
   analysis.SelectedNoiseLevel = selection.Level;
   analysis.FitResults.front().Noise = std::isnan(selection.Level) ? std::numeric_limits<float>::quiet_NaN()
                                                                   : static_cast<float>(selection.Level);
@@ -51,10 +64,7 @@ TNoiseSelection SelectNoiseLevel(TAnalysis& analysis, const TNoiseChoice& choice
 
 TFiltrationOutcome FilterRows(TAnalysis& analysis, double noiseLevel, TFiltrationMethod method,
                               const TFiltrationSettings& filtration) {
-  const TFiltrationInput input{analysis.ImportedTable,  analysis.Import,
-                               analysis.RowSummary,     analysis.Settings.FilterType,
-                               analysis.Settings.Scale, analysis.DecimalSeparator};
-  TFiltrationOutcome outcome = FilterRows(input, noiseLevel, method, filtration);
+  TFiltrationOutcome outcome = FilterRows(FiltrationInput(analysis), noiseLevel, method, filtration);
   WriteLog(analysis.Log, outcome.LogLines);
   if (!outcome.Done) return outcome;
   analysis.FilteredTable = std::move(outcome.Table);

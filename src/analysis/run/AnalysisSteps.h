@@ -21,10 +21,13 @@ TAssembly AssembleFitResults(TAnalysis& analysis, const TFitSettings& settings,
                              const std::atomic<bool>& abort);
 
 // Picks the level from analysis.FitResults and stores it in
-// FitResults[0].Noise and SelectedNoiseLevel.
+// FitResults[0].Noise and SelectedNoiseLevel. The levels of the automatic
+// methods side by side get the rows that choice.Filtration with filtration
+// keeps at each, and their note goes to the log.
 TNoiseSelection SelectNoiseLevel(TAnalysis& analysis, const TNoiseChoice& choice,
                                  const std::atomic<bool>& abort,
-                                 std::optional<std::uint64_t> seed = std::nullopt);
+                                 std::optional<std::uint64_t> seed = std::nullopt,
+                                 const TFiltrationSettings& filtration = {});
 
 // Builds analysis.FilteredTable from the imported table, analysis.Import and
 // the last run's analysis.Settings, and saves it with automatic saving. An

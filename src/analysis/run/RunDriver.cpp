@@ -37,6 +37,7 @@ struct TAnalysisRun::TState {
   TAnalysis& Analysis;
   const TFitSettings Settings;
   const TNoiseChoice Choice;
+  TFiltrationSettings Filtration;  // set before Start, read at the completion
   const int WorkerCount;
   TRunObserver& Observer;
   const TFitProcedure Fit;
@@ -229,7 +230,7 @@ TRunOutcome TAnalysisRun::TState::CompleteFitting() {
   TNoiseChoice choice = Choice;
   choice.ManualCount = static_cast<int>(outcome.Assembly.ManualLevelItems.size());
   if (choice.ManualIndex < 0) choice.ManualIndex = outcome.Assembly.ManualSelected;
-  outcome.Noise = SelectNoiseLevel(a, choice, notStopped, Settings.Seed);
+  outcome.Noise = SelectNoiseLevel(a, choice, notStopped, Settings.Seed, Filtration);
   outcome.Status = TRunStatus::Completed;
   return outcome;
 }
@@ -263,6 +264,11 @@ TAnalysisRun::TAnalysisRun(TAnalysis& analysis, TFitSettings settings, TNoiseCho
 TAnalysisRun::~TAnalysisRun() {
   Cancel();
   State->WaitAndJoin();
+}
+
+void TAnalysisRun::SetFiltration(const TFiltrationSettings& filtration) {
+  if (State->Started) throw std::logic_error("the filtration settings are set before the run starts");
+  State->Filtration = filtration;
 }
 
 bool TAnalysisRun::Start() {

@@ -76,6 +76,9 @@ class TAnalysisRun {
   TAnalysisRun(const TAnalysisRun&) = delete;
   TAnalysisRun& operator=(const TAnalysisRun&) = delete;
 
+  // The filtration settings with which the completion counts the rows each
+  // method's level keeps (the classic filtration unless set); before Start.
+  void SetFiltration(const TFiltrationSettings& filtration);
   // Starts the run on the calling (main) thread; once per run object.
   // Returns false, and starts nothing, when the chosen columns cannot be
   // parsed (PrepareNumericTable has logged why).

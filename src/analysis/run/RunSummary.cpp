@@ -39,6 +39,7 @@ TRunSummary SummariseRun(const TAnalysis& analysis, const TRunOutcome& outcome, 
   summary.MethodReplaced = outcome.Noise.Ran && outcome.Noise.Method != asked.Method;
   if (summary.Method == TNoiseMethod::Manual) summary.ManualIndex = std::max(asked.ManualIndex, 0);
   if (!std::isnan(analysis.SelectedNoiseLevel)) summary.NoiseLevel = analysis.SelectedNoiseLevel;
+  summary.Levels = outcome.Noise.Levels;
   summary.Rows.In = analysis.ImportedTable.Rows;
   summary.Files = outcome.Assembly.SavedFiles;
   const bool fitTablesWritten = outcome.Assembly.SavedFiles.size() >= 2;

@@ -36,6 +36,9 @@ struct TRunSummary {
   bool MethodReplaced = false;
   std::optional<int> ManualIndex;    // the entry taken, with the manual method
   std::optional<double> NoiseLevel;  // the level the filtration compared with
+  // The automatic methods' levels on the same models and the rows the chosen
+  // filtration keeps at each; empty with several individual samples.
+  std::vector<TMethodLevel> Levels;
   TRowCounts Rows;
   std::vector<std::string> Files;  // result files written, in writing order
   // With automatic saving: the noise level, decompositions and filtered

@@ -9,6 +9,7 @@
 
 #include "CellGridTesting.h"
 #include "core/NumberParse.h"
+#include "fitting/FitData.h"
 #include "noise/Filtration.h"
 #include "run/AnalysisSteps.h"
 
@@ -219,6 +220,41 @@ TEST(FilterRows, IndividualSamplesOnTheFittingScale) {
     run.SetTable({"Name", "A", "B"}, c.cells, {false, true, true}, 0);
     run.Analysis.Settings.FilterType = TFilterType::IndividualSample;
     run.Analysis.Settings.Scale = c.scale;
+    run.Filter(c.level, c.method);
+    EXPECT_EQ(run.Column(c.method == TFiltrationMethod::AddColumn ? 1 : 0), c.kept);
+  }
+}
+
+// LV on the linear scale: a constant row has no variance, hence no summary,
+// and is judged lower than every level, negative ones included; the summaries
+// come from the fit data build as a run makes them.
+TEST(FilterRows, RowsWithoutASummaryAreLowerThanEveryLevel) {
+  const TRows cells{{"const", "5", "5", "5"},     // no variance: no summary
+                    {"low", "1", "2", "1"},       // log2 variance of (0, 1, 0): -1.585
+                    {"high", "1", "16", "256"}};  // of (0, 4, 8): 4
+  struct TCase {
+    double level;
+    TFiltrationMethod method;
+    std::vector<std::string> kept;  // names, or result column with AddColumn
+  } cases[] = {
+      {-3.0, TFiltrationMethod::RemoveLow, {"low", "high"}},
+      {-3.0, TFiltrationMethod::RemoveHigh, {"const"}},
+      {-3.0, TFiltrationMethod::AddColumn, {"0", "1", "1"}},
+      {2.0, TFiltrationMethod::RemoveLow, {"high"}},
+      {2.0, TFiltrationMethod::RemoveHigh, {"const", "low"}},
+      {2.0, TFiltrationMethod::AddColumn, {"0", "0", "1"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.level) + " " + std::to_string(static_cast<int>(c.method)));
+    TFilterRun run;
+    run.SetTable({"Name", "A", "B", "C"}, cells, {false, true, true, true}, 0);
+    TAnalysis& a = run.Analysis;
+    a.Settings.FilterType = TFilterType::LogVariance;
+    a.Settings.Scale = TScale::Linear;
+    const std::atomic<bool> abort{false};
+    ASSERT_TRUE(BuildFitData(a.ImportedTable, a.Settings.FilterType, a.Settings.Scale, 1, a.FitDataSet,
+                             a.RowSummary, abort));
+    ASSERT_EQ(a.FitDataSet[0].NRow, 2);  // the constant row is not fitted
     run.Filter(c.level, c.method);
     EXPECT_EQ(run.Column(c.method == TFiltrationMethod::AddColumn ? 1 : 0), c.kept);
   }

@@ -172,8 +172,15 @@ TEST(SelectNoiseLevel, MethodsOnTheFirstModel) {
     ASSERT_EQ(s.Colours.size(), c.noise.size());
     for (std::size_t i = 0; i < c.noise.size(); ++i) EXPECT_EQ(s.Colours[i], c.noise[i] ? Red : Green) << i;
     const auto lines = run.Log.Messages();
-    ASSERT_EQ(lines.size(), 3u);
+    ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0], "[3] Noise level selection");
+    EXPECT_EQ(lines[3].rfind("   Note: levels by method: K-means ", 0), 0u) << lines[3];
+    // The chosen automatic method's entry is the chosen level itself.
+    ASSERT_EQ(s.Levels.size(), 3u);
+    for (const TMethodLevel& entry : s.Levels) {
+      if (entry.Method != c.choice.Method) continue;
+      EXPECT_TRUE(entry.Level == s.Level || (std::isnan(entry.Level) && std::isnan(s.Level)));
+    }
     EXPECT_EQ(lines[1], c.methodLine);
     if (std::isnan(c.level)) {
       EXPECT_TRUE(std::isnan(s.Level));
@@ -197,7 +204,12 @@ TEST(SelectNoiseLevel, LogsTheLevelInTheUsersNumberFormat) {
     run.Analysis.DecimalSeparator = sep;
     run.Analysis.FitResults = {Model(2, {{1.5f, 0, 1}})};
     run.Select(Choice(TNoiseMethod::First));
-    EXPECT_EQ(run.Log.Messages().back(), std::string("   Selected noise level:  1") + sep + "50000");
+    const auto lines = run.Log.Messages();
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[2], std::string("   Selected noise level:  1") + sep + "50000");
+    // No table is loaded, so every level keeps its 0 rows.
+    EXPECT_EQ(lines[3], std::string("   Note: levels by method: K-means 1") + sep + "50000 keeps 0 rows (0" +
+                            sep + "0%); Top-3 none; First 1" + sep + "50000 keeps 0 rows (0" + sep + "0%)");
   }
 }
 
@@ -208,8 +220,13 @@ TEST(SelectNoiseLevel, ManualWithAnEmptyListDecidesNothing) {
   EXPECT_TRUE(s.Colours.empty());
   EXPECT_TRUE(s.NoiseComponents.empty());
   EXPECT_FALSE(s.NextEnabled);
-  EXPECT_EQ(run.Log.Messages(), (std::vector<std::string>{"[3] Noise level selection", "   Method: ",
-                                                          "   Noise level could not be selected"}));
+  // The other methods' levels are still offered.
+  EXPECT_EQ(
+      run.Log.Messages(),
+      (std::vector<std::string>{
+          "[3] Noise level selection", "   Method: ", "   Noise level could not be selected",
+          "   Note: levels by method: K-means 2.00000 keeps 0 rows (0.0%); Top-3 none; First 1.00000 keeps "
+          "0 rows (0.0%)"}));
 }
 
 TEST(SelectNoiseLevel, ColoursFollowTheFiltrationMethod) {
