@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <string>
 
-#include "core/AnalysisLog.h"
 #include "Bench.h"
+#include "core/AnalysisLog.h"
+#include "core/Random.h"
 #include "run/AnalysisSteps.h"
 #include "noise/QValues.h"
-#include "core/Random.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 // 10 random starts, precision e-5, 5000 iterations) of a generated table,
 // from the start of the run to the selected noise level, with one and with
 // two workers.
-#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -69,15 +69,9 @@ TTiming TimeRun(TAnalysis& analysis, int workers) {
 }
 
 int BenchJob(const std::vector<std::string>& args) {
-  int rows = 50000;
-  if (!args.empty()) {
-    const std::string& text = args[0];
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), rows);
-    if (error != std::errc() || end != text.data() + text.size() || rows < 1) {
-      std::fprintf(stderr, "job: ROWS must be a positive whole number\n");
-      return 2;
-    }
-  }
+  const std::optional<int> rowCount = bench::CountArgument(args, 50000, "job", "ROWS");
+  if (!rowCount) return 2;
+  const int rows = *rowCount;
   TRecordingLog log;
   TAnalysis analysis(log);
   GenerateTable(analysis, rows);

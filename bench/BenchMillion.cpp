@@ -11,12 +11,12 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -147,15 +147,9 @@ int RunAnalysis(int rows) {
 }
 
 int BenchMillion(const std::vector<std::string>& args) {
-  int rows = 1'000'000;
-  if (!args.empty()) {
-    const std::string& text = args[0];
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), rows);
-    if (error != std::errc() || end != text.data() + text.size() || rows < 1) {
-      std::fprintf(stderr, "million: ROWS must be a positive whole number\n");
-      return 2;
-    }
-  }
+  const std::optional<int> rowCount = bench::CountArgument(args, 1'000'000, "million", "ROWS");
+  if (!rowCount) return 2;
+  const int rows = *rowCount;
   if (std::getenv(ChildMarker) != nullptr) return RunAnalysis(rows);
 
   std::fflush(stdout);

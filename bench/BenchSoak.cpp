@@ -6,14 +6,12 @@
 // memory that grows, makes it fail.
 #include <algorithm>
 #include <atomic>
-#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <random>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,20 +27,6 @@ long ThreadCount() {
   long count = 0;
   for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/task")) ++count;
   return count;
-}
-
-long ResidentBytes() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmRSS:", 0) == 0) {
-      std::istringstream fields(line.substr(6));
-      long kilobytes = 0;
-      fields >> kilobytes;
-      return kilobytes * 1024;
-    }
-  }
-  return 0;
 }
 
 void WriteSmallTable(const std::string& path, int rows) {
@@ -94,15 +78,9 @@ struct TSoak {
 };
 
 int BenchSoak(const std::vector<std::string>& args) {
-  int runs = 200;
-  if (!args.empty()) {
-    const std::string& text = args[0];
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), runs);
-    if (error != std::errc() || end != text.data() + text.size() || runs < 1) {
-      std::fprintf(stderr, "soak: N must be a positive whole number\n");
-      return 2;
-    }
-  }
+  const std::optional<int> runCount = quillon::bench::CountArgument(args, 200, "soak", "N");
+  if (!runCount) return 2;
+  const int runs = *runCount;
   const fs::path folder =
       fs::temp_directory_path() / ("quillon-bench-soak-" + std::to_string(std::random_device{}()));
   fs::create_directories(folder / "out");
@@ -120,7 +98,7 @@ int BenchSoak(const std::vector<std::string>& args) {
   soak.MeanSeconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - warmStart).count() / warmUp;
   const long threadsStart = ThreadCount();
-  const long rssStart = ResidentBytes();
+  const long rssStart = quillon::bench::ResidentBytes();
   std::printf("soak: start: threads %ld rss %.1f MB (after %d warm-up runs of %.3f s)\n", threadsStart,
               rssStart / 1e6, warmUp, soak.MeanSeconds);
 
@@ -139,7 +117,7 @@ int BenchSoak(const std::vector<std::string>& args) {
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const long threadsEnd = ThreadCount();
-  const long rssEnd = ResidentBytes();
+  const long rssEnd = quillon::bench::ResidentBytes();
   std::printf("soak: end: threads %ld rss %.1f MB after %d runs in %.1f s (%d completed, %d interrupted)\n",
               threadsEnd, rssEnd / 1e6, runs, seconds, completed, interrupted);
   std::fclose(soak.Null);

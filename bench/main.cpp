@@ -1,3 +1,4 @@
+#include <charconv>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -12,18 +13,39 @@ std::map<std::string, TBenchCommand>& Commands() {
   return commands;
 }
 
-long PeakMemoryBytes() {
+namespace {
+
+// A "Name:   123 kB" line of /proc/self/status, in bytes.
+long StatusBytes(const std::string& key) {
   std::ifstream status("/proc/self/status");
   std::string line;
   while (std::getline(status, line)) {
-    if (line.rfind("VmHWM:", 0) == 0) {
-      std::istringstream fields(line.substr(6));
+    if (line.rfind(key, 0) == 0) {
+      std::istringstream fields(line.substr(key.size()));
       long kilobytes = 0;
       fields >> kilobytes;
       return kilobytes * 1024;
     }
   }
   return 0;
+}
+
+}  // namespace
+
+long PeakMemoryBytes() { return StatusBytes("VmHWM:"); }
+long ResidentBytes() { return StatusBytes("VmRSS:"); }
+
+std::optional<int> CountArgument(const std::vector<std::string>& args, int fallback, const char* command,
+                                 const char* what) {
+  if (args.empty()) return fallback;
+  const std::string& text = args[0];
+  int count = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
+  if (error != std::errc() || end != text.data() + text.size() || count < 1) {
+    std::fprintf(stderr, "%s: %s must be a positive whole number\n", command, what);
+    return std::nullopt;
+  }
+  return count;
 }
 
 }  // namespace quillon::bench
