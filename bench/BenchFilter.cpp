@@ -48,7 +48,7 @@ void FillTable(TAnalysis& analysis) {
     }
     analysis.RowSummary[static_cast<std::size_t>(j)] = sum / BenchSamples;
     table.Data.AppendRow(cells);
-    table.Nums.push_back(std::move(values));
+    table.Nums.AppendRow(values);
   }
   analysis.Import.DataColumns = {false, true, true, true, true};
   analysis.Import.AnnotationColumn = 0;

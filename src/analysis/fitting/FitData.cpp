@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 
@@ -45,7 +46,7 @@ TFitData ColumnFitData(const TGridTable& table, std::size_t column, TScale scale
 // Mean of log2 signals. On the linear scale the row is rewritten to log2 with
 // non-positive values as NaN, and the mean is over the positive values (NaN,
 // no summary, when there is none).
-float SignalSummary(std::vector<float>& row, TScale scale) {
+float SignalSummary(std::span<float> row, TScale scale) {
   float sum = 0.0f;
   if (scale == TScale::Logarithmic) {
     for (const float v : row) sum += v;
@@ -67,7 +68,7 @@ float SignalSummary(std::vector<float>& row, TScale scale) {
 // log2 of the sample variance of the row's linear values (V) or log2 values
 // (LV); NaN when the variance is not positive. The row is rewritten to the
 // scale the variance is taken on.
-float VarianceSummary(std::vector<float>& row, TFilterType type, TScale scale, TTab1d& buffer) {
+float VarianceSummary(std::span<float> row, TFilterType type, TScale scale, TTab1d& buffer) {
   if (type == TFilterType::Variance && scale == TScale::Logarithmic)
     for (float& v : row) v = std::exp2(v);
   else if (type == TFilterType::LogVariance && scale == TScale::Linear)
@@ -150,7 +151,7 @@ TPrepareOutcome PrepareNumericTable(TGridTable& table, const std::vector<bool>& 
     log.AddLogLine("   Data columns: " + names);
   }
 
-  table.Nums.assign(rows, std::vector<float>(cols, 0.0f));
+  table.Nums.Assign(rows, cols);
   table.HeadersNum.assign(cols, std::string());
   std::vector<bool> missingRows(rows, false);
   std::size_t i = 0;
@@ -179,7 +180,7 @@ TPrepareOutcome PrepareNumericTable(TGridTable& table, const std::vector<bool>& 
     if (parsed) ++i;
   }
   // Only fully parsed columns stay, so Nums is always as wide as HeadersNum.
-  for (auto& row : table.Nums) row.resize(i);
+  table.Nums.KeepColumns(i);
   table.HeadersNum.resize(i);
   if (!parsed) {
     log.AddLogLine("   Error: Invalid data format");
@@ -219,8 +220,8 @@ bool BuildFitData(TGridTable& table, TFilterType type, TScale scale, int sampleC
   const std::size_t columns = table.HeadersNum.size();
   if (sampleCount != FittedSampleCount(type, table))
     throw std::invalid_argument("BuildFitData: the sample count does not match the filter type");
-  for (const auto& row : table.Nums)
-    if (row.size() != columns) throw std::invalid_argument("BuildFitData: the numeric table is not prepared");
+  if (!table.Nums.empty() && table.Nums.Cols() != columns)
+    throw std::invalid_argument("BuildFitData: the numeric table is not prepared");
 
   const std::size_t rows = table.Nums.size();
   fitData.assign(static_cast<std::size_t>(sampleCount), TFitData{});

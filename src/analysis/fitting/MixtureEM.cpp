@@ -99,7 +99,7 @@ TFitOutcome FitMixtureTask(TEMLoop loop, const TFitDataSet& fitData, const TSing
     throw TFitFailure("the task has more values than its sample");
   if (K < 1) throw TFitFailure("a mixture needs at least one component");
 
-  const TTab1d x(data.begin(), data.begin() + N);
+  const std::span<const float> x(data.data(), static_cast<std::size_t>(N));
   TMixture m = task.IsRand ? InitialMixtureRandom(x, K, rng) : InitialMixtureFromData(x, K);
   if (task.IsZero) m.mi[0] = 0.0f;
 

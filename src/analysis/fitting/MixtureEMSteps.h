@@ -98,8 +98,8 @@ TEMRun IterateEM(int maxIter, float prec, const std::atomic<bool>& abort, EStep 
 using TEMLoop = TEMRun (*)(std::span<const float> x, TMixture& m, bool isZero, int maxIter, float prec,
                            const std::atomic<bool>& abort);
 
-// FitMixtureEM with the given iteration loop: checks and copies the sample,
-// starts, iterates and returns the outcome (see FitMixtureEM).
+// FitMixtureEM with the given iteration loop: checks the sample (read in
+// place), starts, iterates and returns the outcome (see FitMixtureEM).
 TFitOutcome FitMixtureTask(TEMLoop loop, const TFitDataSet& fitData, const TSingleFitResults& task,
                            TRandomEngine& rng, const std::atomic<bool>& abort);
 

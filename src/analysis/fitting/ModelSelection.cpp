@@ -73,6 +73,9 @@ long ChooseStart(const TFitQueue& queue, const std::vector<std::size_t>& tasks, 
 // Bin width of the sample's histogram times N: turns densities into expected
 // counts per bin. With fewer than two bins there is no second centre to
 // measure the width from, so it is taken from the range itself.
+// Values whose densities are held at a time: 16,384 x (k + 1) x 16 bytes.
+constexpr std::size_t DensityBlock = std::size_t{1} << 14;
+
 float HistogramScale(std::span<const float> x) {
   const int n = static_cast<int>(x.size());
   const int bins = HistogramBinCount(n);
@@ -99,15 +102,22 @@ float AssembleSample(const TFitDataSet& fitData, const TFitQueue& queue, std::si
 
   const TTab1d& data = fitData[s].Data;
   const std::span<const float> x(data);
-  MixtureDensities(x, k, chosen.alpha.data(), chosen.mi.data(), chosen.sigma.data(), D);
   const float scale = HistogramScale(x);
 
+  // The densities of a million values would take (k + 1) x 16 MB at once:
+  // they are computed and walked block by block instead.
   long double peak = 0.0L;
-  for (const long double density : D[static_cast<std::size_t>(k)])
-    if (density * scale > peak) peak = density * scale;
+  TIntersectionWalk walk(k, scale, chosen.mi, sep);
+  for (std::size_t begin = 0; begin < x.size(); begin += DensityBlock) {
+    const std::span<const float> block = x.subspan(begin, std::min(DensityBlock, x.size() - begin));
+    MixtureDensities(block, k, chosen.alpha.data(), chosen.mi.data(), chosen.sigma.data(), D);
+    for (const long double density : D[static_cast<std::size_t>(k)])
+      if (density * scale > peak) peak = density * scale;
+    walk.Add(block, D);
+  }
   assembly.CurvePeak = peak == 0.0L ? 1.0 : static_cast<double>(peak);
 
-  TIntersections cuts = FindIntersections(x, D, k, scale, chosen.mi, sep);
+  TIntersections cuts = std::move(walk).Result();
   for (std::string& item : cuts.Items) assembly.ManualLevelItems.push_back(std::move(item));
 
   TFitResult& result = assembly.FitResults[s];

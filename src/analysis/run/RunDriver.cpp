@@ -291,7 +291,10 @@ bool TAnalysisRun::Start() {
                            a.Import.Missing)
            .Ok)
     return false;
-  s.Table.Nums = a.ImportedTable.Nums;
+  // Moved, not copied: the values take nearly half the size of the file, and
+  // nothing reads them from the analysis while the run holds them.
+  s.Table.Nums = std::move(a.ImportedTable.Nums);
+  a.ImportedTable.Nums.clear();
   s.Table.Rows = a.ImportedTable.Rows;
   s.Table.Cols = a.ImportedTable.Cols;
   s.Table.Headers = a.ImportedTable.Headers;

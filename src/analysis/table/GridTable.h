@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Arrays.h"
 #include "table/CellGrid.h"
 
 namespace quillon {
@@ -13,7 +14,7 @@ struct TGridTable {
   // the file (after trimming and decimal separator normalisation).
   TCellGrid Data;
   // Parsed values of the chosen data columns, Rows rows of HeadersNum.size().
-  std::vector<std::vector<float>> Nums;
+  TValueGrid Nums;
   std::int32_t Rows = 0;
   std::int32_t Cols = 0;
   std::vector<std::string> Headers;

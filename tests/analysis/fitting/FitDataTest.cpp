@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,7 +21,7 @@ namespace {
 const float NaN = std::numeric_limits<float>::quiet_NaN();
 
 // Element-wise equality where NaN matches NaN.
-::testing::AssertionResult SameValues(const std::vector<float>& actual, const std::vector<float>& expected) {
+::testing::AssertionResult SameValues(std::span<const float> actual, const std::vector<float>& expected) {
   if (actual.size() != expected.size())
     return ::testing::AssertionFailure() << "size " << actual.size() << " != " << expected.size();
   for (std::size_t i = 0; i < actual.size(); ++i) {
@@ -129,7 +130,7 @@ TEST(PrepareNumericTable, ParsesOnlyTheChosenColumnsInOrder) {
   EXPECT_EQ(outcome.Scale, TScale::Linear);
   EXPECT_TRUE(log.Messages().empty());  // no scale line without detection
   EXPECT_EQ(table.HeadersNum, (std::vector<std::string>{"C2", "C4"}));
-  EXPECT_EQ(table.Nums, (std::vector<std::vector<float>>{{1.5f, -2.0f}, {3.0f, 40.0f}}));
+  EXPECT_EQ(table.Nums, (TValueGrid{{1.5f, -2.0f}, {3.0f, 40.0f}}));
 }
 
 TEST(PrepareNumericTable, ReportsCellsThatAreNotNumbersAndMissingColumns) {
@@ -140,7 +141,7 @@ TEST(PrepareNumericTable, ReportsCellsThatAreNotNumbersAndMissingColumns) {
                                                       "   Row 2, column \"C2\": missing value \"NA\""}));
   // Only the column that parsed in full is kept, so the shapes agree.
   EXPECT_EQ(table.HeadersNum, std::vector<std::string>{"C1"});
-  EXPECT_EQ(table.Nums, (std::vector<std::vector<float>>{{1.0f}, {3.0f}}));
+  EXPECT_EQ(table.Nums, (TValueGrid{{1.0f}, {3.0f}}));
 
   log.Clear();
   EXPECT_FALSE(PrepareNumericTable(table, {false, false}, true, '.', log).Ok);
@@ -346,7 +347,7 @@ TEST(BuildFitData, IndividualSamplesKeepTheTable) {
     TTab1d rowSummary;
     std::atomic<bool> abort{false};
     ASSERT_TRUE(BuildFitData(table, TFilterType::IndividualSample, c.scale, 2, fitData, rowSummary, abort));
-    EXPECT_EQ(table.Nums, nums);
+    EXPECT_EQ(table.Nums, TValueGrid(nums));
     EXPECT_EQ(rowSummary, (TTab1d{0, 0, 0}));
     ASSERT_EQ(fitData.size(), 2u);
     for (std::size_t s = 0; s < 2; ++s) {
@@ -366,7 +367,7 @@ TEST(BuildFitData, StopsWhenAborted) {
     std::atomic<bool> abort{true};
     EXPECT_FALSE(BuildFitData(table, type, TScale::Linear, FittedSampleCount(type, table), fitData,
                               rowSummary, abort));
-    EXPECT_EQ(table.Nums, (std::vector<std::vector<float>>{{4, 8}, {2, 1}}));
+    EXPECT_EQ(table.Nums, (TValueGrid{{4, 8}, {2, 1}}));
   }
 }
 

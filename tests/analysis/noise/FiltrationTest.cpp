@@ -33,15 +33,17 @@ struct TFilterRun {
                 const std::vector<bool>& dataColumns, int annotation) {
     TGridTable& t = Analysis.ImportedTable;
     t = TableOf(headers, cells);
-    t.Nums.assign(cells.size(), {});
-    for (std::size_t k = 0; k < headers.size(); ++k) {
+    t.Nums.Assign(cells.size(),
+                  static_cast<std::size_t>(std::count(dataColumns.begin(), dataColumns.end(), true)));
+    for (std::size_t k = 0, i = 0; k < headers.size(); ++k) {
       if (!dataColumns[k]) continue;
       t.HeadersNum.push_back(headers[k]);
       for (std::size_t j = 0; j < cells.size(); ++j) {
         std::string text = cells[j][k];
         std::replace(text.begin(), text.end(), ',', '.');
-        t.Nums[j].push_back(text == "NA" ? NAN : std::stof(text));
+        t.Nums[j][i] = text == "NA" ? NAN : std::stof(text);
       }
+      ++i;
     }
     Analysis.Import.DataColumns = dataColumns;
     Analysis.Import.AnnotationColumn = annotation;

@@ -335,7 +335,7 @@ namespace {
 // What a completed run leaves behind, in a form that compares exactly
 // (decomposition rows in their fixed order, however the workers finished).
 struct TRunResults {
-  std::vector<std::vector<float>> Nums;
+  TValueGrid Nums;
   std::vector<std::vector<std::string>> Decompositions, NoiseLevels;
   std::vector<std::vector<float>> Models;  // per sample: K, noise, alpha, mi, sigma
   double Level = 0.0;

@@ -86,7 +86,7 @@ TEST(TableExport, ClearedTableKeepsItsNamesButWritesOneEmptyLine) {
   EXPECT_EQ(table.Rows, 0);
   EXPECT_EQ(table.Cols, 0);
   EXPECT_EQ(table.Headers, (std::vector<std::string>{"Sample", "BIC"}));
-  EXPECT_EQ(table.Nums, (std::vector<std::vector<float>>{{1.5f}}));
+  EXPECT_EQ(table.Nums, (TValueGrid{{1.5f}}));
   EXPECT_EQ(table.HeadersNum, (std::vector<std::string>{"BIC"}));
   EXPECT_EQ(GridTableText(table, TDecimalSymbol::Dot), "\r\n");
 }
