@@ -57,7 +57,6 @@ class TValueGrid {
     for (std::size_t r = 0; r < Rows; ++r)
       for (std::size_t c = 0; c < cols; ++c) Values[r * cols + c] = Values[r * ColCount + c];
     Values.resize(Rows * cols);
-    Values.shrink_to_fit();
     ColCount = cols;
   }
   // No rows, and the memory given back.

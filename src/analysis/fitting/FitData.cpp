@@ -151,7 +151,7 @@ TPrepareOutcome PrepareNumericTable(TGridTable& table, const std::vector<bool>& 
     log.AddLogLine("   Data columns: " + names);
   }
 
-  table.Nums.Assign(rows, cols);
+  table.Nums.Assign(rows, chosenCount);
   table.HeadersNum.assign(cols, std::string());
   std::vector<bool> missingRows(rows, false);
   std::size_t i = 0;

@@ -152,8 +152,25 @@ TFiltrationOutcome FilterRows(const TFiltrationInput& input, double noiseLevel, 
   const bool marking = method == TFiltrationMethod::AddColumn;
   const TFilteredLayout layout = Layout(table, input.Import, marking);
   const std::size_t n = layout.Source.size();
+  // The text of output column c of row j.
+  const auto cell = [&](std::size_t j, std::size_t c) -> std::string_view {
+    const int k = layout.Source[c];
+    if (k == ResultColumn) return isUnjudged(j) ? "NA" : passes[j] ? "1" : "0";
+    const auto source = table.Data[j];
+    return static_cast<std::size_t>(k) < source.size() ? source[static_cast<std::size_t>(k)] : "";
+  };
+  // Sized exactly before it is filled: a table of a million rows would
+  // otherwise hold cell ends for rows it drops and grow its text by copying.
+  std::size_t keptRows = 0;
+  std::size_t keptBytes = 0;
+  for (std::size_t j = 0; j < static_cast<std::size_t>(R); ++j) {
+    if (!marking && !passes[j]) continue;
+    ++keptRows;
+    for (std::size_t c = 0; c < n; ++c) keptBytes += cell(j, c).size();
+  }
   TGridTable& filtered = outcome.Table;
-  filtered.Data.Assign(static_cast<std::size_t>(R), n);
+  filtered.Data.Assign(keptRows, n);
+  filtered.Data.ReserveText(keptBytes);
   filtered.Headers = layout.Headers;
   // Feature names leave as they came, also when they look like numbers.
   filtered.VerbatimColumns.assign(n, false);
@@ -165,14 +182,7 @@ TFiltrationOutcome FilterRows(const TFiltrationInput& input, double noiseLevel, 
   std::size_t written = 0;
   for (std::size_t j = 0; j < static_cast<std::size_t>(R); ++j) {
     if (!marking && !passes[j]) continue;
-    const auto source = table.Data[j];
-    for (std::size_t c = 0; c < n; ++c) {
-      const int k = layout.Source[c];
-      if (k == ResultColumn)
-        row[c] = isUnjudged(j) ? "NA" : passes[j] ? "1" : "0";
-      else
-        row[c] = static_cast<std::size_t>(k) < source.size() ? source[static_cast<std::size_t>(k)] : "";
-    }
+    for (std::size_t c = 0; c < n; ++c) row[c] = cell(j, c);
     filtered.Data.SetRow(written++, row);
     if (marking && !passes[j]) ++outcome.Marked;
   }
