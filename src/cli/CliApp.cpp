@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cstring>
@@ -21,6 +22,7 @@
 #include "ProgramVersion.h"
 #include "TableChoices.h"
 #include "core/AnalysisLog.h"
+#include "core/AtomicFile.h"
 #include "fitting/FitData.h"
 #include "noise/Filtration.h"
 #include "run/Analysis.h"
@@ -38,6 +40,16 @@ int DefaultThreadCount() {
   const unsigned processors = std::thread::hardware_concurrency();
   return processors == 0 ? 1 : static_cast<int>(std::min<unsigned>(processors, ThreadsRange.Max));
 }
+
+// Writes text whole and flushes it; false (errno set) when the stream failed.
+bool WriteAll(std::FILE* stream, const std::string& text) {
+  errno = 0;
+  const bool written = std::fwrite(text.data(), 1, text.size(), stream) == text.size();
+  return std::fflush(stream) == 0 && written && std::ferror(stream) == 0;
+}
+
+// Whether everything written to the stream so far reached it.
+bool Flushed(std::FILE* stream) { return std::fflush(stream) == 0 && std::ferror(stream) == 0; }
 
 void Complain(std::FILE* err, const std::string& message) {
   std::fputs(("quillon-cli: " + message + "\n").c_str(), err);
@@ -114,6 +126,7 @@ class TCliSession {
   int ChooseNameAndFolder();
   int KeepTheInput();
   bool ReadStandardInput(std::string& text);
+  int CheckResultFolder();
   int ChooseFilter();
   int ReadDataColumns();
   int FitAndSelect();
@@ -162,12 +175,17 @@ int TCliSession::Run() {
     if (drawn != ExitOk) status = drawn;
   }
   if (status == ExitOk) status = Filter();
+  // A stop that came during the filtration or the writing still leaves no results.
+  if (status == ExitOk && Interrupted()) status = StopInterrupted();
   ListWrittenFiles();
   // The summary describes a finished run; after a refusal or a failure the log says it all.
-  if (Settings.Json && RunCompleted && status != ExitInterrupted) {
-    std::fputs(ReportJsonText(Report()).c_str(), Out);
-    std::fflush(Out);
+  if (Settings.Json && RunCompleted && status != ExitInterrupted &&
+      !WriteAll(Out, ReportJsonText(Report()))) {
+    Complain(Err, std::string("cannot write the summary to standard output: ") + std::strerror(errno));
+    status = ExitWriteFailed;
   }
+  // A log that did not reach standard error is a failure the caller must see.
+  if (!Flushed(Err) && status == ExitOk) status = ExitWriteFailed;
   return status;
 }
 
@@ -177,12 +195,11 @@ int TCliSession::PrepareOutputFolder() {
   std::error_code error;
   fs::create_directories(*Settings.OutDir, error);
   if (!fs::is_directory(*Settings.OutDir, error)) {
+    // A file in the way is a wrong argument; a folder that cannot be made is
+    // a place the results cannot be written to.
+    const bool fileInTheWay = fs::exists(*Settings.OutDir, error);
     Complain(Err, "--out: '" + *Settings.OutDir + "' is not a folder and cannot be created");
-    return ExitUsage;
-  }
-  if (access(Settings.OutDir->c_str(), W_OK | X_OK) != 0) {
-    Complain(Err, "--out: cannot write into '" + *Settings.OutDir + "': " + std::strerror(errno));
-    return ExitUsage;
+    return fileInTheWay ? ExitUsage : ExitWriteFailed;
   }
   return ExitOk;
 }
@@ -313,7 +330,21 @@ int TCliSession::ChooseNameAndFolder() {
   import.OutputFolder = Settings.OutDir ? WithTrailingSlash(*Settings.OutDir) : FolderOf(Settings.InputFile);
   Settings.Fit.AnalysisName = import.AnalysisName;
   Settings.Fit.OutputFolder = import.OutputFolder;
-  return ExitOk;
+  return CheckResultFolder();
+}
+
+// A run that cannot save its results fails now, not after the fitting. A file
+// is really started there (and dropped): permission bits alone do not tell a
+// read-only or full file system, nor what root may do.
+int TCliSession::CheckResultFolder() {
+  const TImportChoices& import = Analysis.Import;
+  TAtomicFile probe(FilteredTableFileName(import.OutputFolder, import.AnalysisName));
+  const bool writable = !probe.Failed();
+  probe.Abandon();
+  if (writable) return ExitOk;
+  const std::string folder = import.OutputFolder.empty() ? "." : import.OutputFolder;
+  Complain(Err, "cannot write the results into '" + folder + "': " + probe.Error());
+  return ExitWriteFailed;
 }
 
 // No result file may replace the table it comes from: compared as files, so
@@ -543,11 +574,9 @@ int RunCli(int argc, const char* const argv[], std::FILE* out, std::FILE* err,
   const TParsedArguments parsed = ParseCliArguments(argc, argv, DefaultThreadCount());
   switch (parsed.Action) {
     case TParsedArguments::TAction::Help:
-      std::fputs(UsageText().c_str(), out);
-      return ExitOk;
+      return WriteAll(out, UsageText()) ? ExitOk : ExitWriteFailed;
     case TParsedArguments::TAction::Version:
-      std::fputs("quillon-cli " QUILLON_VERSION "\n", out);
-      return ExitOk;
+      return WriteAll(out, "quillon-cli " QUILLON_VERSION "\n") ? ExitOk : ExitWriteFailed;
     case TParsedArguments::TAction::Refuse:
       Complain(err, parsed.Error);
       std::fputs("Try 'quillon-cli --help' for the options.\n", err);

@@ -12,7 +12,7 @@ namespace quillon::cli {
 
 // Exit statuses of quillon-cli.
 inline constexpr int ExitOk = 0;            // the filtered table was written
-inline constexpr int ExitWriteFailed = 1;   // a result file could not be written
+inline constexpr int ExitWriteFailed = 1;   // a result file, the summary or the log could not be written
 inline constexpr int ExitUsage = 2;         // bad options or arguments
 inline constexpr int ExitBadInput = 3;      // FILE unreadable, incomplete, unparsable or without data columns
 inline constexpr int ExitFitFailed = 4;     // a model fit failed

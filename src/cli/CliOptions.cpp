@@ -437,7 +437,7 @@ std::string UsageText() {
       "Column names take precedence over positions: with --columns 2 a column named \"2\" is meant.\n"
       "FILE may be gzip-compressed; FILE - reads the table from standard input.\n"
       "\n"
-      "Exit status: 0 the filtered table was written; 1 a result file could not be written;\n"
+      "Exit status: 0 the filtered table was written; 1 a result file or the output could not be written;\n"
       "2 bad usage; 3 FILE cannot be read or has no usable data columns; 4 a model fit failed;\n"
       "5 no noise level could be selected (the fitted tables are written); 130 interrupted (Ctrl-C).\n";
   return text;

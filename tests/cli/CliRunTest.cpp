@@ -19,6 +19,7 @@
 
 #include "CliTestSupport.h"
 #include "JsonReport.h"
+#include "SmallFileSystem.h"
 
 extern char** environ;
 
@@ -237,6 +238,64 @@ TEST(CliRun, AnInterruptAtAnyMomentLeavesNoFilesOrEveryFile) {
       EXPECT_EQ(result.Status, ExitOk) << result.Err;
       EXPECT_EQ(out.Files().size(), 3u) << result.Err;
     }
+  }
+}
+
+// Output that cannot be written is a failure, never a success.
+TEST(CliRun, OutputStreamsThatFailGiveExitOne) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  TTempFolder out;
+  struct TCase {
+    const char* What;
+    std::vector<std::string> Args;
+    bool FullOut, FullErr;
+  };
+  const std::vector<TCase> cases = {
+      {"help", {"--help"}, true, false},
+      {"version", {"--version"}, true, false},
+      {"json summary", Args(Quick, {"--out", out.Str(), "--json", TwoGroups}), true, false},
+      {"log", Args(Quick, {"--out", out.Str(), TwoGroups}), false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    std::vector<const char*> argv{"quillon-cli"};
+    for (const auto& arg : c.Args) argv.push_back(arg.c_str());
+    test::TCapturedStream captured;
+    std::FILE* full = std::fopen("/dev/full", "w");
+    ASSERT_NE(full, nullptr);
+    const int status = RunCli(static_cast<int>(argv.size()), argv.data(), c.FullOut ? full : captured.Get(),
+                              c.FullErr ? full : captured.Get());
+    std::fclose(full);
+    EXPECT_EQ(status, ExitWriteFailed) << captured.Text();
+    if (c.FullOut && c.Args.size() > 2) {
+      EXPECT_NE(captured.Text().find("cannot write the summary to standard output: No space left on device"),
+                std::string::npos)
+          << captured.Text();
+    }
+  }
+}
+
+// A folder that cannot take the results is found before the fitting starts.
+TEST(CliRun, AResultFolderThatCannotBeWrittenFailsBeforeTheFitting) {
+  TTempFolder folder;
+  const std::string readOnly = folder.File("read-only");
+  const quillon::test::TSmallFileSystem small(readOnly, "1m");
+  if (!small.Mounted()) GTEST_SKIP() << "cannot mount a small file system here";
+  std::filesystem::copy_file(TwoGroups, readOnly + "/table.txt");
+  if (!small.MakeReadOnly()) GTEST_SKIP() << "cannot make the file system read-only";
+  struct TCase {
+    const char* What;
+    std::vector<std::string> Args;
+  };
+  const std::vector<TCase> cases = {
+      {"beside the table", {readOnly + "/table.txt"}},
+      {"--out inside it", {"--out", readOnly + "/new", TwoGroups}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    const auto result = RunCliWith(Args(Quick, c.Args));
+    EXPECT_EQ(result.Status, ExitWriteFailed) << result.Err;
+    EXPECT_EQ(result.Err.find("[2] Model fitting"), std::string::npos) << result.Err;
   }
 }
 

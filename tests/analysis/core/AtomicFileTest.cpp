@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
@@ -10,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "SmallFileSystem.h"
 #include "TempFolder.h"
 #include "core/AtomicFile.h"
 
@@ -176,9 +175,8 @@ TEST(AtomicFile, FilesHeldOpenAreCommittedTogetherLater) {
 TEST(AtomicFile, RealFullDiskKeepsTheEarlierFile) {
   TTempFolder folder;
   const std::string mountPoint = folder.File("small");
-  std::filesystem::create_directory(mountPoint);
-  if (::geteuid() != 0 || ::mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=64k") != 0)
-    GTEST_SKIP() << "cannot mount a small file system here";
+  const test::TSmallFileSystem small(mountPoint, "64k");
+  if (!small.Mounted()) GTEST_SKIP() << "cannot mount a small file system here";
   const std::string path = mountPoint + "/out.txt";
   const std::string earlier(20'000, 'e');
   EXPECT_EQ(WriteFileAtomically(path, earlier), "");
@@ -189,7 +187,6 @@ TEST(AtomicFile, RealFullDiskKeepsTheEarlierFile) {
   for (const auto& entry : std::filesystem::directory_iterator(mountPoint))
     left.push_back(entry.path().filename());
   EXPECT_EQ(left, std::vector<std::string>{"out.txt"});
-  ::umount(mountPoint.c_str());
 }
 
 }  // namespace
