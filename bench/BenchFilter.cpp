@@ -7,8 +7,8 @@
 #include "Bench.h"
 #include "core/AnalysisLog.h"
 #include "core/Random.h"
-#include "run/AnalysisSteps.h"
 #include "noise/QValues.h"
+#include "run/AnalysisSteps.h"
 
 namespace {
 
