@@ -74,7 +74,6 @@ QWidget* TCompFrame::BuildChoices() {
       QFont small = (*level)->font();
       small.setPointSizeF(small.pointSizeF() * 0.85);
       (*level)->setFont(small);
-      (*level)->setEnabled(false);
       (*level)->hide();
       noiseLayout->addWidget(*level);
     }
@@ -290,10 +289,40 @@ void TCompFrame::ShowNoiseSelection(const TNoiseSelection& selection) {
   if (!selection.Ran) return;
   if (!selection.Colours.empty()) Chart1->SetComponentColours(selection.Colours);
   Chart1->SetNoiseMarker(selection.Level, Analysis.CurvePeak);
+  ShowMethodLevels(selection.Levels);
+}
+
+QString MethodLevelText(const TMethodLevel& entry, int rows, char decimalSeparator) {
+  if (std::isnan(entry.Level)) return "finds no level";
+  QString text = "level " + QString::number(entry.Level, 'f', 5).replace('.', QChar(decimalSeparator));
+  if (entry.Kept && rows > 0) {
+    const double share = 100.0 * *entry.Kept / rows;
+    text += QString(", keeps %1 of %2 rows (%3%)")
+                .arg(*entry.Kept)
+                .arg(rows)
+                .arg(QString::number(share, 'f', 1).replace('.', QChar(decimalSeparator)));
+  }
+  return text;
+}
+
+void TCompFrame::ShowMethodLevels(const std::vector<TMethodLevel>& levels) {
+  // What each automatic method gives on the same models, so that a level
+  // keeping only a few percent of the rows stands out before "Next".
+  for (QLabel* label : {LevelKMeans, LevelTop3, LevelFirst}) label->hide();
+  for (const TMethodLevel& entry : levels) {
+    QLabel* label = entry.Method == TNoiseMethod::KMeans  ? LevelKMeans
+                    : entry.Method == TNoiseMethod::Top3  ? LevelTop3
+                    : entry.Method == TNoiseMethod::First ? LevelFirst
+                                                          : nullptr;
+    if (!label) continue;
+    label->setText(MethodLevelText(entry, Analysis.ImportedTable.Rows, Analysis.DecimalSeparator));
+    label->show();
+  }
 }
 
 void TCompFrame::ClearResults() {
   Chart1->Clear();
+  ShowMethodLevels({});
   ClearSampleList();
   const QSignalBlocker blocker(EditFixedNoiseLev);
   EditFixedNoiseLev->clear();

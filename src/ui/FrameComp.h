@@ -25,6 +25,9 @@ namespace quillon {
 
 class TMixtureChart;
 
+// "level 7.65000, keeps 1728 of 12625 rows (13.7%)"; "finds no level".
+QString MethodLevelText(const TMethodLevel& entry, int rows, char decimalSeparator);
+
 class TCompFrame : public QWidget {
   Q_OBJECT
 
@@ -45,6 +48,9 @@ class TCompFrame : public QWidget {
   void ShowAssembly(const TAssembly& assembly);
   // Colours of the component curves and the noise marker, as a selection chose.
   void ShowNoiseSelection(const TNoiseSelection& selection);
+  // Beside each automatic method: its level and the rows it keeps; hidden
+  // for methods without an entry.
+  void ShowMethodLevels(const std::vector<TMethodLevel>& levels);
   // Clearing the results: chart, sample list and manual list emptied.
   void ClearResults();
   // The start of a run empties the sample list.

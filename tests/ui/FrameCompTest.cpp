@@ -69,6 +69,30 @@ class FrameCompTest : public QObject {
   Q_OBJECT
 
  private slots:
+  void methodLevelTexts_data() {
+    QTest::addColumn<double>("level");
+    QTest::addColumn<int>("kept");  // -1: not counted
+    QTest::addColumn<QString>("separator");
+    QTest::addColumn<QString>("text");
+    QTest::addRow("counted") << 7.65 << 1728 << "."
+                             << "level 7.65000, keeps 1728 of 12625 rows (13.7%)";
+    QTest::addRow("decimal comma") << 3.27 << 11426 << ","
+                                   << "level 3,27000, keeps 11426 of 12625 rows (90,5%)";
+    QTest::addRow("not counted") << -3.97 << -1 << "."
+                                 << "level -3.97000";
+    QTest::addRow("no level") << std::nan("") << -1 << "."
+                              << "finds no level";
+  }
+  void methodLevelTexts() {
+    QFETCH(double, level);
+    QFETCH(int, kept);
+    QFETCH(QString, separator);
+    QFETCH(QString, text);
+    TMethodLevel entry{TNoiseMethod::Top3, level, std::nullopt};
+    if (kept >= 0) entry.Kept = kept;
+    QCOMPARE(MethodLevelText(entry, 12625, separator.at(0).toLatin1()), text);
+  }
+
   void controlsCarryTheirTexts_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("text");

@@ -208,6 +208,11 @@ class WindowMainTest : public QObject {
     QCOMPARE(samples->count(), int(w.Analysis().FitResults.size()));
     quillon::TMixtureChart& chart = w.CompPage()->Chart();
     QVERIFY(!chart.PointsAt(2).isEmpty());  // the mixture curve
+    // Each automatic method's level beside it; Top-3 needs more components than this model has.
+    for (const char* name : {"LabelLevelKMeans", "LabelLevelTop3", "LabelLevelFirst"})
+      QVERIFY2(Control<QLabel>(w, name)->isVisible(), name);
+    QVERIFY(Control<QLabel>(w, "LabelLevelKMeans")->text().contains(" of 200 rows ("));
+    QVERIFY(Control<QLabel>(w, "LabelLevelFirst")->text().contains(" of 200 rows ("));
 
     Control<QRadioButton>(w, "RFindNoiseFirst")->click();
     QVERIFY(MemoLines(w).join('\n').contains("   Method: First"));
@@ -232,6 +237,7 @@ class WindowMainTest : public QObject {
 
     Control<QAction>(w, "MenuClearRes")->trigger();
     QCOMPARE(samples->count(), 0);
+    QVERIFY(Control<QLabel>(w, "LabelLevelKMeans")->isHidden());
     QVERIFY(chart.PointsAt(2).isEmpty());
     QCOMPARE(grid->model()->rowCount(), 0);
     QCOMPARE(tables.constFirst()->model()->rowCount(), 0);
