@@ -4,10 +4,13 @@
 #include <array>
 #include <cctype>
 #include <charconv>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <type_traits>
 
 #include "core/SettingRanges.h"
+#include "settings/SettingsFile.h"
 
 namespace quillon::cli {
 
@@ -259,10 +262,11 @@ const std::array OptionTable{
                 [](const TOptionSpec& o, std::string_view v, TCliSettings& s) {
                   s.Figures = ParseKeyword(o.Name, v, FigureKeywords);
                 }},
-    TOptionSpec{"settings", "FILE", "take defaults from a settings file (not available yet)",
-                [](const TOptionSpec&, std::string_view, TCliSettings&) {
-                  throw TRefusal("--settings: reading defaults from a settings file is not available yet");
-                }},
+    // Read before every other option (see ParseCliArguments); here it only
+    // takes its value.
+    TOptionSpec{"settings", "FILE",
+                "take defaults from the desktop program's settings file; other options win",
+                [](const TOptionSpec&, std::string_view, TCliSettings&) {}},
     TOptionSpec{"json", "", "print a JSON summary of the analysis on stdout",
                 [](const TOptionSpec&, std::string_view, TCliSettings& s) { s.Json = true; }},
     TOptionSpec{"help", "", "show this help and exit", nullptr},
@@ -325,6 +329,63 @@ void CheckCombination(const TCliSettings& s, const TGiven& given) {
         "--filtration high");
 }
 
+// The value of the one --settings option before "--", if any.
+std::optional<std::string> SettingsFileArgument(int argc, const char* const argv[]) {
+  std::optional<std::string> file;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--") break;
+    std::optional<std::string> value;
+    if (arg.substr(0, 11) == "--settings=")
+      value = std::string(arg.substr(11));
+    else if (arg == "--settings" && i + 1 < argc && std::string_view(argv[i + 1]).substr(0, 2) != "--")
+      value = argv[++i];
+    if (!value) continue;
+    if (file) throw TRefusal("--settings: only one settings file can be given");
+    file = value;
+  }
+  return file;
+}
+
+// The defaults a settings file gives the command line: what the desktop
+// program would use for a run. The stored summarization is left out, as the
+// wizard too chooses it by the number of data columns; the look, the
+// language and the chart's marks have no use here, and the command line
+// always saves its tables.
+void ApplySettingsFile(const std::string& path, TCliSettings& s) {
+  const TSettingsLoad load = LoadSettings(path, DefaultStoredSettings(s.Threads));
+  if (!load.FileExists) throw TRefusal("--settings: cannot read " + Quoted(path));
+  if (!load.StoppedAt.empty())
+    throw TRefusal("--settings: in " + Quoted(path) + " the value of " + load.StoppedAt + " is not a number");
+  if (!load.ReadToEnd) throw TRefusal("--settings: " + Quoted(path) + " is not a settings file");
+  const TStoredSettings& v = load.Values;
+  // A stored count of 0 means one worker, as in the desktop program.
+  s.Threads = std::clamp(v.WorkerCount, ThreadsRange.Min, ThreadsRange.Max);
+  s.Decimal = v.DecimSym == 1 ? TDecimalSymbol::Comma : TDecimalSymbol::Dot;
+  s.Fit.InitialConditions = v.InitialConditions;
+  s.Fit.KMin = v.KMin;
+  s.Fit.KMax = v.KMax;
+  s.Fit.PrecisionItem = v.PrecisionItem;
+  s.Fit.MaxIterations = v.Iterations;
+  s.Fit.ZeroComponent = v.ZeroComp;
+  if (const auto method = NoiseMethodOfCode(v.NoiseMethodCode)) s.Noise.Method = *method;
+  s.Filtration.TTest = v.FilterTestCode == FilterTestTTest;
+  s.Filtration.MultipleTesting = s.Filtration.TTest && v.MultiTest;
+  // The empty fifth level leaves the default.
+  if (const std::string level = SigLevelItemText(v.SigLevelItem); !level.empty())
+    s.Filtration.SigLevelText = level;
+}
+
+// t-test filtering taken from a settings file gives way to options that
+// exclude it, as the desktop program drops it for V and LV at every run.
+void YieldFileTTest(TCliSettings& s, const TGiven& given) {
+  if (!s.Filtration.TTest || WasGiven(given, "ttest")) return;
+  const bool varianceFilter =
+      s.Filter && (*s.Filter == TFilterType::Variance || *s.Filter == TFilterType::LogVariance);
+  if (varianceFilter || s.Noise.Filtration == TFiltrationMethod::RemoveHigh)
+    s.Filtration.TTest = s.Filtration.MultipleTesting = false;
+}
+
 }  // namespace
 
 const char* FilterOptionText(TFilterType type) { return KeywordOf(FilterKeywords, type); }
@@ -369,6 +430,15 @@ TParsedArguments ParseCliArguments(int argc, const char* const argv[], int defau
   TGiven given;
   std::vector<std::string> files;
   try {
+    // A settings file gives defaults, so it is read before the other options
+    // wherever it stands. A refusal of it waits until the parse meets it, so
+    // that an earlier refusal or --help still comes first.
+    std::optional<std::string> settingsRefusal;
+    try {
+      if (const auto file = SettingsFileArgument(argc, argv)) ApplySettingsFile(*file, settings);
+    } catch (const TRefusal& refusal) {
+      settingsRefusal = refusal.Message;
+    }
     bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
       const std::string_view arg = argv[i];
@@ -401,6 +471,7 @@ TParsedArguments ParseCliArguments(int argc, const char* const argv[], int defau
             entry->Name == "help" ? TParsedArguments::TAction::Help : TParsedArguments::TAction::Version;
         return parsed;
       }
+      if (entry->Name == "settings" && settingsRefusal) throw TRefusal(*settingsRefusal);
       entry->Apply(*entry, value, settings);
       given.push_back(entry->Name);
     }
@@ -408,6 +479,7 @@ TParsedArguments ParseCliArguments(int argc, const char* const argv[], int defau
     if (files.size() > 1)
       throw TRefusal("only one FILE can be analysed, got " + Quoted(files[0]) + " and " + Quoted(files[1]));
     settings.InputFile = files[0];
+    YieldFileTTest(settings, given);
     CheckCombination(settings, given);
   } catch (const TRefusal& refusal) {
     parsed.Action = TParsedArguments::TAction::Refuse;

@@ -8,6 +8,8 @@
 #include "CliOptions.h"
 #include "CliTestSupport.h"
 #include "ProgramVersion.h"
+#include "core/AnalysisLog.h"
+#include "settings/SettingsFile.h"
 
 namespace quillon::cli {
 namespace {
@@ -239,6 +241,105 @@ TEST(CliOptions, RefusalsNameTheOption) {
     EXPECT_EQ(parsed.Action, TParsedArguments::TAction::Refuse);
     EXPECT_NE(parsed.Error.find(c.Named), std::string::npos) << parsed.Error;
   }
+}
+
+// A desktop settings file whose values all differ from the defaults.
+// initialConditions replaces the text of InnitialCond.
+std::string WriteSettingsFile(const test::TTempFolder& folder, const std::string& initialConditions = "3") {
+  TStoredSettings stored = DefaultStoredSettings(1);
+  stored.WorkerCount = 2;
+  stored.DecimSym = 1;
+  stored.FilterType = 2;
+  stored.InitialConditions = 3;
+  stored.KMin = 3;
+  stored.KMax = 4;
+  stored.PrecisionItem = 0;
+  stored.Iterations = 700;
+  stored.ZeroComp = true;
+  stored.NoiseMethodCode = NoiseCodeFirst;
+  stored.FilterTestCode = FilterTestTTest;
+  stored.SigLevelItem = 3;
+  stored.MultiTest = true;
+  TRecordingLog log;
+  const std::string path = folder.File("QuillonSettings.xml");
+  EXPECT_TRUE(SaveSettings(path, stored, log));
+  std::string text = quillon::test::ReadBytes(path);
+  const std::string written = "<InnitialCond Value=\"3\" />";
+  text.replace(text.find(written), written.size(), "<InnitialCond Value=\"" + initialConditions + "\" />");
+  return folder.Write("QuillonSettings.xml", text);
+}
+
+TEST(CliOptions, SettingsFileGivesDefaultsThatOptionsOverride) {
+  test::TTempFolder folder;
+  const std::string file = WriteSettingsFile(folder);
+  struct TCase {
+    std::vector<std::string> Args;
+    void (*Expect)(TCliSettings& s);
+  };
+  auto fromFile = [](TCliSettings& s) {
+    s.Threads = 2;
+    s.Decimal = TDecimalSymbol::Comma;
+    s.Fit.InitialConditions = 3;
+    s.Fit.KMin = 3;
+    s.Fit.KMax = 4;
+    s.Fit.PrecisionItem = 0;
+    s.Fit.MaxIterations = 700;
+    s.Fit.ZeroComponent = true;
+    s.Noise.Method = TNoiseMethod::First;
+    s.Filtration.TTest = true;
+    s.Filtration.MultipleTesting = true;
+    s.Filtration.SigLevelText = "0.001";
+  };
+  const std::vector<TCase> cases = {
+      {{"--settings", file, "t.txt"}, [](TCliSettings&) {}},
+      // Options win wherever they stand; the stored summarization is not used.
+      {{"--init", "5", "--settings=" + file, "--threads", "1", "t.txt"},
+       [](TCliSettings& s) {
+         s.Fit.InitialConditions = 5;
+         s.Threads = 1;
+       }},
+      {{"--settings", file, "--filter", "V", "t.txt"},
+       [](TCliSettings& s) {
+         s.Filter = TFilterType::Variance;
+         s.Filtration.TTest = s.Filtration.MultipleTesting = false;
+       }},
+      {{"--settings", file, "--filtration", "high", "t.txt"},
+       [](TCliSettings& s) {
+         s.Noise.Filtration = TFiltrationMethod::RemoveHigh;
+         s.Filtration.TTest = s.Filtration.MultipleTesting = false;
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Args[0] + " " + c.Args[1]);
+    const auto parsed = Parse(c.Args);
+    ASSERT_EQ(parsed.Action, TParsedArguments::TAction::Run) << parsed.Error;
+    TCliSettings expected = DefaultCliSettings(DefaultThreads);
+    expected.InputFile = "t.txt";
+    fromFile(expected);
+    c.Expect(expected);
+    EXPECT_EQ(parsed.Settings, expected);
+  }
+}
+
+TEST(CliOptions, SettingsFilesThatCannotGiveDefaultsAreRefused) {
+  test::TTempFolder folder;
+  const std::string bad = WriteSettingsFile(folder, "abc");
+  const std::string notXml = folder.Write("notes.xml", "Style=1\n");
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"--settings", bad, "t.txt"}, "ModelFitPar/InnitialCond is not a number"},
+      {{"--settings", notXml, "t.txt"}, "is not a settings file"},
+      {{"--settings", folder.File("none.xml"), "t.txt"}, "--settings: cannot read"},
+      {{"--settings", notXml, "--settings", notXml, "t.txt"}, "only one settings file"},
+      // An earlier refusal still comes first.
+      {{"--init", "0", "--settings", bad, "t.txt"}, "--init"},
+  };
+  for (const auto& [args, message] : cases) {
+    SCOPED_TRACE(message);
+    const auto parsed = Parse(args);
+    EXPECT_EQ(parsed.Action, TParsedArguments::TAction::Refuse);
+    EXPECT_NE(parsed.Error.find(message), std::string::npos) << parsed.Error;
+  }
+  EXPECT_EQ(Parse({"--help", "--settings", bad, "t.txt"}).Action, TParsedArguments::TAction::Help);
 }
 
 TEST(CliOptions, HelpAndVersionActWhereTheyStand) {

@@ -20,6 +20,8 @@
 #include "CliTestSupport.h"
 #include "JsonReport.h"
 #include "SmallFileSystem.h"
+#include "core/AnalysisLog.h"
+#include "settings/SettingsFile.h"
 
 extern char** environ;
 
@@ -111,6 +113,24 @@ TEST(CliRun, WholeAnalysisWritesThreeTablesAndTheSummary) {
   std::string header;
   std::getline(filtered, header);
   EXPECT_EQ(header, "Gene\tS1\tS2\r");
+}
+
+TEST(CliRun, SettingsFileChoosesTheInitialConditions) {
+  TTempFolder folder;
+  TStoredSettings stored = DefaultStoredSettings(1);
+  stored.InitialConditions = 3;
+  stored.KMin = 2;
+  stored.KMax = 3;
+  TRecordingLog log;
+  const std::string file = folder.File("QuillonSettings.xml");
+  ASSERT_TRUE(SaveSettings(file, stored, log));
+  const auto result =
+      RunCliWith({"--settings", file, "--seed", "1", "--out", folder.Str() + "/out", "--json", TwoGroups});
+  ASSERT_EQ(result.Status, ExitOk) << result.Err;
+  const TJson json = TJson::parse(result.Out);
+  EXPECT_EQ(json["settings"]["init"], 3);
+  EXPECT_EQ(json["settings"]["kmax"], 3);
+  EXPECT_EQ(json["settings"]["threads"], 1);
 }
 
 TEST(CliRun, IndividualSamplesOnSeveralColumnsNoteTheForcedMethod) {
