@@ -451,7 +451,6 @@ void TMainWindow::FilterTable() {
   const TFiltrationOutcome outcome = FilterRows(a, a.SelectedNoiseLevel, CompFrame->NoiseChoice().Filtration,
                                                 CompFrame->FiltrationSettings());
   ResultsFrame->ShowFiltration(outcome);
-  emit FiltrationRequested();
 }
 
 void TMainWindow::SetSideMenuIcon(int step, const QIcon& icon) {
@@ -665,7 +664,6 @@ void TMainWindow::ClearResults() {
   HideFrames();
   SideEntries[0]->setChecked(true);
   UpdateTabs();
-  emit ResultsCleared();
 }
 
 void TMainWindow::NewAnalysis() {
@@ -688,7 +686,6 @@ void TMainWindow::ModelData() {
   settings.OutputFolder = a.Import.OutputFolder;
   const TNoiseChoice choice = CompFrame->NoiseChoice();
   CompFrame->ClearSampleList();
-  emit RunStarting();
 
   EndRun();
   Observer = std::make_unique<TWindowRunObserver>(*this);
@@ -763,14 +760,12 @@ void TMainWindow::SetIdleState(bool idle) {
     item->setEnabled(idle);
   if (!idle) {
     HideFrames();
-    emit IdleStateChanged(false, false);
     return;
   }
   const TAnalysis& a = *AnalysisState;
   const bool onlyFirstComponent =
       a.Settings.FilterType == TFilterType::IndividualSample && a.Import.CheckedCount() > 1;
   CompFrame->SetIdleState(onlyFirstComponent);
-  emit IdleStateChanged(true, onlyFirstComponent);
   switch (LastRunStatus) {
     case TRunStatus::Completed:
       Step = MixtureModel;

@@ -91,22 +91,11 @@ class TMainWindow : public QMainWindow {
   void AddLogLine(const QString& message);
 
  signals:
-  // ClearResults ran: the chart and the manual noise level list empty themselves.
-  void ResultsCleared();
-  // A run is about to start: the chart's sample list empties itself.
-  void RunStarting();
-  // SetIdleState(idle). onlyFirstComponent: the run fitted every chosen
-  // column apart ("IS - Individual Sample" on more than one column), so the
-  // noise level methods other than "First component" are disabled and
-  // "First component" is selected; otherwise all methods are enabled.
-  void IdleStateChanged(bool idle, bool onlyFirstComponent);
-  // A run completed and its results are in Analysis(): draw the first
-  // sample's chart. Emitted before the window returns to idle.
+  // A run completed and its results are in Analysis() and on the mixture-model
+  // page. Emitted before the window returns to idle.
   void RunCompleted(const TRunOutcome& outcome);
   // Any run ended (completed, cancelled or failed), after the window returned to idle.
   void RunEnded(TRunStatus status);
-  // "Next" reached "Filtered data" and the table was filtered with the selected noise level.
-  void FiltrationRequested();
   // The log received a line (full stamped text).
   void LogLineAdded(const QString& line);
 
