@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "MixtureChart.h"
+#include "core/NumberText.h"
 
 namespace quillon {
 
@@ -294,13 +295,13 @@ void TCompFrame::ShowNoiseSelection(const TNoiseSelection& selection) {
 
 QString MethodLevelText(const TMethodLevel& entry, int rows, char decimalSeparator) {
   if (std::isnan(entry.Level)) return "finds no level";
-  QString text = "level " + QString::number(entry.Level, 'f', 5).replace('.', QChar(decimalSeparator));
+  QString text = "level " + QString::fromStdString(Format5(entry.Level, decimalSeparator));
   if (entry.Kept && rows > 0) {
     const double share = 100.0 * *entry.Kept / rows;
     text += QString(", keeps %1 of %2 rows (%3%)")
                 .arg(*entry.Kept)
                 .arg(rows)
-                .arg(QString::number(share, 'f', 1).replace('.', QChar(decimalSeparator)));
+                .arg(QString::fromStdString(FormatFixed(share, 1, decimalSeparator)));
   }
   return text;
 }
