@@ -70,6 +70,11 @@ TImportDataFrame::TImportDataFrame(TAnalysis& analysis, QWidget* parent)
   CheckHeaderNames = new QCheckBox("First line holds column names", this);
   CheckHeaderNames->setObjectName("CheckHeaderNames");
   CheckHeaderNames->setEnabled(false);
+  CheckSkipMissing = new QCheckBox("Skip rows with missing values", this);
+  CheckSkipMissing->setObjectName("CheckSkipMissing");
+  CheckSkipMissing->setToolTip(
+      "A row with an empty cell, NA or NaN in a data column is left out of the fitting and goes into the "
+      "filtered table unjudged; unchecked, such a cell stops the analysis");
 
   Model = new TImportTableModel(Analysis.ImportedTable, this);
   ExprDataGrid = new QTableView(this);
@@ -107,6 +112,7 @@ TImportDataFrame::TImportDataFrame(TAnalysis& analysis, QWidget* parent)
   left->addWidget(nameLabel);
   left->addWidget(EditProjName);
   left->addWidget(CheckHeaderNames);
+  left->addWidget(CheckSkipMissing);
   left->addWidget(new QLabel("Annotation column:", leftColumn));
   left->addWidget(AnnotationColumn);
   left->addWidget(new QLabel("Data columns:", leftColumn));
@@ -136,6 +142,7 @@ TImportDataFrame::TImportDataFrame(TAnalysis& analysis, QWidget* parent)
 TImportChoices TImportDataFrame::Choices() const {
   TImportChoices choices;
   choices.Header = Header;
+  choices.Missing = CheckSkipMissing->isChecked() ? TMissingValues::Skip : TMissingValues::Fail;
   for (int i = 0; i < ColumnList->count(); ++i)
     choices.DataColumns.push_back(ColumnList->item(i)->checkState() == Qt::Checked);
   // Item 0 is "[no annotation column]", item k the table's column k - 1.

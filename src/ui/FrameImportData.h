@@ -1,7 +1,8 @@
 #pragma once
 // The "Input data" page: brings a table in from a file or the clipboard,
 // shows it in an editable grid, and holds the choices later steps read: the
-// data columns, the annotation column and the analysis name.
+// data columns, the annotation column, the analysis name and what a missing
+// value in a data column does.
 #include <QByteArray>
 #include <QWidget>
 #include <optional>
@@ -30,7 +31,8 @@ class TImportDataFrame : public QWidget {
   TImportDataFrame(TAnalysis& analysis, QWidget* parent = nullptr);
 
   // What the later steps read: the checked columns, the annotation column,
-  // the analysis name and the folder of the file last loaded.
+  // the analysis name, the missing-value choice and the folder of the file
+  // last loaded.
   TImportChoices Choices() const;
   int CheckedCount() const;
   QString AnalysisName() const;
@@ -52,6 +54,9 @@ class TImportDataFrame : public QWidget {
   QPushButton* BSelAll;
   QPushButton* BUnSelAll;
   QCheckBox* CheckHeaderNames;
+  // Unchecked a missing value stops the run; checked its row is left out of
+  // the fitting. Kept across imports: it is the user's way with such tables.
+  QCheckBox* CheckSkipMissing;
   QTableView* ExprDataGrid;
 
  signals:

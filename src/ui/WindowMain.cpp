@@ -586,7 +586,8 @@ void TMainWindow::PrepareConfiguration() {
   a.Import = ImportFrame->Choices();
   TPrepareOutcome prepared;
   try {
-    prepared = PrepareNumericTable(a.ImportedTable, a.Import.DataColumns, true, a.DecimalSeparator, a.Log);
+    prepared = PrepareNumericTable(a.ImportedTable, a.Import.DataColumns, true, a.DecimalSeparator, a.Log,
+                                   a.Import.Missing);
   } catch (const std::exception& failure) {
     a.Log.AddLogLine(std::string("   Error: the data columns cannot be read: ") + failure.what());
     prepared.Ok = false;

@@ -583,6 +583,67 @@ class WindowMainTest : public QObject {
     QCOMPARE(w.WizardStep(), int(TMainWindow::Configuration));
   }
 
+  // A table with a missing value in each data column ("NA" in row 5, an
+  // empty last cell in row 7, both low rows): by default "Next" stops on the
+  // table naming the first; "Skip rows with missing values" runs without both
+  // rows and hands them unjudged to the filtered table, which keeps them.
+  void missingValuesStopOrAreSkipped_data() {
+    QTest::addColumn<bool>("skip");
+    QTest::addRow("fail") << false;
+    QTest::addRow("skip") << true;
+  }
+  void missingValuesStopOrAreSkipped() {
+    QFETCH(bool, skip);
+    QTemporaryDir folder;
+    QFile source(TwoSamples);
+    QVERIFY(source.open(QIODevice::ReadOnly));
+    QList<QByteArray> lines = source.readAll().split('\n');
+    QList<QByteArray> row5 = lines[5].split('\t');
+    row5[1] = "NA";
+    lines[5] = row5.join('\t');
+    lines[7].truncate(lines[7].lastIndexOf('\t') + 1);
+    QFile table(folder.filePath("gaps.txt"));
+    QVERIFY(table.open(QIODevice::WriteOnly));
+    table.write(lines.join('\n'));
+    table.close();
+
+    TMainWindow& w = OpenWithTable(table.fileName());
+    auto* skipBox = Control<QCheckBox>(w, "CheckSkipMissing");
+    QVERIFY(skipBox->isVisible());
+    QVERIFY(!skipBox->isChecked());  // missing values stop a run unless asked otherwise
+    QCOMPARE(w.ImportPage()->CheckedCount(), 2);
+    skipBox->setChecked(skip);
+    QSignalSpy ended(&w, &TMainWindow::RunEnded);
+    Control<QPushButton>(w, "BNext")->click();
+    const QString log = MemoLines(w).join('\n');
+    if (!skip) {
+      QCOMPARE(w.WizardStep(), int(TMainWindow::InputData));
+      QVERIFY(!Unlocked(w, TMainWindow::Configuration));
+      const QString where = "   Row 5, column \"S1\": missing value \"NA\"";
+      QVERIFY2(log.contains(where), qPrintable(log));
+      QVERIFY(Control<QLabel>(w, "StatusLabel")->text().endsWith(where));
+      QVERIFY(w.Analysis().FitResults.empty());
+      return;
+    }
+    QCOMPARE(w.WizardStep(), int(TMainWindow::Configuration));
+    QVERIFY2(log.contains("   Rows with missing values left out of the fitting: 2"), qPrintable(log));
+    QuickSettings(w);
+    Control<QPushButton>(w, "BNext")->click();
+    QVERIFY(ended.wait(60000));
+    QCOMPARE(ended.constFirst().constFirst().value<TRunStatus>(), TRunStatus::Completed);
+    QVERIFY(!w.Analysis().FitResults.empty());
+    QVERIFY(Control<QPushButton>(w, "BNext")->isEnabled());
+    Control<QPushButton>(w, "BNext")->click();
+    QCOMPARE(w.WizardStep(), int(TMainWindow::FilteredData));
+    QVERIFY(MemoLines(w).join('\n').contains("   Rows not judged for a missing value:  2 (kept)"));
+    const quillon::TGridTable& filtered = w.Analysis().FilteredTable;
+    QStringList kept;
+    for (int j = 0; j < filtered.Rows; ++j) kept << QString::fromUtf8(filtered.Data.Cell(j, 0));
+    // Their low neighbours are filtered; they themselves stay.
+    QVERIFY(!kept.contains("g001") && !kept.contains("g003"));
+    QVERIFY(kept.contains("g005") && kept.contains("g007"));
+  }
+
   void screenshotsOfEveryPage_data() {
     QTest::addColumn<QSize>("size");
     QTest::addRow("default") << QSize();
