@@ -16,18 +16,39 @@ std::string FigureCaption(const TAnalysis& analysis, int sample) {
 TSampleFigures WriteSampleFigures(TMixtureChart& chart, const TAnalysis& analysis, TFigureFormat format,
                                   const std::function<void(int sample)>& show) {
   TSampleFigures outcome;
+  // The figures join the run's other results where a front end collects
+  // them; else they are put in place together here, all or none.
+  TCommitSet own;
+  TCommitSet& results = analysis.ResultFiles != nullptr ? *analysis.ResultFiles : own;
   const std::string extension = "." + FigureExtension(format).toStdString();
   for (int v = 0; v < static_cast<int>(analysis.FitResults.size()); ++v) {
     std::string file = FigureFileName(analysis.Settings.OutputFolder, analysis.Settings.AnalysisName,
                                       FigureCaption(analysis, v));
     file.replace(file.size() - 4, 4, extension);  // the name ends in ".emf"
     show(v);
-    const QString error = SaveChartFigure(chart, QString::fromLocal8Bit(file), format);
-    if (!error.isEmpty()) {
-      outcome.Error = error.toLocal8Bit().toStdString();
-      break;
+    TAtomicFile target(file);
+    std::string error = target.Error();
+    if (error.empty()) {
+      // The drawing libraries write to a name of their own choosing; their
+      // messages name the file the user will look for.
+      const QString temporary = QString::fromLocal8Bit(target.TempName());
+      error = SaveChartFigure(chart, temporary, format)
+                  .replace(temporary, QString::fromLocal8Bit(file))
+                  .toLocal8Bit()
+                  .toStdString();
+      if (!error.empty()) target.Abandon();
+    }
+    if (error.empty()) error = results.Add(std::move(target));
+    if (!error.empty()) {
+      results.Fail(error);
+      outcome.Error = error;
+      return outcome;
     }
     outcome.Files.push_back(file);
+  }
+  if (&results == &own && !own.Commit()) {
+    outcome.Error = own.Error();
+    outcome.Files.clear();
   }
   return outcome;
 }

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <optional>
 #include <string>
 #include <thread>
@@ -115,7 +116,10 @@ class TCliSession {
         Interrupt(interrupt),
         Console(err, isatty(fileno(err)) != 0),
         Log([this](const TLogLine& line) { Console.WriteLine(line.Text); }),
-        Analysis(Log, LocaleDecimalSeparator()) {}
+        Analysis(Log, LocaleDecimalSeparator()),
+        Results(interrupt) {
+    Analysis.ResultFiles = &Results;
+  }
 
   int Run();
 
@@ -125,7 +129,6 @@ class TCliSession {
   int ChooseColumns();
   int ChooseNameAndFolder();
   int KeepTheInput();
-  bool ReadStandardInput(std::string& text);
   int CheckResultFolder();
   int ChooseFilter();
   int ReadDataColumns();
@@ -135,7 +138,7 @@ class TCliSession {
   void TakeFiles();
   bool Interrupted() const { return Interrupt != nullptr && Interrupt->load(); }
   int StopInterrupted();
-  void RemoveWrittenFiles();
+  int PutResultsInPlace(int status);
   void ListWrittenFiles();
   TAnalysisReport Report() const;
   TSettingsReport SettingsReport() const;
@@ -152,6 +155,8 @@ class TCliSession {
   TConsole Console;
   TStampedLog Log;
   TAnalysis Analysis;
+  // Every result file of the run, each written whole, waiting for its name.
+  TCommitSet Results;
 
   TImportResult Imported;
   TScale DetectedScale = TScale::Linear;
@@ -175,8 +180,7 @@ int TCliSession::Run() {
     if (drawn != ExitOk) status = drawn;
   }
   if (status == ExitOk) status = Filter();
-  // A stop that came during the filtration or the writing still leaves no results.
-  if (status == ExitOk && Interrupted()) status = StopInterrupted();
+  status = PutResultsInPlace(status);
   ListWrittenFiles();
   // The summary describes a finished run; after a refusal or a failure the log says it all.
   if (Settings.Json && RunCompleted && status != ExitInterrupted &&
@@ -204,19 +208,6 @@ int TCliSession::PrepareOutputFolder() {
   return ExitOk;
 }
 
-bool TCliSession::ReadStandardInput(std::string& text) {
-  std::vector<char> block(std::size_t{1} << 20);
-  for (;;) {
-    errno = 0;
-    const std::size_t read = std::fread(block.data(), 1, block.size(), In);
-    text.append(block.data(), read);
-    if (read < block.size()) break;
-  }
-  if (!std::ferror(In)) return true;
-  Complain(Err, std::string("cannot read the standard input: ") + std::strerror(errno != 0 ? errno : EIO));
-  return false;
-}
-
 int TCliSession::ReadTable() {
   const std::string& file = Settings.InputFile;
   const bool standardInput = file == "-";
@@ -237,20 +228,25 @@ int TCliSession::ReadTable() {
                       file + "'");
     return ExitBadInput;
   }
+  // Ctrl-C is honoured between the blocks read, also while a pipe sends nothing.
+  TReadLimits limits;
+  limits.Stop = Interrupt;
   try {
     if (standardInput) {
-      std::string text;
-      if (!ReadStandardInput(text)) return ExitBadInput;
-      Imported = ImportTableText(text, "standard input", Analysis.ImportedTable, Analysis.DecimalSeparator,
-                                 Log, Settings.Header);
+      Imported = ImportTableStream(In, "standard input", Analysis.ImportedTable, Analysis.DecimalSeparator,
+                                   Log, Settings.Header, limits);
     } else {
-      Imported =
-          ImportTableFile(file, Analysis.ImportedTable, Analysis.DecimalSeparator, Log, Settings.Header);
+      Imported = ImportTableFile(file, Analysis.ImportedTable, Analysis.DecimalSeparator, Log,
+                                 Settings.Header, std::chrono::system_clock::now, limits);
     }
+  } catch (const std::bad_alloc&) {
+    Complain(Err, "not enough memory to read " + (standardInput ? "standard input" : "'" + file + "'"));
+    return ExitBadInput;
   } catch (const std::exception& failure) {
     Complain(Err, "cannot read '" + file + "': " + failure.what());
     return ExitBadInput;
   }
+  if (Imported.Stopped) return StopInterrupted();
   if (!Imported.Loaded) {
     if (Imported.Problem.empty())
       Complain(Err, "'" + file + "' holds no table: it needs at least two lines of tab-separated cells");
@@ -497,20 +493,30 @@ int TCliSession::WriteFigures() {
   return ExitOk;
 }
 
-// Ctrl-C leaves no result files behind, also when it came after the fitted
-// tables were written.
+// Ctrl-C leaves no new result file behind, also when it came after the
+// tables were written: they still wait under their temporary names, and the
+// earlier results of those names stay.
 int TCliSession::StopInterrupted() {
-  RemoveWrittenFiles();
+  Results.Abandon();
+  Files.clear();
   Complain(Err, "interrupted");
   return ExitInterrupted;
 }
 
-void TCliSession::RemoveWrittenFiles() {
-  for (const auto& file : Files) {
-    std::error_code error;
-    std::filesystem::remove(file, error);
+// The results take their names together, and only after a run that ended
+// well and was not stopped; after a failure the earlier results stay too.
+int TCliSession::PutResultsInPlace(int status) {
+  if (status != ExitOk && status != ExitNoNoiseLevel) {
+    Results.Abandon();
+    Files.clear();
+    return status;
   }
+  if (Interrupted()) return StopInterrupted();
+  if (Results.Commit()) return status;
+  if (Interrupted()) return StopInterrupted();
+  Complain(Err, "the results were not put in place: " + Results.Error());
   Files.clear();
+  return ExitWriteFailed;
 }
 
 void TCliSession::ListWrittenFiles() {

@@ -689,6 +689,8 @@ void TMainWindow::ModelData() {
   CompFrame->ClearSampleList();
 
   EndRun();
+  RunResults = std::make_unique<TCommitSet>();
+  a.ResultFiles = RunResults.get();
   Observer = std::make_unique<TWindowRunObserver>(*this);
   Run = std::make_unique<TAnalysisRun>(a, settings, choice, WorkerCount, *Observer);
   Run->SetFiltration(CompFrame->FiltrationSettings());
@@ -703,6 +705,7 @@ void TMainWindow::ModelData() {
     RunFinished = true;
     Run.reset();
     Observer.reset();
+    PutResultsInPlace(false);
     SetIdleState(true);
   }
 }
@@ -723,10 +726,19 @@ void TMainWindow::RunFinished_(const TRunOutcome& outcome) {
   }
   SetIdleState(true);
   if (outcome.Status == TRunStatus::Completed) ShowNoiseSelection(outcome.Noise);
+  PutResultsInPlace(outcome.Status == TRunStatus::Completed);
   if (Details) Details->RefreshTables();
   emit RunEnded(outcome.Status);
   // The run is still inside this call; it is destroyed once the call returned.
   QTimer::singleShot(0, this, &TMainWindow::EndRun);
+}
+
+void TMainWindow::PutResultsInPlace(bool completed) {
+  AnalysisState->ResultFiles = nullptr;
+  const std::unique_ptr<TCommitSet> results = std::move(RunResults);
+  if (!results || !completed || results->Commit()) return;
+  AddLogLine("   Error: The results were not saved; earlier files of their names were kept: " +
+             QString::fromLocal8Bit(results->Error()));
 }
 
 void TMainWindow::EndRun() {
@@ -741,6 +753,7 @@ void TMainWindow::StopRun() {
   Run->Cancel();
   Run.reset();
   Observer.reset();
+  PutResultsInPlace(false);
   RunFinished = true;
 }
 

@@ -152,6 +152,9 @@ class TMainWindow : public QMainWindow {
   void PrepareConfiguration();
   void RunProgress(float percent, const QString& activity);
   void RunFinished_(const TRunOutcome& outcome);
+  // The run's tables and figures take their names together once a completed
+  // run wrote them all; otherwise the earlier files of those names stay.
+  void PutResultsInPlace(bool completed);
   void EndRun();
   // Cancels a run that is still going and waits for its end without the
   // window's thread serving it.
@@ -170,6 +173,7 @@ class TMainWindow : public QMainWindow {
   std::unique_ptr<TAnalysis> AnalysisState;
   std::unique_ptr<TWindowRunObserver> Observer;
   std::unique_ptr<TAnalysisRun> Run;
+  std::unique_ptr<TCommitSet> RunResults;  // the results the run wrote, waiting for their names
   bool RunFinished = true;
   TRunStatus LastRunStatus = TRunStatus::NotStarted;
 

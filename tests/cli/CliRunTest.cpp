@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <thread>
@@ -21,6 +22,7 @@
 #include "JsonReport.h"
 #include "SmallFileSystem.h"
 #include "core/AnalysisLog.h"
+#include "core/AtomicFile.h"
 #include "settings/SettingsFile.h"
 
 extern char** environ;
@@ -235,29 +237,95 @@ TEST(CliRun, AnInterruptBeforeTheRunLeavesNoFiles) {
   EXPECT_TRUE(out.Files().empty());
 }
 
+// The result files of an earlier run of the same name, each with its own text.
+std::vector<std::string> WriteEarlierResults(const TTempFolder& out) {
+  std::vector<std::string> files;
+  for (const std::string& file : {NoiseLevelTableFileName(out.Str() + "/", "cli_two_groups"),
+                                  DecompositionsTableFileName(out.Str() + "/", "cli_two_groups"),
+                                  FilteredTableFileName(out.Str() + "/", "cli_two_groups")}) {
+    std::ofstream(file, std::ios::binary) << "earlier result of " << file;
+    files.push_back(file);
+  }
+  return files;
+}
+
+// The earlier results are there as they were, and nothing else is.
+void ExpectEarlierResults(const TTempFolder& out, const std::vector<std::string>& earlier) {
+  EXPECT_EQ(out.Files().size(), earlier.size());
+  for (const auto& file : earlier) EXPECT_EQ(quillon::test::ReadBytes(file), "earlier result of " + file);
+}
+
 // An interrupt from another thread at any moment of a run: either the run
-// stops with no result file, or it was done and all three are there. Under
-// ThreadSanitizer (make tsan) this is the command line's race test.
-TEST(CliRun, AnInterruptAtAnyMomentLeavesNoFilesOrEveryFile) {
+// stops and the earlier results are kept as they were, or it was done and
+// all three are new. Under ThreadSanitizer (make tsan) this is the command
+// line's race test.
+TEST(CliRun, AnInterruptAtAnyMomentKeepsTheEarlierResultsOrReplacesThemAll) {
   std::mt19937 rng(7);
   std::uniform_int_distribution<int> delayMicroseconds(0, 20000);
   for (int i = 0; i < 12; ++i) {
     SCOPED_TRACE(i);
     TTempFolder out;
+    const std::vector<std::string> earlier = WriteEarlierResults(out);
     std::atomic<bool> interrupt{false};
     const auto delay = std::chrono::microseconds(delayMicroseconds(rng));
     std::thread stopper([&interrupt, delay] {
       std::this_thread::sleep_for(delay);
       interrupt = true;
     });
-    const auto result = RunCliWith(Args(Quick, {"--threads", "2", "--out", out.Str(), TwoGroups}), &interrupt);
+    const auto result =
+        RunCliWith(Args(Quick, {"--threads", "2", "--out", out.Str(), TwoGroups}), &interrupt);
     stopper.join();
     if (result.Status == ExitInterrupted) {
-      EXPECT_TRUE(out.Files().empty()) << result.Err;
+      ExpectEarlierResults(out, earlier);
     } else {
       EXPECT_EQ(result.Status, ExitOk) << result.Err;
       EXPECT_EQ(out.Files().size(), 3u) << result.Err;
+      for (const auto& file : earlier) EXPECT_NE(quillon::test::ReadBytes(file), "earlier result of " + file);
     }
+  }
+}
+
+// Late in the run, after the fitted tables were written: a Ctrl-C while the
+// figures are drawn, or a disk that fills up in the filtered table. Either
+// way no new result takes a name, and the earlier ones stay byte for byte.
+TEST(CliRun, ALateStopOrFailureKeepsTheEarlierResults) {
+  struct TCase {
+    const char* What;
+    bool StopAtFigures;
+    long DiskFullAfter;  // bytes per file; -1: room enough
+    int Status;
+  };
+  // The fitted tables take a few hundred bytes, the filtered one about two thousand.
+  const std::vector<TCase> cases = {
+      {"stop while the figures are drawn", true, -1, ExitInterrupted},
+      {"disk full in the filtered table", false, 1'000, ExitWriteFailed},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    TTempFolder out;
+    const std::vector<std::string> earlier = WriteEarlierResults(out);
+    std::atomic<bool> interrupt{false};
+    bool figuresDrawn = false;
+    const TFigureWriter figures = [&](const TAnalysis& analysis, const std::vector<std::uint32_t>&,
+                                      TFigureKind) {
+      figuresDrawn = true;
+      // The fitted tables were written and wait for their names.
+      EXPECT_EQ(analysis.ResultFiles->FileNames().size(), 2u);
+      if (c.StopAtFigures) interrupt = true;
+      return TFigureFiles{};
+    };
+    std::optional<TDiskFullForTesting> diskFull;
+    if (c.DiskFullAfter >= 0) diskFull.emplace(static_cast<std::size_t>(c.DiskFullAfter));
+    std::vector<const char*> argv{"quillon-cli"};
+    const std::vector<std::string> args = Args(Quick, {"--out", out.Str(), TwoGroups});
+    for (const auto& arg : args) argv.push_back(arg.c_str());
+    test::TCapturedStream output, errors;
+    const int status =
+        RunCli(static_cast<int>(argv.size()), argv.data(), output.Get(), errors.Get(), &interrupt, &figures);
+    EXPECT_TRUE(figuresDrawn);
+    EXPECT_EQ(status, c.Status) << errors.Text();
+    EXPECT_EQ(errors.Text().find("quillon-cli: wrote"), std::string::npos) << errors.Text();
+    ExpectEarlierResults(out, earlier);
   }
 }
 
@@ -319,10 +387,11 @@ TEST(CliRun, AResultFolderThatCannotBeWrittenFailsBeforeTheFitting) {
   }
 }
 
-// The built program, started with its output streams in files.
+// The built program, started with its output streams in files and, when
+// given, its standard input from that descriptor.
 class TProgram {
  public:
-  explicit TProgram(const std::vector<std::string>& args, const std::string& folder)
+  explicit TProgram(const std::vector<std::string>& args, const std::string& folder, int in = -1)
       : OutFile(folder + "/stdout.txt"), ErrFile(folder + "/stderr.txt") {
     std::vector<std::string> all{QUILLON_CLI_EXE};
     all.insert(all.end(), args.begin(), args.end());
@@ -333,6 +402,7 @@ class TProgram {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, OutFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, ErrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in >= 0) posix_spawn_file_actions_adddup2(&actions, in, 0);
     const int failed = posix_spawn(&Pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (failed != 0) Pid = -1;
@@ -344,6 +414,28 @@ class TProgram {
     if (Pid <= 0 || waitpid(Pid, &status, 0) != Pid) return -1;
     Pid = -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  // Wait, but a program still running after seconds is killed (and -1).
+  int WaitAtMost(int seconds) {
+    for (int i = 0; i < seconds * 100 && Pid > 0; ++i) {
+      int status = 0;
+      if (waitpid(Pid, &status, WNOHANG) == Pid) {
+        Pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    Signal(SIGKILL);
+    Wait();
+    return -1;
+  }
+  // Polls stderr until it holds text; false when it did not within seconds.
+  bool AwaitErr(const std::string& text, int seconds) const {
+    for (int i = 0; i < seconds * 100; ++i) {
+      if (Err().find(text) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
   }
   void Signal(int signal) const { kill(Pid, signal); }
   std::string Err() const { return ReadAll(ErrFile); }
@@ -394,6 +486,42 @@ TEST(CliProgram, CtrlCStopsTheFittingWithoutResultFiles) {
   EXPECT_EQ(program.Wait(), ExitInterrupted) << program.Err();
   EXPECT_NE(program.Err().find("   Analysis of was interrupetd after "), std::string::npos) << program.Err();
   EXPECT_TRUE(std::filesystem::is_empty(out));
+}
+
+// Standard input that never ends: a pipe whose writer sends the start of a
+// table and then nothing, or a device of zero bytes without line ends. Ctrl-C
+// ends the first, the line limit the second; neither leaves a result file.
+TEST(CliProgram, StandardInputThatNeverEnds) {
+  TTempFolder folder;
+  const std::string out = folder.Str() + "/results";
+  {
+    SCOPED_TRACE("Ctrl-C while a pipe sends nothing");
+    int ends[2];
+    ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+    const std::string start = "Gene\tS1\tS2\nA\t1\t2\n";
+    ASSERT_EQ(write(ends[1], start.data(), start.size()), static_cast<ssize_t>(start.size()));
+    TProgram program({"--name", "piped", "--out", out, "-"}, folder.Str(), ends[0]);
+    close(ends[0]);
+    ASSERT_TRUE(program.AwaitErr("[1] Data import", 30)) << program.Err();
+    program.Signal(SIGINT);
+    EXPECT_EQ(program.WaitAtMost(20), ExitInterrupted) << program.Err();
+    close(ends[1]);
+    EXPECT_NE(program.Err().find("quillon-cli: interrupted"), std::string::npos) << program.Err();
+  }
+  if (std::filesystem::exists("/dev/zero")) {
+    SCOPED_TRACE("/dev/zero");
+    const int zeros = open("/dev/zero", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(zeros, 0);
+    TProgram program({"--name", "zeros", "--out", out, "-"}, folder.Str(), zeros);
+    close(zeros);
+    EXPECT_EQ(program.WaitAtMost(120), ExitBadInput) << program.Err();
+    EXPECT_NE(
+        program.Err().find("quillon-cli: standard input has a line longer than 64 MiB: it is not a text "
+                           "table"),
+        std::string::npos)
+        << program.Err();
+  }
+  EXPECT_TRUE(!std::filesystem::exists(out) || std::filesystem::is_empty(out));
 }
 
 // Without the desktop libraries the figures cannot be drawn: asking for them

@@ -244,7 +244,8 @@ class WindowMainTest : public QObject {
   }
 
   // With automatic saving every selection writes one figure per sample
-  // beside the input and names the pattern in the log.
+  // beside the input and names the pattern in the log. The run's tables and
+  // figures take their names together at its end: no temporary file stays.
   void automaticSavingWritesTheFigures() {
     QTemporaryDir folder;
     const QString input = folder.filePath("two groups.txt");
@@ -260,6 +261,9 @@ class WindowMainTest : public QObject {
     QVERIFY(QFileInfo(figure).size() > 0);
     QVERIFY(MemoLines(w).join('\n').contains("   Figure(s) were saved to: " + folder.filePath("two groups") +
                                              " (Sample).emf"));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+             (QStringList{"two groups (Average signal).emf", "two groups [Decompositions table].txt",
+                          "two groups [Noise level table].txt", "two groups.txt"}));
   }
 
   void cancelledRunReturnsToConfiguration() {

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <stdexcept>
 #include <utility>
 
 #include "core/FileIo.h"
@@ -167,16 +168,24 @@ bool TAtomicFile::Write(std::string_view bytes) {
 
 bool TAtomicFile::Commit() {
   if (Done) return true;
+  if (!Flush()) return false;
+  if (StopRequested()) {
+    Fail("the writing was stopped");
+    return false;
+  }
+  if (!Rename()) return false;
+  SyncFolder();
+  return true;
+}
+
+bool TAtomicFile::Flush() {
   if (Failed()) return false;
+  if (Descriptor < 0) return true;  // flushed before
   if (::close(std::exchange(Descriptor, -1)) != 0) {
     Fail(SystemErrorText(errno));
     return false;
   }
-  if (InPlace) {
-    Temp.clear();
-    Done = true;
-    return true;
-  }
+  if (InPlace) return true;
   // Opened again by name: a writer given TempName may have put a new file there.
   const int descriptor = ::open(Temp.c_str(), O_RDONLY | O_CLOEXEC);
   if (descriptor < 0) {
@@ -195,18 +204,24 @@ bool TAtomicFile::Commit() {
     Fail(SystemErrorText(error));
     return false;
   }
-  if (StopRequested()) {
-    Fail("the writing was stopped");
-    return false;
-  }
-  if (::rename(Temp.c_str(), Final.c_str()) != 0) {
+  return true;
+}
+
+bool TAtomicFile::Rename() {
+  if (Failed()) return false;
+  if (!InPlace && ::rename(Temp.c_str(), Final.c_str()) != 0) {
     Fail(SystemErrorText(errno));
     return false;
   }
   Temp.clear();
   Done = true;
-  // The rename itself reaches the disk with the folder's entries; a failure
-  // here loses nothing already written, so it is not reported.
+  return true;
+}
+
+// The rename itself reaches the disk with the folder's entries; a failure
+// here loses nothing already written, so it is not reported.
+void TAtomicFile::SyncFolder() const {
+  if (InPlace) return;
   const std::string folder = FolderPart(Final);
   const int folderDescriptor =
       ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -214,7 +229,6 @@ bool TAtomicFile::Commit() {
     ::fsync(folderDescriptor);
     ::close(folderDescriptor);
   }
-  return true;
 }
 
 void TAtomicFile::Abandon() {
@@ -241,6 +255,62 @@ std::string WriteFileAtomically(const std::string& fileName, std::string_view by
   TAtomicFile file(fileName, stop);
   if (file.Write(bytes)) file.Commit();
   return file.Error();
+}
+
+std::string TCommitSet::Add(TAtomicFile&& file) {
+  if (Done) throw std::logic_error("a file is added to a set already put in place");
+  file.Flush();
+  const std::string failure = file.Error();
+  if (!failure.empty()) {
+    Fail(failure);
+    return failure;
+  }
+  Files.push_back(std::move(file));
+  return {};
+}
+
+bool TCommitSet::Commit() {
+  if (Done) return true;
+  if (!Failed() && Stop != nullptr && Stop->load()) Fail("the writing was stopped");
+  if (Failed()) {
+    Abandon();
+    return false;
+  }
+  // Renames only: every byte is on the disk already, so the moment in which
+  // some names show new results and others earlier ones stays short. A name
+  // that cannot be taken leaves those before it renamed and drops the rest.
+  for (TAtomicFile& file : Files) {
+    if (!file.Rename()) {
+      Fail(file.Error());
+      Abandon();
+      return false;
+    }
+  }
+  Done = true;
+  std::vector<std::string> synced;
+  for (const TAtomicFile& file : Files) {
+    const std::string folder = FolderPart(file.Final);
+    if (std::find(synced.begin(), synced.end(), folder) != synced.end()) continue;
+    synced.push_back(folder);
+    file.SyncFolder();
+  }
+  return true;
+}
+
+void TCommitSet::Abandon() {
+  if (Done) return;
+  Files.clear();
+}
+
+std::vector<std::string> TCommitSet::FileNames() const {
+  std::vector<std::string> names;
+  names.reserve(Files.size());
+  for (const TAtomicFile& file : Files) names.push_back(file.FileName());
+  return names;
+}
+
+void TCommitSet::Fail(const std::string& message) {
+  if (Message.empty()) Message = message;
 }
 
 TDiskFullForTesting::TDiskFullForTesting(std::size_t limitBytes) {

@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quillon {
 
@@ -52,6 +53,12 @@ class TAtomicFile {
   const std::string& TempName() const { return Temp; }
 
  private:
+  friend class TCommitSet;
+  // Commit's two halves: the bytes to the disk under the temporary name, then
+  // the name; a set flushes all its files before it renames the first.
+  bool Flush();
+  bool Rename();
+  void SyncFolder() const;
   void Fail(const std::string& reason);
   void Discard();
   bool StopRequested() const { return Stop != nullptr && Stop->load(); }
@@ -71,6 +78,55 @@ class TAtomicFile {
 // on success, else "Cannot write file <name>: <reason>".
 std::string WriteFileAtomically(const std::string& fileName, std::string_view bytes,
                                 const std::atomic<bool>* stop = nullptr);
+
+// The result files of one run, put in place together. Each is written whole
+// and flushed under its temporary name first; only Commit renames them, one
+// right after the other and nothing else in between. Until then, and for good
+// when a file failed, a stop was asked for or the set is dropped, every
+// earlier file of those names stays as it was.
+//
+//   TCommitSet results(&stop);
+//   TAtomicFile table(name);
+//   table.Write(text);
+//   results.Add(std::move(table));   // ... and the run's other files
+//   if (!results.Commit()) report(results.Error());
+class TCommitSet {
+ public:
+  // stop, when given, is read once more before the first rename.
+  explicit TCommitSet(const std::atomic<bool>* stop = nullptr) : Stop(stop) {}
+  ~TCommitSet() = default;  // the files' temporaries go with them
+  TCommitSet(const TCommitSet&) = delete;
+  TCommitSet& operator=(const TCommitSet&) = delete;
+
+  // Takes a written file and flushes it to the disk. Returns an empty text,
+  // else why the file failed (also when it had failed before); the set then
+  // fails as a whole.
+  std::string Add(TAtomicFile&& file);
+
+  // Renames every file into place. False, and nothing renamed, after a
+  // failure or once stop reads true; every temporary file is then removed.
+  bool Commit();
+
+  // Drops every file; the earlier files stay.
+  void Abandon();
+
+  // A result written elsewhere failed: the set fails with it (the first
+  // message stays), so none of the run's results is put in place.
+  void Fail(const std::string& message);
+
+  bool Failed() const { return !Message.empty(); }
+  bool Committed() const { return Done; }
+  // The first failure, as TAtomicFile::Error gives it.
+  const std::string& Error() const { return Message; }
+  // The target names as given, in the order the files were added.
+  std::vector<std::string> FileNames() const;
+
+ private:
+  const std::atomic<bool>* Stop;
+  std::vector<TAtomicFile> Files;
+  std::string Message;
+  bool Done = false;
+};
 
 // For tests: while one lives, every TAtomicFile fails as a full disk would
 // ("No space left on device") once more than limitBytes go into it, whether

@@ -35,12 +35,13 @@ TAssembly AssembleFitResults(TAnalysis& analysis, const TFitSettings& settings,
   analysis.CurvePeak = assembly.CurvePeak;
   assembly.FitResults.clear();
   if (assembly.Complete && settings.AutoSave) {
-    AutoSaveGridTable(analysis.NoiseLevelTable,
-                      NoiseLevelTableFileName(settings.OutputFolder, settings.AnalysisName),
-                      analysis.DecimSym, "Noise level table", analysis.Log, assembly.SavedFiles);
+    AutoSaveGridTable(
+        analysis.NoiseLevelTable, NoiseLevelTableFileName(settings.OutputFolder, settings.AnalysisName),
+        analysis.DecimSym, "Noise level table", analysis.Log, assembly.SavedFiles, analysis.ResultFiles);
     AutoSaveGridTable(analysis.DecompositionsTable,
                       DecompositionsTableFileName(settings.OutputFolder, settings.AnalysisName),
-                      analysis.DecimSym, "Decompositions table", analysis.Log, assembly.SavedFiles);
+                      analysis.DecimSym, "Decompositions table", analysis.Log, assembly.SavedFiles,
+                      analysis.ResultFiles);
   }
   return assembly;
 }
@@ -72,7 +73,8 @@ TFiltrationOutcome FilterRows(TAnalysis& analysis, double noiseLevel, TFiltratio
   if (analysis.Settings.AutoSave)
     AutoSaveGridTable(analysis.FilteredTable,
                       FilteredTableFileName(analysis.Import.OutputFolder, analysis.Import.AnalysisName),
-                      analysis.DecimSym, "Results table", analysis.Log, outcome.SavedFiles);
+                      analysis.DecimSym, "Results table", analysis.Log, outcome.SavedFiles,
+                      analysis.ResultFiles);
   return outcome;
 }
 

@@ -21,7 +21,7 @@ bool TLineReader::Next(std::span<char>& line) {
     }
     Scanned = unread;
     if (!Fill()) {
-      if (ErrorCode != 0 || Begin == End) return false;
+      if (ErrorCode != 0 || WasStopped || Begin == End) return false;
       line = std::span<char>(Buffer.get() + Begin, End - Begin);
       Begin = End;
       Scanned = 0;
@@ -32,6 +32,10 @@ bool TLineReader::Next(std::span<char>& line) {
 
 bool TLineReader::Fill() {
   if (AtEnd) return false;
+  if (Stop != nullptr && Stop->load()) {
+    WasStopped = true;
+    return false;
+  }
   // Keep the unread part of a line at the front; a line longer than the
   // buffer doubles it.
   if (Begin > 0) {

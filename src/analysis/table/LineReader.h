@@ -3,6 +3,7 @@
 // feed (0x0A), without it; a carriage return before it stays in the line for
 // the caller's trimming. The bytes after the last line feed form a last line
 // when there are any.
+#include <atomic>
 #include <cstddef>
 #include <cstdio>
 #include <memory>
@@ -29,6 +30,11 @@ class TLineReader {
   // The errno value of a failed read, 0 when none failed.
   int Error() const { return ErrorCode; }
 
+  // stop is read before every block: once it reads true, Next gives no more
+  // lines and Stopped() tells why.
+  void SetStop(const std::atomic<bool>* stop) { Stop = stop; }
+  bool Stopped() const { return WasStopped; }
+
  private:
   // Reads the next block behind the unread bytes; false when nothing more came.
   bool Fill();
@@ -42,6 +48,8 @@ class TLineReader {
   std::size_t End = 0;      // one past the last byte read
   bool AtEnd = false;
   int ErrorCode = 0;
+  const std::atomic<bool>* Stop = nullptr;
+  bool WasStopped = false;
 };
 
 }  // namespace quillon

@@ -87,8 +87,16 @@ std::string SaveGridTable(const TGridTable& table, const std::string& fileName, 
 }
 
 void AutoSaveGridTable(const TGridTable& table, const std::string& fileName, TDecimalSymbol symbol,
-                       const std::string& what, TLogSink& log, std::vector<std::string>& savedFiles) {
-  const std::string failure = SaveGridTable(table, fileName, symbol);
+                       const std::string& what, TLogSink& log, std::vector<std::string>& savedFiles,
+                       TCommitSet* into) {
+  std::string failure;
+  if (into != nullptr) {
+    TAtomicFile file(fileName);
+    WriteGridTable(table, symbol, file);
+    failure = into->Add(std::move(file));
+  } else {
+    failure = SaveGridTable(table, fileName, symbol);
+  }
   if (failure.empty()) {
     log.AddLogLine("   " + what + " was saved to: " + fileName);
     savedFiles.push_back(fileName);

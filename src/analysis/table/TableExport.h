@@ -33,9 +33,11 @@ std::string SaveGridTable(const TGridTable& table, const std::string& fileName, 
                           const std::atomic<bool>* stop = nullptr);
 
 // SaveGridTable for automatic saving: logs "   <what> was saved to: <file>"
-// and adds the file to savedFiles, or logs the reason as an error line.
+// and adds the file to savedFiles, or logs the reason as an error line. With
+// into, the file is written whole but waits in that set for its name.
 void AutoSaveGridTable(const TGridTable& table, const std::string& fileName, TDecimalSymbol symbol,
-                       const std::string& what, TLogSink& log, std::vector<std::string>& savedFiles);
+                       const std::string& what, TLogSink& log, std::vector<std::string>& savedFiles,
+                       TCommitSet* into = nullptr);
 
 // Names of the files that automatic saving writes, folder with its trailing separator.
 std::string NoiseLevelTableFileName(const std::string& folder, const std::string& name);

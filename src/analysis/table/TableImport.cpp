@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <limits>
 #include <new>
 
@@ -129,30 +131,19 @@ std::size_t StoreLine(std::span<char> line, std::size_t row, TGridTable& table,
   return cells;
 }
 
-// Line feeds in text. Lines are usually long, so a search from feed to feed
-// is quicker than looking at every byte.
-std::int64_t CountLineFeeds(std::string_view text) {
-  std::int64_t feeds = 0;
-  const char* begin = text.data();
-  const char* const end = begin + text.size();
-  while (const void* feed = std::memchr(begin, '\n', static_cast<std::size_t>(end - begin))) {
-    ++feeds;
-    begin = static_cast<const char*>(feed) + 1;
-  }
-  return feeds;
-}
-
-// Counts lines as CountFileLines does and the file's bytes; false on a read
-// error, with its errno in error.
-bool CountLines(std::FILE* file, std::int64_t& lines, std::int64_t& bytes, int& error) {
+// Counts lines as CountFileLines does and the file's bytes, within the
+// check's limits; false on a read error, with its errno in error, and when
+// the check gave up (its verdict says why).
+bool CountLines(std::FILE* file, TSourceCheck& check, std::int64_t& lines, std::int64_t& bytes, int& error) {
   std::vector<char> block(CountBlockSize);
   lines = 0;
   bytes = 0;
   for (;;) {
     errno = 0;
     const std::size_t read = std::fread(block.data(), 1, block.size(), file);
-    lines += CountLineFeeds(std::string_view(block.data(), read));
-    bytes += static_cast<std::int64_t>(read);
+    if (!check.Pass(std::string_view(block.data(), read))) return false;
+    lines = check.LineFeeds;
+    bytes = static_cast<std::int64_t>(check.Bytes);
     if (read < block.size()) {
       if (std::ferror(file)) {
         error = errno != 0 ? errno : EIO;
@@ -308,6 +299,38 @@ void NoteWholeNumberFirstLine(const TGridTable& table, const std::vector<bool>& 
   }
 }
 
+// A limit in its largest unit, rounded: "4 GiB", "256 MiB".
+std::string LimitText(std::uint64_t bytes) {
+  static const char* const Units[] = {"bytes", "KiB", "MiB", "GiB", "TiB"};
+  std::size_t unit = 0;
+  double value = static_cast<double>(bytes);
+  while (value >= 1024 && unit + 1 < std::size(Units)) {
+    value /= 1024;
+    ++unit;
+  }
+  return std::to_string(std::llround(value)) + " " + Units[unit];
+}
+
+// The log line for a source a limit or a stop ended; source names it
+// ("File NAME", "standard input").
+std::string GaveUpLine(TSourceVerdict verdict, bool packed, const std::string& source,
+                       const TReadLimits& limits) {
+  const std::string largest = LimitText(limits.MaxBytes);
+  switch (verdict) {
+    case TSourceVerdict::TooLarge:
+      return "   Error: " + source + " is too large: it " + (packed ? "unpacks to" : "holds") +
+             " more than " + largest + ", and tables of more than " + largest + " cannot be loaded";
+    case TSourceVerdict::LongLine:
+      return "   Error: " + source + " has a line longer than " + LimitText(limits.MaxLineBytes) +
+             ": it is not a text table";
+    case TSourceVerdict::Stopped:
+      return "   The reading of " + source + " was stopped";
+    case TSourceVerdict::Fine:
+      break;
+  }
+  return {};
+}
+
 // "4.5 GiB", rounded down to a tenth, with a point whatever the locale.
 std::string SizeText(std::uint64_t bytes) {
   const std::uint64_t tenths = bytes / ((std::uint64_t{1} << 30) / 10);
@@ -325,32 +348,49 @@ bool LooksLikeUtf16(std::string_view start) {
 
 constexpr std::string_view Utf8ByteOrderMark = "\xEF\xBB\xBF";
 
+// A failed import; message is its log line.
+TImportResult FailImport(TLogSink& log, TGridTable& table, const std::string& message) {
+  table = TGridTable{};
+  log.AddLogLine(message);
+  return FailedImport(message);
+}
+
+// A source that a limit or a stop ended.
+TImportResult GiveUp(TLogSink& log, TGridTable& table, TSourceVerdict verdict, bool packed,
+                     const std::string& source, const TReadLimits& limits) {
+  TImportResult result = FailImport(log, table, GaveUpLine(verdict, packed, source, limits));
+  result.Stopped = verdict == TSourceVerdict::Stopped;
+  return result;
+}
+
 // The import from an open source; fileName names it in messages and gives
-// the analysis name when nameFromFile.
+// the analysis name when nameFromFile, and source names it in the messages
+// about its size ("File NAME", "standard input").
 TImportResult ImportOpenTable(std::FILE* file, const std::string& fileName, bool nameFromFile,
-                              char decimalSeparator, THeaderMode header, TLogSink& log, TTimePoint start,
-                              const TClock& clock, TGridTable& table) {
-  const auto fail = [&](const std::string& message) {
-    table = TGridTable{};
-    log.AddLogLine(message);
-    return FailedImport(message);
-  };
+                              const std::string& source, char decimalSeparator, THeaderMode header,
+                              const TReadLimits& limits, TLogSink& log, TTimePoint start, const TClock& clock,
+                              TGridTable& table) {
+  const auto fail = [&](const std::string& message) { return FailImport(log, table, message); };
   const auto cannotRead = [&](int error) {
     return fail("   Error: Cannot read file " + fileName + ": " + SystemErrorText(error != 0 ? error : EIO));
   };
+  const auto stopped = [&] { return GiveUp(log, table, TSourceVerdict::Stopped, false, source, limits); };
   std::int64_t lines = 0;
   std::int64_t bytes = 0;
   int error = 0;
-  if (!CountLines(file, lines, bytes, error)) return cannotRead(error);
-  if (static_cast<std::uint64_t>(bytes) > TCellGrid::MaxTextBytes)
-    return fail("   Error: File " + fileName + " is too large (" +
-                SizeText(static_cast<std::uint64_t>(bytes)) +
-                "): tables of more than 4 GiB cannot be loaded");
+  TSourceCheck check(limits);
+  if (!CountLines(file, check, lines, bytes, error)) {
+    if (check.Verdict != TSourceVerdict::Fine)
+      return GiveUp(log, table, check.Verdict, false, source, limits);
+    return cannotRead(error);
+  }
   if (std::fseek(file, 0, SEEK_SET) != 0) return cannotRead(errno);
 
   TLineReader reader(file);
+  reader.SetStop(limits.Stop);
   std::span<char> firstLineBytes;
   const bool hasFirstLine = reader.Next(firstLineBytes);
+  if (reader.Stopped()) return stopped();
   if (reader.Error() != 0) return cannotRead(reader.Error());
   std::string_view firstLineView(firstLineBytes.data(), firstLineBytes.size());
   if (LooksLikeUtf16(firstLineView))
@@ -377,6 +417,7 @@ TImportResult ImportOpenTable(std::FILE* file, const std::string& fileName, bool
   while ((hasNextLine = reader.Next(nextLine)) &&
          IsBlankLine(std::string_view(nextLine.data(), nextLine.size())))
     ++nextLineNumber;
+  if (reader.Stopped()) return stopped();
   if (reader.Error() != 0) return cannotRead(reader.Error());
   if (!firstLineIsData && hasNextLine &&
       CellCount(std::string_view(nextLine.data(), nextLine.size())) == headers.size() + 1)
@@ -423,6 +464,7 @@ TImportResult ImportOpenTable(std::FILE* file, const std::string& fileName, bool
       read.Rows = row;
     }
     if (!read.Complete) read.Rows = static_cast<std::size_t>(rows);
+    if (reader.Stopped()) return stopped();
     if (reader.Error() != 0) return cannotRead(reader.Error());
   } catch (const std::bad_alloc&) {
     return fail("   Error: Not enough memory to load file " + fileName);
@@ -468,7 +510,10 @@ std::int32_t CountFileLines(const std::string& fileName) {
   std::int64_t lines = 0;
   std::int64_t bytes = 0;
   int error = 0;
-  if (!file || !CountLines(file.get(), lines, bytes, error)) return 0;
+  TReadLimits unlimited;
+  unlimited.MaxBytes = std::numeric_limits<std::uint64_t>::max();
+  TSourceCheck check(unlimited, false);
+  if (!file || !CountLines(file.get(), check, lines, bytes, error)) return 0;
   return static_cast<std::int32_t>(std::min<std::int64_t>(lines, std::numeric_limits<std::int32_t>::max()));
 }
 
@@ -479,52 +524,85 @@ std::string AnalysisNameFromFileName(const std::string& fileName) {
   return name.substr(0, name.find('.'));
 }
 
-TImportResult ImportTableFile(const std::string& fileName, TGridTable& table, char decimalSeparator,
-                              TLogSink& log, THeaderMode header, const TClock& clock) {
+namespace {
+
+// Runs an import, a lack of memory anywhere in it a clear failure.
+template <typename TImport>
+TImportResult Guarded(TLogSink& log, TGridTable& table, const std::string& source, TImport&& import) {
+  try {
+    return import();
+  } catch (const std::bad_alloc&) {
+    return FailImport(log, table, "   Error: Not enough memory to read " + source);
+  }
+}
+
+// The import of a source that hold() puts in a temporary file (pasted
+// text, a stream), named sourceName in messages.
+template <typename THold>
+TImportResult ImportHeldText(THold&& hold, const std::string& sourceName, TGridTable& table,
+                             char decimalSeparator, TLogSink& log, THeaderMode header,
+                             const TReadLimits& limits, const TClock& clock) {
   log.AddLogLine("[1] Data import");
   const TTimePoint start = clock();
   table = TGridTable{};
-  const auto fail = [&](const std::string& message) {
-    log.AddLogLine(message);
-    return FailedImport(message);
-  };
+  return Guarded(log, table, sourceName, [&] {
+    TTableSource source = hold();
+    if (source.Verdict != TSourceVerdict::Fine)
+      return GiveUp(log, table, source.Verdict, source.Packed, sourceName, limits);
+    if (!source.File)
+      return FailImport(log, table, "   Error: Cannot read " + sourceName + ": " + source.Reason);
+    return ImportOpenTable(source.File.get(), sourceName, false, sourceName, decimalSeparator, header, limits,
+                           log, start, clock, table);
+  });
+}
+
+}  // namespace
+
+TImportResult ImportTableFile(const std::string& fileName, TGridTable& table, char decimalSeparator,
+                              TLogSink& log, THeaderMode header, const TClock& clock,
+                              const TReadLimits& limits) {
+  log.AddLogLine("[1] Data import");
+  const TTimePoint start = clock();
+  table = TGridTable{};
+  const auto fail = [&](const std::string& message) { return FailImport(log, table, message); };
   namespace fs = std::filesystem;
   std::error_code statusError;
   const fs::file_status status = fs::status(fileName, statusError);
   // A pipe or a device cannot be read twice, as the line count needs.
   if (!statusError && fs::exists(status) && !fs::is_regular_file(status) && !fs::is_directory(status))
     return fail("   Error: " + fileName + " is not a regular file");
-  // Cell offsets are 32-bit. Checked before the lines are counted, which for
-  // a file that large would take long for nothing.
+  // Checked before the lines are counted, which for a file that large would
+  // take long for nothing.
   std::error_code sizeError;
   const std::uintmax_t size = fs::file_size(fileName, sizeError);
-  if (!sizeError && size > TCellGrid::MaxTextBytes)
+  const std::string largest = LimitText(limits.MaxBytes);
+  if (!sizeError && size > limits.MaxBytes)
     return fail("   Error: File " + fileName + " is too large (" + SizeText(size) +
-                "): tables of more than 4 GiB cannot be loaded");
+                "): tables of more than " + largest + " cannot be loaded");
 
-  TTableSource source = OpenTableSource(fileName, TCellGrid::MaxTextBytes);
-  if (source.TooLarge)
-    return fail("   Error: File " + fileName + " is too large: it unpacks to more than 4 GiB");
-  if (!source.File) return fail("   Error: Cannot read file " + fileName + ": " + source.Reason);
-  return ImportOpenTable(source.File.get(), fileName, true, decimalSeparator, header, log, start, clock,
-                         table);
+  const std::string source = "File " + fileName;
+  return Guarded(log, table, source, [&] {
+    TTableSource opened = OpenTableSource(fileName, limits);
+    if (opened.Verdict != TSourceVerdict::Fine)
+      return GiveUp(log, table, opened.Verdict, opened.Packed, source, limits);
+    if (!opened.File) return fail("   Error: Cannot read file " + fileName + ": " + opened.Reason);
+    return ImportOpenTable(opened.File.get(), fileName, true, source, decimalSeparator, header, limits, log,
+                           start, clock, table);
+  });
 }
 
 TImportResult ImportTableText(std::string_view text, const std::string& sourceName, TGridTable& table,
                               char decimalSeparator, TLogSink& log, THeaderMode header, const TClock& clock) {
-  log.AddLogLine("[1] Data import");
-  const TTimePoint start = clock();
-  table = TGridTable{};
-  TTableSource source = TableSourceFromText(text, TCellGrid::MaxTextBytes);
-  const auto fail = [&](const std::string& message) {
-    log.AddLogLine(message);
-    return FailedImport(message);
-  };
-  if (source.TooLarge)
-    return fail("   Error: " + sourceName + " is too large: it unpacks to more than 4 GiB");
-  if (!source.File) return fail("   Error: Cannot read " + sourceName + ": " + source.Reason);
-  return ImportOpenTable(source.File.get(), sourceName, false, decimalSeparator, header, log, start, clock,
-                         table);
+  const TReadLimits limits;
+  return ImportHeldText([&] { return TableSourceFromText(text, limits); }, sourceName, table,
+                        decimalSeparator, log, header, limits, clock);
+}
+
+TImportResult ImportTableStream(std::FILE* stream, const std::string& sourceName, TGridTable& table,
+                                char decimalSeparator, TLogSink& log, THeaderMode header,
+                                const TReadLimits& limits, const TClock& clock) {
+  return ImportHeldText([&] { return TableSourceFromStream(stream, limits); }, sourceName, table,
+                        decimalSeparator, log, header, limits, clock);
 }
 
 }  // namespace quillon

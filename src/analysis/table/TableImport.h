@@ -9,6 +9,7 @@
 #include "core/AnalysisSettings.h"
 #include "core/NumberParse.h"
 #include "table/GridTable.h"
+#include "table/TableSource.h"
 
 namespace quillon {
 
@@ -32,16 +33,19 @@ struct TImportResult {
   // 4 cell(s) where the table has 3 column(s)"); empty for a file of fewer
   // than two lines and after a complete import.
   std::string Problem;
+  bool Stopped = false;  // the stop request ended the reading
 };
 
 // Reads fileName (plain or gzip-compressed text) into table and reports
 // through log only. Cells keep the file's bytes, trimmed; decimalSeparator is
 // the user's, for judging which cells are numbers. header says how the first
 // line is read. The table starts afresh (also Nums, Headers and HeadersNum);
-// after a failure it stays empty.
+// after a failure it stays empty. limits bound the text and its lines and
+// carry the stop request; a lack of memory is a failure with its message.
 TImportResult ImportTableFile(const std::string& fileName, TGridTable& table, char decimalSeparator,
                               TLogSink& log, THeaderMode header = THeaderMode::Automatic,
-                              const TClock& clock = std::chrono::system_clock::now);
+                              const TClock& clock = std::chrono::system_clock::now,
+                              const TReadLimits& limits = {});
 
 // ImportTableFile for a table held in memory (pasted text, standard input),
 // named sourceName in messages. The analysis name stays empty.
@@ -49,5 +53,14 @@ TImportResult ImportTableText(std::string_view text, const std::string& sourceNa
                               char decimalSeparator, TLogSink& log,
                               THeaderMode header = THeaderMode::Automatic,
                               const TClock& clock = std::chrono::system_clock::now);
+
+// ImportTableFile for the rest of an open stream (standard input, a pipe),
+// read once to its end, within limits, and named sourceName in messages. A
+// stream that never ends stops at the limits, or at the stop request, which
+// is seen also while a pipe sends nothing.
+TImportResult ImportTableStream(std::FILE* stream, const std::string& sourceName, TGridTable& table,
+                                char decimalSeparator, TLogSink& log, THeaderMode header,
+                                const TReadLimits& limits,
+                                const TClock& clock = std::chrono::system_clock::now);
 
 }  // namespace quillon

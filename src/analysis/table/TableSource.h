@@ -1,15 +1,55 @@
 #pragma once
 // Where the bytes of a table come from: a plain file as it is, a gzip file
-// unpacked, or text held in memory. The reader counts the lines before it
-// reads them, so whatever is not a plain file is first written to an
-// anonymous temporary file that goes when it is closed.
+// unpacked, text held in memory, or a stream read once to its end. The
+// reader counts the lines before it reads them, so whatever is not a plain
+// file is first written to an anonymous temporary file that goes when it is
+// closed.
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "core/FileIo.h"
+#include "table/CellGrid.h"
 
 namespace quillon {
+
+// How far reading goes before it gives up on a source.
+struct TReadLimits {
+  // Bytes of table text, after unpacking: the cells' 32-bit offsets allow no
+  // more, and a source that never ends (standard input from a device) stops
+  // here at the latest.
+  std::uint64_t MaxBytes = TCellGrid::MaxTextBytes;
+  // The longest line. A row this long holds millions of cells, and a table
+  // within MaxBytes would have fewer than 64 such rows; a source without line
+  // ends (a device of zero bytes, a binary file) is refused after this many
+  // bytes instead of being held whole as one line.
+  std::uint64_t MaxLineBytes = std::uint64_t{64} << 20;
+  // Read between blocks, and while a pipe keeps the reader waiting: once it
+  // reads true the reading ends as stopped.
+  const std::atomic<bool>* Stop = nullptr;
+};
+
+// Why reading gave up on a source before its end.
+enum class TSourceVerdict { Fine, TooLarge, LongLine, Stopped };
+
+// The limits' one rule, applied to a source's bytes as they pass block by
+// block, also counting its line feeds.
+class TSourceCheck {
+ public:
+  explicit TSourceCheck(const TReadLimits& limits, bool lines = true) : Limits(limits), CheckLines(lines) {}
+  // Takes the next bytes; false once they pass a limit or a stop was asked
+  // for, and Verdict says which.
+  bool Pass(std::string_view block);
+  TSourceVerdict Verdict = TSourceVerdict::Fine;
+  std::uint64_t Bytes = 0;
+  std::int64_t LineFeeds = 0;
+
+ private:
+  TReadLimits Limits;
+  bool CheckLines;
+  std::uint64_t LineBytes = 0;  // since the last line feed
+};
 
 // The two bytes every gzip stream begins with.
 bool StartsLikeGzip(std::string_view bytes);
@@ -17,15 +57,20 @@ bool StartsLikeGzip(std::string_view bytes);
 struct TTableSource {
   TFileHandle File;    // positioned at the first byte of the table text; null on failure
   std::string Reason;  // why there is no file: the text after "Cannot read file NAME: "
-  bool TooLarge = false;
-  std::uint64_t Bytes = 0;  // with TooLarge: the bytes seen before giving up
+  TSourceVerdict Verdict = TSourceVerdict::Fine;  // a limit or a stop ended the reading
+  bool Packed = false;                            // the source was gzip
 };
 
-// Opens fileName for reading; a gzip file is unpacked, and refused as too
-// large once its text passes maxBytes.
-TTableSource OpenTableSource(const std::string& fileName, std::uint64_t maxBytes);
+// Opens fileName for reading; a gzip file is unpacked within the limits.
+TTableSource OpenTableSource(const std::string& fileName, const TReadLimits& limits);
 
 // The text (unpacked when it is gzip) in a temporary file.
-TTableSource TableSourceFromText(std::string_view text, std::uint64_t maxBytes);
+TTableSource TableSourceFromText(std::string_view text, const TReadLimits& limits);
+
+// The rest of stream, read to its end within the limits (unpacked when it is
+// gzip), in a temporary file. Where the stream has a descriptor it is read
+// through that, waiting for a pipe's bytes in short steps so that a stop is
+// seen at once; nothing may have been read from it through stdio before.
+TTableSource TableSourceFromStream(std::FILE* stream, const TReadLimits& limits);
 
 }  // namespace quillon

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
@@ -169,6 +170,64 @@ TEST(AtomicFile, FilesHeldOpenAreCommittedTogetherLater) {
   EXPECT_EQ(ReadBytes(folder.File("b.txt")), "b.txt");
   pending.clear();
   EXPECT_EQ(folder.Files().size(), 2u);
+}
+
+// A run's results take their names together: a full disk in one of them, a
+// stop after all were written, or a set dropped unfinished keeps every
+// earlier result of those names byte for byte, and leaves nothing else.
+TEST(CommitSet, PutsTheResultsInPlaceOnlyWhenAllWereWritten) {
+  const std::vector<std::string> names{"decompositions.txt", "filtered.txt", "noise.txt"};
+  const std::string text(3'000, 'n');
+  std::atomic<bool> stop{false};
+  const struct {
+    const char* what;
+    long diskFullAfter;  // -1: a disk with room; else only the second file outgrows it
+    bool stopBeforeCommit;
+    bool commit;
+    bool placed;
+    std::string error;  // the set's, with <second> for the second file's name
+  } cases[] = {
+      {"all written", -1, false, true, true, ""},
+      {"disk full in a file mid-way", 4'500, false, true, false,
+       "Cannot write file <second>: No space left on device"},
+      {"stopped after all were written", -1, true, true, false, "the writing was stopped"},
+      {"dropped without a commit", -1, false, false, false, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TTempFolder folder;
+    for (const auto& name : names) folder.Write(name, Earlier + name);
+    std::optional<TDiskFullForTesting> diskFull;
+    if (c.diskFullAfter >= 0) diskFull.emplace(static_cast<std::size_t>(c.diskFullAfter));
+    stop = false;
+    {
+      TCommitSet results(&stop);
+      for (std::size_t k = 0; k < names.size(); ++k) {
+        TAtomicFile file(folder.File(names[k]));
+        file.Write(k == 1 ? text + text : text);
+        const std::string error = results.Add(std::move(file));
+        if (!error.empty()) {
+          EXPECT_EQ(k, 1u) << error;
+        }
+      }
+      if (c.stopBeforeCommit) stop = true;
+      if (c.commit) {
+        EXPECT_EQ(results.Commit(), c.placed);
+      }
+      std::string error = c.error;
+      if (const auto at = error.find("<second>"); at != std::string::npos)
+        error.replace(at, 8, folder.File(names[1]));
+      EXPECT_EQ(results.Error(), error);
+      EXPECT_EQ(results.Committed(), c.placed);
+    }
+    for (std::size_t k = 0; k < names.size(); ++k)
+      EXPECT_EQ(ReadBytes(folder.File(names[k])),
+                c.placed ? (k == 1 ? text + text : text) : Earlier + names[k])
+          << names[k];
+    std::vector<std::string> left = folder.Files();
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, names);
+  }
 }
 
 // A real full disk: a small memory file system, where the test may mount one.

@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <thread>
 
 #include "CellGridTesting.h"
 #include "TempFolder.h"
@@ -511,6 +517,132 @@ TEST(TableImport, CompressedFilesPipesAndTextInMemory) {
     ASSERT_EQ(import.Log.Messages().size(), 2u);
     EXPECT_EQ(import.Log.Messages()[1].substr(0, c.message.size()), c.message);
   }
+}
+
+// gzip data of text, one member.
+std::string Packed(const std::string& text) {
+  uLongf size = compressBound(static_cast<uLong>(text.size())) + 32;
+  std::string packed(size, '\0');
+  z_stream stream{};
+  deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+  stream.avail_in = static_cast<uInt>(text.size());
+  stream.next_out = reinterpret_cast<Bytef*>(packed.data());
+  stream.avail_out = static_cast<uInt>(size);
+  deflate(&stream, Z_FINISH);
+  packed.resize(stream.total_out);
+  deflateEnd(&stream);
+  return packed;
+}
+
+// A source read once to its end (standard input): a table comes in whole,
+// plain or packed, and one that passes the limits ends with a message that
+// names the source and the limit, before it is held whole.
+TEST(TableImport, StreamsEndAtTheirLimits) {
+  std::string large = "Gene\tS1\n";
+  while (large.size() < 5'000) large += "Probe" + std::to_string(large.size()) + "\t1.5\n";
+  const std::string small = "Gene\tS1\nA\t1\nB\t2\n";
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::uint64_t maxBytes, maxLine;
+    std::string message;  // the last log line; empty: the table is read
+  } cases[] = {
+      {"a table", small, 1'000, 100, ""},
+      {"a packed table", Packed(small), 1'000, 100, ""},
+      {"a table beyond the largest", large, 1'000, 100,
+       "   Error: standard input is too large: it holds more than 1000 bytes, and tables of more than "
+       "1000 bytes cannot be loaded"},
+      {"packed, unpacking beyond the largest", Packed(large), 1'000, 100,
+       "   Error: standard input is too large: it unpacks to more than 1000 bytes, and tables of more than "
+       "1000 bytes cannot be loaded"},
+      {"zero bytes and no line end", std::string(300'000, '\0'), 1 << 20, 64 << 10,
+       "   Error: standard input has a line longer than 64 KiB: it is not a text table"},
+      {"a long line late", small + std::string(70'000, 'x') + "\n", 1 << 20, 64 << 10,
+       "   Error: standard input has a line longer than 64 KiB: it is not a text table"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::FILE* stream = std::tmpfile();
+    ASSERT_NE(stream, nullptr);
+    std::fwrite(c.bytes.data(), 1, c.bytes.size(), stream);
+    std::rewind(stream);
+    TReadLimits limits;
+    limits.MaxBytes = c.maxBytes;
+    limits.MaxLineBytes = c.maxLine;
+    TGridTable table = StaleTable();
+    TRecordingLog log;
+    const TImportResult result =
+        ImportTableStream(stream, "standard input", table, '.', log, THeaderMode::Automatic, limits);
+    std::fclose(stream);
+    EXPECT_FALSE(result.Stopped);
+    if (c.message.empty()) {
+      EXPECT_TRUE(result.Complete);
+      EXPECT_EQ(RowsOf(table.Data), (TRows{{"A", "1"}, {"B", "2"}}));
+      continue;
+    }
+    EXPECT_FALSE(result.Loaded);
+    EXPECT_TRUE(table.Data.Empty());
+    EXPECT_EQ(log.Messages(), (std::vector<std::string>{"[1] Data import", c.message}));
+  }
+  // The same rule holds for a file; its size alone is checked first.
+  TTempFolder folder;
+  TGridTable table;
+  TRecordingLog log;
+  TReadLimits limits;
+  limits.MaxLineBytes = 64 << 10;
+  const std::string zeros = folder.Write("zeros.bin", std::string(300'000, '\0'));
+  ImportTableFile(
+      zeros, table, '.', log, THeaderMode::Automatic, [] { return Noon; }, limits);
+  EXPECT_EQ(log.Messages().back(),
+            "   Error: File " + zeros + " has a line longer than 64 KiB: it is not a text table");
+}
+
+// A stop request ends the reading of a pipe whose writer sends part of a
+// table and then nothing, without closing it.
+TEST(TableImport, AStopEndsTheReadingOfAPipeThatNeverEnds) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  const std::string start = "Gene\tS1\nA\t1\n";
+  ASSERT_EQ(write(ends[1], start.data(), start.size()), static_cast<ssize_t>(start.size()));
+  std::FILE* stream = fdopen(ends[0], "rb");
+  ASSERT_NE(stream, nullptr);
+  std::atomic<bool> stop{false};
+  std::mutex lock;
+  std::condition_variable changed;
+  bool returned = false;
+  bool writerClosed = false;
+  std::thread stopper([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    stop = true;
+    // Should the reading not see the stop, closing the pipe ends it anyway
+    // rather than leaving the test hanging.
+    std::unique_lock<std::mutex> guard(lock);
+    if (!changed.wait_for(guard, std::chrono::seconds(20), [&] { return returned; })) {
+      writerClosed = true;
+      ::close(ends[1]);
+    }
+  });
+  TReadLimits limits;
+  limits.Stop = &stop;
+  TGridTable table = StaleTable();
+  TRecordingLog log;
+  const TImportResult result =
+      ImportTableStream(stream, "standard input", table, '.', log, THeaderMode::Automatic, limits);
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    returned = true;
+  }
+  changed.notify_all();
+  stopper.join();
+  EXPECT_FALSE(writerClosed);
+  if (!writerClosed) ::close(ends[1]);
+  std::fclose(stream);
+  EXPECT_TRUE(result.Stopped);
+  EXPECT_FALSE(result.Loaded);
+  EXPECT_TRUE(table.Data.Empty());
+  EXPECT_EQ(log.Messages(),
+            (std::vector<std::string>{"[1] Data import", "   The reading of standard input was stopped"}));
 }
 
 TEST(TableImport, RefusesFilesBeyondFourGiBWithoutReadingThem) {
