@@ -9,6 +9,7 @@
 #include "ClippedPaintDevice.h"
 #include "EmfPaintDevice.h"
 #include "MixtureChart.h"
+#include "core/AtomicFile.h"
 
 namespace quillon {
 
@@ -52,6 +53,23 @@ QString SaveChartFigure(TMixtureChart& chart, const QString& fileName, TFigureFo
     return error;
   }
   return SaveChartFigureAsShown(chart, fileName, format);
+}
+
+std::string AddChartFigure(TMixtureChart& chart, const std::string& fileName, TFigureFormat format,
+                           TCommitSet& results) {
+  TAtomicFile target(fileName);
+  if (!target.Failed()) {
+    // The drawing libraries write to a name of their own; their messages
+    // name the file the user will look for.
+    const QString temporary = QString::fromLocal8Bit(target.TempName());
+    const QString error =
+        SaveChartFigure(chart, temporary, format).replace(temporary, QString::fromLocal8Bit(fileName));
+    if (!error.isEmpty()) {
+      results.Fail(error.toLocal8Bit().toStdString());
+      return results.Error();
+    }
+  }
+  return results.Add(std::move(target));
 }
 
 static QString SaveChartFigureAsShown(TMixtureChart& chart, const QString& fileName, TFigureFormat format) {

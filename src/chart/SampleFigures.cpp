@@ -26,21 +26,8 @@ TSampleFigures WriteSampleFigures(TMixtureChart& chart, const TAnalysis& analysi
                                       FigureCaption(analysis, v));
     file.replace(file.size() - 4, 4, extension);  // the name ends in ".emf"
     show(v);
-    TAtomicFile target(file);
-    std::string error = target.Error();
-    if (error.empty()) {
-      // The drawing libraries write to a name of their own choosing; their
-      // messages name the file the user will look for.
-      const QString temporary = QString::fromLocal8Bit(target.TempName());
-      error = SaveChartFigure(chart, temporary, format)
-                  .replace(temporary, QString::fromLocal8Bit(file))
-                  .toLocal8Bit()
-                  .toStdString();
-      if (!error.empty()) target.Abandon();
-    }
-    if (error.empty()) error = results.Add(std::move(target));
+    const std::string error = AddChartFigure(chart, file, format, results);
     if (!error.empty()) {
-      results.Fail(error);
       outcome.Error = error;
       return outcome;
     }

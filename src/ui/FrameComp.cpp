@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QEvent>
+#include <QFile>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -18,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include "MixtureChart.h"
+#include "core/AtomicFile.h"
 #include "core/NumberText.h"
 
 namespace quillon {
@@ -388,8 +390,12 @@ void TCompFrame::BSavePlotClick() {
     name += ".png";
     format = TFigureFormat::Png;
   }
-  const QString error = SaveChartFigure(*Chart1, name, *format);
-  if (!error.isEmpty()) QMessageBox::critical(this, QApplication::applicationDisplayName(), error);
+  // A failure keeps an earlier file of that name as it was.
+  TCommitSet figure;
+  std::string error = AddChartFigure(*Chart1, QFile::encodeName(name).toStdString(), *format, figure);
+  if (error.empty() && !figure.Commit()) error = figure.Error();
+  if (!error.empty())
+    QMessageBox::critical(this, QApplication::applicationDisplayName(), QString::fromLocal8Bit(error));
 }
 
 TSampleFigures TCompFrame::SaveFigures(TFigureFormat format) {

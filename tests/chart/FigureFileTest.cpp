@@ -12,6 +12,7 @@
 #include "FigureFile.h"
 #include "MixtureChart.h"
 #include "TempFolder.h"
+#include "core/AtomicFile.h"
 
 using namespace quillon;
 
@@ -130,6 +131,33 @@ class FigureFileTest : public QObject {
     DrawExample(chart);
     const QString name = "/nonexistent-folder/figure." + FigureExtension(TFigureFormat(format));
     QVERIFY(!SaveChartFigure(chart, name, TFigureFormat(format)).isEmpty());
+  }
+
+  // A figure is drawn beside its name and takes it only with its set: a
+  // disk that fills up keeps the earlier file of that name, whatever the
+  // format, and the message names the file, not its temporary one.
+  void figureTakesItsNameWholeOrNotAtAll_data() { unwritableFileIsReported_data(); }
+  void figureTakesItsNameWholeOrNotAtAll() {
+    QFETCH(int, format);
+    quillon::test::TTempFolder folder;
+    TMixtureChart chart;
+    DrawExample(chart);
+    const std::string name =
+        folder.Write("figure." + FigureExtension(TFigureFormat(format)).toStdString(), "earlier");
+    {
+      const TDiskFullForTesting diskFull(100);
+      TCommitSet results;
+      QCOMPARE(AddChartFigure(chart, name, TFigureFormat(format), results),
+               "Cannot write file " + name + ": No space left on device");
+      QVERIFY(!results.Commit());
+    }
+    QCOMPARE(quillon::test::ReadBytes(name), std::string("earlier"));
+    QCOMPARE(folder.Files().size(), std::size_t{1});
+    TCommitSet results;
+    QCOMPARE(AddChartFigure(chart, name, TFigureFormat(format), results), std::string());
+    QVERIFY(results.Commit());
+    QVERIFY(quillon::test::ReadBytes(name).size() > 1000);
+    QCOMPARE(folder.Files().size(), std::size_t{1});
   }
 
   void emfHoldsCurvesAndMarkerAsVectors() {
