@@ -43,13 +43,11 @@ long double ExtendedTotal(const TLaneSum& sum) {
 
 // What one E step works on. The per-iteration sums are kept across blocks.
 struct TEStepWork {
-  const double* x;  // padded values
-  float* r;         // K rows of `stride` responsibilities
-  std::size_t stride;
+  float* r;  // the block's responsibilities, K rows of BlockValues
   int K;
   const TKernelComponent* components;
-  double* block;        // K + 2 rows of BlockValues
-  TLaneSum* sums;       // per component: S then T
+  double* block;        // K + 3 rows of BlockValues
+  TLaneSum* sums;       // per component: S, T and Q (see TEMKernel)
   TLaneSum* logSum;     // sum of the mantissa logarithms
   double* exponentSum;  // Lanes exact sums of binary exponents
 };
@@ -180,16 +178,18 @@ struct TVecOps {
     sum.s[g] = t;
   }
 
-  // One block of `count` values from `first` (count a multiple of Lanes, the
-  // last `count - valid` of them padding). Returns the number of values whose
+  // One block of `count` values x (count a multiple of Lanes, the last
+  // `count - valid` of them padding). Returns the number of values whose
   // mixture density is below DoubleRangeFloor (or NaN); they get responsibility
   // 0 and no share of the sums, and are left to the extended recomputation.
-  [[gnu::always_inline]] static std::size_t EStepBlock(const TEStepWork& w, std::size_t first,
+  [[gnu::always_inline]] static std::size_t EStepBlock(const TEStepWork& w, const float* values,
                                                        std::size_t count, std::size_t valid) {
     const int K = w.K;
-    const double* x = w.x + first;
     double* total = w.block + static_cast<std::size_t>(K) * BlockValues;
     double* inverse = total + BlockValues;
+    // The block's values widened once, for all the component loops.
+    double* x = inverse + BlockValues;
+    for (std::size_t i = 0; i < count; i += W) Store(x + i, LoadSingles(values + i));
 
     for (int j = 0; j < K; ++j) {
       const TKernelComponent c = w.components[j];
@@ -239,9 +239,11 @@ struct TVecOps {
 
     for (int j = 0; j < K; ++j) {
       const double* density = w.block + static_cast<std::size_t>(j) * BlockValues;
-      float* r = w.r + static_cast<std::size_t>(j) * w.stride + first;
-      TSum sumR = ToRegisters(w.sums[2 * j]);
-      TSum sumXR = ToRegisters(w.sums[2 * j + 1]);
+      float* r = w.r + static_cast<std::size_t>(j) * BlockValues;
+      const double mean = w.components[j].mean;
+      TLaneSum* sums = w.sums + 3 * static_cast<std::size_t>(j);
+      TSum sumR = ToRegisters(sums[0]);
+      TSum sumXR = ToRegisters(sums[1]);
       for (std::size_t i = 0; i < count; i += Lanes) {
         for (std::size_t g = 0; g < Groups; ++g) {
           const std::size_t at = i + g * W;
@@ -250,52 +252,38 @@ struct TVecOps {
           Add(sumXR, g, Load(x + at) * rv);  // exact: two 24-bit significands
         }
       }
-      ToMemory(w.sums[2 * j], sumR);
-      ToMemory(w.sums[2 * j + 1], sumXR);
+      ToMemory(sums[0], sumR);
+      ToMemory(sums[1], sumXR);
+      // A pass of its own over the block, still in the first-level cache,
+      // keeps every sum in registers.
+      TSum sumQ = ToRegisters(sums[2]);
+      for (std::size_t i = 0; i < count; i += Lanes) {
+        for (std::size_t g = 0; g < Groups; ++g) {
+          const std::size_t at = i + g * W;
+          const V d = Load(x + at) - mean;
+          Add(sumQ, g, d * d * LoadSingles(r + at));
+        }
+      }
+      ToMemory(sums[2], sumQ);
     }
 
     std::size_t inRangeTotal = 0;
     for (int l = 0; l < W; ++l) inRangeTotal += static_cast<std::size_t>(inRangeCount[l]);
     return count - inRangeTotal;
   }
-
-  // Sum of (x - mean)^2 r over n values (n a multiple of Lanes).
-  [[gnu::always_inline]] static void Spread(const double* x, const float* r, std::size_t n, double mean,
-                                            TLaneSum& result) {
-    TSum sum{};
-    for (std::size_t i = 0; i < n; i += Lanes) {
-      for (std::size_t g = 0; g < Groups; ++g) {
-        const V d = Load(x + i + g * W) - mean;
-        Add(sum, g, d * d * LoadSingles(r + i + g * W));
-      }
-    }
-    ToMemory(result, sum);
-  }
 };
 
-std::size_t EStepBlockBaseline(const TEStepWork& w, std::size_t first, std::size_t count, std::size_t valid) {
-  return TVecOps<2>::EStepBlock(w, first, count, valid);
+std::size_t EStepBlockBaseline(const TEStepWork& w, const float* x, std::size_t count, std::size_t valid) {
+  return TVecOps<2>::EStepBlock(w, x, count, valid);
 }
-[[gnu::target("avx2")]] std::size_t EStepBlockAvx2(const TEStepWork& w, std::size_t first, std::size_t count,
+[[gnu::target("avx2")]] std::size_t EStepBlockAvx2(const TEStepWork& w, const float* x, std::size_t count,
                                                    std::size_t valid) {
-  return TVecOps<4>::EStepBlock(w, first, count, valid);
+  return TVecOps<4>::EStepBlock(w, x, count, valid);
 }
-[[gnu::target("avx512f")]] std::size_t EStepBlockAvx512(const TEStepWork& w, std::size_t first,
+[[gnu::target("avx512f")]] std::size_t EStepBlockAvx512(const TEStepWork& w, const float* x,
                                                         std::size_t count, std::size_t valid) {
-  return TVecOps<8>::EStepBlock(w, first, count, valid);
+  return TVecOps<8>::EStepBlock(w, x, count, valid);
 }
-[[gnu::target("avx512f")]] void SpreadAvx512(const double* x, const float* r, std::size_t n, double mean,
-                                             TLaneSum& sum) {
-  TVecOps<8>::Spread(x, r, n, mean, sum);
-}
-void SpreadBaseline(const double* x, const float* r, std::size_t n, double mean, TLaneSum& sum) {
-  TVecOps<2>::Spread(x, r, n, mean, sum);
-}
-[[gnu::target("avx2")]] void SpreadAvx2(const double* x, const float* r, std::size_t n, double mean,
-                                        TLaneSum& sum) {
-  TVecOps<4>::Spread(x, r, n, mean, sum);
-}
-
 }  // namespace
 
 TKernelIsa BestKernelIsa() {
@@ -308,18 +296,21 @@ TKernelIsa BestKernelIsa() {
 TEMKernel::TEMKernel(std::span<const float> x, int K, TKernelIsa isa)
     : x_(x),
       K_(K),
-      padded_((x.size() + Lanes - 1) / Lanes * Lanes),
       isa_(isa),
-      xd_(padded_, 0.0),
-      r_(static_cast<std::size_t>(K) * padded_, 0.0f),
       sumR_(static_cast<std::size_t>(K)),
       sumXR_(static_cast<std::size_t>(K)),
-      block_((static_cast<std::size_t>(K) + 2) * BlockValues),
+      sumQ_(static_cast<std::size_t>(K)),
+      tail_(BlockValues, 0.0f),
+      r_(static_cast<std::size_t>(K) * BlockValues),
+      block_((static_cast<std::size_t>(K) + 3) * BlockValues),
       extended_(static_cast<std::size_t>(K)),
       components_(static_cast<std::size_t>(K)),
       factors_(static_cast<std::size_t>(K)),
-      laneSums_(2 * static_cast<std::size_t>(K)) {
-  for (std::size_t i = 0; i < x.size(); ++i) xd_[i] = x[i];
+      laneSums_(3 * static_cast<std::size_t>(K)) {
+  // The loops run over whole groups of lanes: the last block reads a padded
+  // copy of its values rather than past the end of the sample.
+  const std::size_t lastBlock = x.size() / BlockValues * BlockValues;
+  std::copy(x.begin() + static_cast<std::ptrdiff_t>(lastBlock), x.end(), tail_.begin());
 }
 
 void TEMKernel::ExtendedValue(std::size_t i, const float* mi) {
@@ -343,10 +334,12 @@ void TEMKernel::ExtendedValue(std::size_t i, const float* mi) {
     ++positive_;
   }
   for (int j = 0; j < K_; ++j) {
-    const float r = total == 0 ? 0.0f : static_cast<float>(extended_[static_cast<std::size_t>(j)] / total);
-    r_[static_cast<std::size_t>(j) * padded_ + i] = r;
-    sumR_[static_cast<std::size_t>(j)] += r;
-    sumXR_[static_cast<std::size_t>(j)] += xi * r;
+    const std::size_t at = static_cast<std::size_t>(j);
+    const float r = total == 0 ? 0.0f : static_cast<float>(extended_[at] / total);
+    const long double d = xi - mi[j];
+    sumR_[at] += r;
+    sumXR_[at] += xi * r;
+    sumQ_[at] += d * d * r;
   }
 }
 
@@ -361,19 +354,19 @@ long double TEMKernel::EStep(const float* alpha, const float* mi, const float* s
   double exponentSum[Lanes] = {};
   extendedL_ = 0.0L;
   positive_ = 0;
-  for (int j = 0; j < K_; ++j)
-    sumR_[static_cast<std::size_t>(j)] = sumXR_[static_cast<std::size_t>(j)] = 0.0L;
+  for (auto* sums : {&sumR_, &sumXR_, &sumQ_}) std::fill(sums->begin(), sums->end(), 0.0L);
 
-  const TEStepWork work{xd_.data(),    r_.data(),        padded_, K_,         components_.data(),
-                        block_.data(), laneSums_.data(), &logSum, exponentSum};
+  const TEStepWork work{r_.data(),        K_,      components_.data(), block_.data(),
+                        laneSums_.data(), &logSum, exponentSum};
   const auto blockFn = isa_ == TKernelIsa::Avx512 ? EStepBlockAvx512
                        : isa_ == TKernelIsa::Avx2 ? EStepBlockAvx2
                                                   : EStepBlockBaseline;
   const std::size_t n = x_.size();
   for (std::size_t first = 0; first < n; first += BlockValues) {
     const std::size_t valid = std::min(BlockValues, n - first);
-    const std::size_t count = std::min(BlockValues, padded_ - first);
-    const std::size_t outside = blockFn(work, first, count, valid);
+    const std::size_t count = (valid + Lanes - 1) / Lanes * Lanes;
+    const float* x = valid == BlockValues ? x_.data() + first : tail_.data();
+    const std::size_t outside = blockFn(work, x, count, valid);
     positive_ += valid - outside;
     if (outside == 0) continue;
     for (std::size_t i = first; i < first + valid; ++i) {
@@ -385,23 +378,28 @@ long double TEMKernel::EStep(const float* alpha, const float* mi, const float* s
   long double exponents = 0.0L;
   for (const double e : exponentSum) exponents += e;
   for (int j = 0; j < K_; ++j) {
-    sumR_[static_cast<std::size_t>(j)] += ExtendedTotal(laneSums_[2 * static_cast<std::size_t>(j)]);
-    sumXR_[static_cast<std::size_t>(j)] += ExtendedTotal(laneSums_[2 * static_cast<std::size_t>(j) + 1]);
+    const std::size_t at = static_cast<std::size_t>(j);
+    sumR_[at] += ExtendedTotal(laneSums_[3 * at]);
+    sumXR_[at] += ExtendedTotal(laneSums_[3 * at + 1]);
+    sumQ_[at] += ExtendedTotal(laneSums_[3 * at + 2]);
   }
   if (positive_ == 0) return -std::numeric_limits<long double>::infinity();
   return exponents * Ln2Extended + ExtendedTotal(logSum) + extendedL_;
 }
 
 long double TEMKernel::SquaredDeviationSum(int j, float mean) const {
-  TLaneSum sum{};
-  const float* r = r_.data() + static_cast<std::size_t>(j) * padded_;
-  if (isa_ == TKernelIsa::Avx512)
-    SpreadAvx512(xd_.data(), r, padded_, mean, sum);
-  else if (isa_ == TKernelIsa::Avx2)
-    SpreadAvx2(xd_.data(), r, padded_, mean, sum);
-  else
-    SpreadBaseline(xd_.data(), r, padded_, mean, sum);
-  return ExtendedTotal(sum);
+  // The E step summed the spread about the mean it used, c; about the new
+  // mean c + e it is Q - 2 e D + e^2 S with D = sum (x - c) r = T - c S. This
+  // spares keeping every value's responsibilities for a pass after the new
+  // means are known. The sums are compensated, so the cancellation costs
+  // nothing a single float would show until the component has collapsed onto
+  // the deviation floor anyway.
+  const std::size_t at = static_cast<std::size_t>(j);
+  const long double c = components_[at].mean;
+  const long double e = static_cast<long double>(mean) - c;
+  const long double D = sumXR_[at] - c * sumR_[at];
+  const long double spread = sumQ_[at] - 2.0L * e * D + e * e * sumR_[at];
+  return spread > 0 ? spread : 0.0L;
 }
 
 }  // namespace quillon

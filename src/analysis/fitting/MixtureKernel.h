@@ -52,15 +52,18 @@ class TEMKernel {
 
   // E step at the mixture (K weights, means, deviations): returns the
   // log-likelihood, the sum of ln D[K][i] over the values whose mixture density
-  // is above 0 (minus infinity when there is none), and keeps each component's
-  // responsibilities r (single floats, 0 where the mixture density is 0) with
-  // their sums S = sum r and T = sum x r.
+  // is above 0 (minus infinity when there is none), and sums each component's
+  // responsibilities r (single floats, 0 where the mixture density is 0) into
+  // S = sum r and T = sum x r and the spread sums that SquaredDeviationSum
+  // needs. No value's responsibilities are kept, so the workspace does not
+  // grow with the number of values.
   long double EStep(const float* alpha, const float* mi, const float* sigma);
 
   long double SumR(int j) const { return sumR_[static_cast<std::size_t>(j)]; }
   long double SumXR(int j) const { return sumXR_[static_cast<std::size_t>(j)]; }
 
-  // Sum of (x_i - mean)^2 r_i over component j's responsibilities of the last E step.
+  // Sum of (x_i - mean)^2 r_i over component j's responsibilities of the last
+  // E step, for any mean (the updated one); never negative.
   long double SquaredDeviationSum(int j, float mean) const;
 
  private:
@@ -69,16 +72,17 @@ class TEMKernel {
 
   std::span<const float> x_;
   int K_;
-  std::size_t padded_;  // number of values rounded up to whole vector groups
   TKernelIsa isa_;
-  std::vector<double> xd_;  // x in double, padded with the last value
-  std::vector<float> r_;    // K rows of padded_ responsibilities, padding 0
-  std::vector<long double> sumR_, sumXR_;
-  std::vector<double> block_;          // densities of one block of values, K + 2 rows
+  // Per component: S = sum r, T = sum x r, and Q = sum (x - c)^2 r about
+  // the mean c of the last E step.
+  std::vector<long double> sumR_, sumXR_, sumQ_;
+  std::vector<float> tail_;            // the last block's values, padded with 0
+  std::vector<float> r_;               // responsibilities of one block, K rows
+  std::vector<double> block_;          // one block's densities, totals, inverses and values
   std::vector<long double> extended_;  // one value's component densities (fallback)
   std::vector<TKernelComponent> components_;
   std::vector<TDensityFactors> factors_;
-  std::vector<TLaneSum> laneSums_;  // per component: S, then T
+  std::vector<TLaneSum> laneSums_;  // per component: S, T, Q
   long double extendedL_ = 0.0L;    // log-likelihood share of the recomputed values
   std::size_t positive_ = 0;        // values with a mixture density above 0
 };

@@ -6,10 +6,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "MixtureFitTesting.h"
 #include "fitting/MixtureEM.h"
 #include "fitting/MixtureEMReference.h"
 #include "fitting/MixtureEMSteps.h"
-#include "MixtureFitTesting.h"
 #include "fitting/MixtureKernel.h"
 
 using namespace quillon;
@@ -85,16 +85,27 @@ TEST(MixtureKernelTest, EStepMatchesExtendedSums) {
     const char* name;
     TTab1d x;
     TMixture m;
+    float move;  // the spread is taken about each mean moved by this
   } cases[] = {
       {"two components",
        MixtureSample(1, 5000, {{0.3, 1.0, 0.4}, {0.7, 4.0, 1.2}}),
-       {{0.4f, 0.6f}, {1.2f, 3.5f}, {0.5f, 1.0f}}},
+       {{0.4f, 0.6f}, {1.2f, 3.5f}, {0.5f, 1.0f}},
+       0.25f},
       {"outliers, five components",
        SampleWithOutliers(2, 3001),
-       {{0.1f, 0.2f, 0.3f, 0.2f, 0.2f}, {0.0f, 2.0f, 3.0f, 5.0f, 6.0f}, {0.3f, 0.5f, 1.0f, 1.0f, 0.001f}}},
+       {{0.1f, 0.2f, 0.3f, 0.2f, 0.2f}, {0.0f, 2.0f, 3.0f, 5.0f, 6.0f}, {0.3f, 0.5f, 1.0f, 1.0f, 0.001f}},
+       0.25f},
       {"tight components",
        MixtureSample(3, 999, {{1.0, 8.0, 0.01}}),
-       {{0.5f, 0.5f}, {7.99f, 8.01f}, {0.005f, 0.02f}}},
+       {{0.5f, 0.5f}, {7.99f, 8.01f}, {0.005f, 0.02f}},
+       0.25f},
+      // The E step sums the spread about the mean it was given: a component
+      // that jumps onto a tight cluster far away leaves a spread about its
+      // new mean that is a millionth of the one about the old.
+      {"a wide component jumps onto a tight cluster",
+       MixtureSample(5, 1001, {{1.0, 8.0, 0.01}}),
+       {{1.0f}, {0.5f}, {5.0f}},
+       7.5f},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -111,7 +122,7 @@ TEST(MixtureKernelTest, EStepMatchesExtendedSums) {
     for (int j = 0; j < K; ++j) {
       SCOPED_TRACE(j);
       long double S = 0, T = 0, V = 0;
-      const float mean = c.m.mi[j] + 0.25f;
+      const float mean = c.m.mi[j] + c.move;
       for (std::size_t i = 0; i < c.x.size(); ++i) {
         const float r = D[K][i] == 0 ? 0.0f : static_cast<float>(D[j][i] / D[K][i]);
         S += r;
