@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <optional>
 #include <stdexcept>
 
 #include "core/NumberParse.h"
@@ -15,13 +17,14 @@ namespace quillon {
 
 namespace {
 
+// The added column's cells are chosen per row from "0", "1" and "NA".
 constexpr int ResultColumn = -1;
 
 // Output columns left to right (annotation, result column, data columns) with
 // the imported column each one copies, ResultColumn for the added one.
 struct TFilteredLayout {
   std::vector<std::string> Headers;
-  std::vector<int> Source;
+  std::vector<std::int32_t> Source;
 };
 
 TFilteredLayout Layout(const TGridTable& table, const TImportChoices& import, bool resultColumn) {
@@ -43,7 +46,9 @@ TFilteredLayout Layout(const TGridTable& table, const TImportChoices& import, bo
 std::string TableProblem(const TFiltrationInput& input, bool needsValues) {
   const TGridTable& table = input.Table;
   const std::size_t rows = static_cast<std::size_t>(std::max(table.Rows, 0));
+  // (A grid without rows has no columns either.)
   if (table.Data.RowCount() < rows ||
+      (rows > 0 && table.Data.ColCount() < static_cast<std::size_t>(std::max(table.Cols, 0))) ||
       table.Headers.size() < static_cast<std::size_t>(std::max(table.Cols, 0)))
     return "The imported table is incomplete";
   if (input.Import.AnnotationColumn >= table.Cols) return "The annotation column is not in the table";
@@ -151,42 +156,35 @@ TFiltrationOutcome FilterRows(const TFiltrationInput& input, double noiseLevel, 
 
   const bool marking = method == TFiltrationMethod::AddColumn;
   const TFilteredLayout layout = Layout(table, input.Import, marking);
-  const std::size_t n = layout.Source.size();
-  // The text of output column c of row j.
-  const auto cell = [&](std::size_t j, std::size_t c) -> std::string_view {
-    const int k = layout.Source[c];
-    if (k == ResultColumn) return isUnjudged(j) ? "NA" : passes[j] ? "1" : "0";
-    const auto source = table.Data[j];
-    return static_cast<std::size_t>(k) < source.size() ? source[static_cast<std::size_t>(k)] : "";
-  };
-  // Sized exactly before it is filled: a table of a million rows would
-  // otherwise hold cell ends for rows it drops and grow its text by copying.
-  std::size_t keptRows = 0;
-  std::size_t keptBytes = 0;
-  for (std::size_t j = 0; j < static_cast<std::size_t>(R); ++j) {
-    if (!marking && !passes[j]) continue;
-    ++keptRows;
-    for (std::size_t c = 0; c < n; ++c) keptBytes += cell(j, c).size();
+  // The filtered table shares the imported cells instead of copying them.
+  std::optional<std::vector<std::uint32_t>> keptRows;
+  std::vector<std::uint8_t> marks;
+  if (marking) {
+    marks.resize(static_cast<std::size_t>(R));
+    for (std::size_t j = 0; j < marks.size(); ++j) {
+      marks[j] = isUnjudged(j) ? 2 : passes[j] ? 1 : 0;
+      if (!passes[j]) ++outcome.Marked;
+    }
+  }
+  if (!marking || table.Data.RowCount() != static_cast<std::size_t>(R)) {
+    keptRows.emplace();
+    keptRows->reserve(marking ? marks.size()
+                              : static_cast<std::size_t>(std::count(passes.begin(), passes.end(), true)));
+    for (std::size_t j = 0; j < static_cast<std::size_t>(R); ++j)
+      if (marking || passes[j]) keptRows->push_back(static_cast<std::uint32_t>(j));
   }
   TGridTable& filtered = outcome.Table;
-  filtered.Data.Assign(keptRows, n);
-  filtered.Data.ReserveText(keptBytes);
+  filtered.Data =
+      TCellGrid::Select(table.Data, std::move(keptRows), layout.Source, std::move(marks), {"0", "1", "NA"});
+  const std::size_t written = filtered.Data.RowCount();
   filtered.Headers = layout.Headers;
   // Feature names leave as they came, also when they look like numbers.
+  const std::size_t n = layout.Source.size();
   filtered.VerbatimColumns.assign(n, false);
   if (input.Import.AnnotationColumn >= 0) filtered.VerbatimColumns[0] = true;
   filtered.Cols = static_cast<int>(n);
   filtered.Nums.clear();
   filtered.HeadersNum.clear();
-  std::vector<std::string_view> row(n);
-  std::size_t written = 0;
-  for (std::size_t j = 0; j < static_cast<std::size_t>(R); ++j) {
-    if (!marking && !passes[j]) continue;
-    for (std::size_t c = 0; c < n; ++c) row[c] = cell(j, c);
-    filtered.Data.SetRow(written++, row);
-    if (marking && !passes[j]) ++outcome.Marked;
-  }
-  filtered.Data.TruncateRows(written);
   filtered.Rows = static_cast<int>(written);
 
   outcome.Done = true;

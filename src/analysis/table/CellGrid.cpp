@@ -25,21 +25,93 @@ void TCellGrid::TEnds::Resize(std::size_t n) {
     Short.resize(n);
 }
 
+TCellGrid TCellGrid::Select(const TCellGrid& source, std::optional<std::vector<std::uint32_t>> rows,
+                            std::vector<std::int32_t> columns, std::vector<std::uint8_t> marks,
+                            std::vector<std::string> markTexts) {
+  if (source.Sel) {
+    // A selection of a selection is rare (nothing filters a filtered table):
+    // it is made of a copy of the inner one rather than chained.
+    TCellGrid owned = source;
+    owned.Own();
+    return Select(owned, std::move(rows), std::move(columns), std::move(marks), std::move(markTexts));
+  }
+  const std::size_t sourceRows = source.RowCount();
+  if (rows)
+    for (const std::uint32_t row : *rows)
+      if (row >= sourceRows) throw std::out_of_range("TCellGrid::Select: no such row");
+  const std::size_t rowCount = rows ? rows->size() : sourceRows;
+  TCellGrid grid;
+  grid.Cols = columns.size();
+  if (rowCount == 0 || columns.empty()) {
+    // No cell to share (and a grid without rows has no columns to check).
+    grid.Assign(rowCount, grid.Cols);
+    return grid;
+  }
+  for (const std::int32_t col : columns) {
+    if (col >= 0 && static_cast<std::size_t>(col) >= source.Cols)
+      throw std::out_of_range("TCellGrid::Select: no such column");
+    if (col < 0 && marks.size() != rowCount)
+      throw std::out_of_range("TCellGrid::Select: a row without a mark");
+  }
+  for (const std::uint8_t mark : marks)
+    if (mark >= markTexts.size()) throw std::out_of_range("TCellGrid::Select: no such mark");
+
+  auto selection = std::make_shared<TSelection>();
+  selection->Source = source.Store;
+  selection->SourceCols = source.Cols;
+  selection->RowCount = rowCount;
+  selection->Rows = std::move(rows);
+  selection->Columns = std::move(columns);
+  selection->Marks = std::move(marks);
+  selection->MarkTexts = std::move(markTexts);
+  grid.Sel = std::move(selection);
+  return grid;
+}
+
+std::string_view TCellGrid::SelectedCell(std::size_t row, std::size_t col) const {
+  const TSelection& s = *Sel;
+  const std::int32_t source = s.Columns[col];
+  if (source < 0) return s.MarkTexts[s.Marks[row]];
+  const std::size_t sourceRow = s.Rows ? (*s.Rows)[row] : row;
+  return s.Source->Cell(sourceRow, static_cast<std::size_t>(source), s.SourceCols);
+}
+
+TCellGrid::TStore& TCellGrid::Own() {
+  if (Sel) {
+    TCellGrid owned;
+    owned.Assign(RowCount(), Cols);
+    std::vector<std::string_view> cells(Cols);
+    for (std::size_t r = 0; r < RowCount(); ++r) {
+      for (std::size_t c = 0; c < Cols; ++c) cells[c] = SelectedCell(r, c);
+      owned.SetRow(r, cells);
+    }
+    *this = std::move(owned);
+  } else if (!Store) {
+    Store = std::make_shared<TStore>();
+  } else if (Store.use_count() > 1) {
+    Store = std::make_shared<TStore>(*Store);
+  }
+  return *Store;
+}
+
 void TCellGrid::Assign(std::size_t rows, std::size_t cols) {
-  if (cols != 0 && rows > RowStarts.max_size() / cols) throw std::length_error("TCellGrid: too many cells");
-  Text.clear();
-  RowStarts.assign(rows, 0);
-  Ends = TEnds();
-  Ends.Resize(rows * cols);
+  if (cols != 0 && rows > std::vector<std::uint32_t>().max_size() / cols)
+    throw std::length_error("TCellGrid: too many cells");
+  Sel.reset();
+  // Assigning replaces every cell, so nothing of a shared store is kept.
+  Store = std::make_shared<TStore>();
+  Store->RowStarts.assign(rows, 0);
+  Store->Ends.Resize(rows * cols);
   Cols = cols;
 }
 
-std::string& TCellGrid::RoomFor(std::size_t bytes, std::string& grown) {
-  if (bytes > MaxTextBytes - Text.size())
+std::string& TCellGrid::RoomFor(TStore& store, std::size_t bytes, std::string& grown) {
+  std::string& text = store.Text;
+  if (bytes > MaxTextBytes - text.size())
     throw std::length_error("TCellGrid: more cell text than it can hold");
-  if (Text.capacity() - Text.size() >= bytes) return Text;
-  grown.reserve(std::min(std::max(Text.size() + bytes, 2 * Text.capacity()), MaxTextBytes));
-  grown.append(Text);
+  if (text.capacity() - text.size() >= bytes) return text;
+  grown.reserve(std::min(std::max(text.size() + bytes, 2 * text.capacity()), MaxTextBytes));
+  grown.append(text);
   return grown;
 }
 
@@ -48,11 +120,11 @@ void TCellGrid::CheckRow(std::size_t row, std::size_t cells) const {
   if (cells != Cols) throw std::invalid_argument("TCellGrid: wrong number of cells for a row");
 }
 
-void TCellGrid::FinishRow(std::size_t row, std::size_t start, std::span<const std::uint32_t> ends,
-                          std::string& out, std::string& grown) {
-  Ends.Set(row * Cols, ends);
-  if (&out == &grown) Text.swap(grown);
-  RowStarts[row] = static_cast<std::uint32_t>(start);
+void TCellGrid::FinishRow(TStore& store, std::size_t row, std::size_t start,
+                          std::span<const std::uint32_t> ends, std::string& out, std::string& grown) {
+  store.Ends.Set(row * Cols, ends);
+  if (&out == &grown) store.Text.swap(grown);
+  store.RowStarts[row] = static_cast<std::uint32_t>(start);
 }
 
 void TCellGrid::SetRow(std::size_t row, std::span<const std::string_view> cells) {
@@ -64,22 +136,29 @@ void TCellGrid::SetRow(std::size_t row, std::span<const std::string_view> cells)
     if (bytes > MaxTextBytes) throw std::length_error("TCellGrid: more cell text than it can hold");
     ends[k] = static_cast<std::uint32_t>(bytes);
   }
+  // The cells may be views into the text a selection shares, which Own lets
+  // go of; it lives on until they are copied. (A store that Own replaces
+  // because it is shared lives on in its other owner.)
+  const std::shared_ptr<const TSelection> keepSelection = Sel;
+  TStore& store = Own();
   std::string grown;
-  std::string& out = RoomFor(bytes, grown);
+  std::string& out = RoomFor(store, bytes, grown);
   const std::size_t start = out.size();
   for (const std::string_view cell : cells) out.append(cell);
-  FinishRow(row, start, ends, out, grown);
+  FinishRow(store, row, start, ends, out, grown);
 }
 
 void TCellGrid::SetPackedRow(std::size_t row, std::string_view bytes, std::span<const std::uint32_t> ends) {
   CheckRow(row, ends.size());
   if (!std::is_sorted(ends.begin(), ends.end()) || (ends.empty() ? 0 : ends.back()) != bytes.size())
     throw std::invalid_argument("TCellGrid::SetPackedRow: cell ends do not fit the bytes");
+  const std::shared_ptr<const TSelection> keepSelection = Sel;
+  TStore& store = Own();
   std::string grown;
-  std::string& out = RoomFor(bytes.size(), grown);
+  std::string& out = RoomFor(store, bytes.size(), grown);
   const std::size_t start = out.size();
   out.append(bytes);
-  FinishRow(row, start, ends, out, grown);
+  FinishRow(store, row, start, ends, out, grown);
 }
 
 void TCellGrid::SetCell(std::size_t row, std::size_t col, std::string_view text) {
@@ -90,16 +169,19 @@ void TCellGrid::SetCell(std::size_t row, std::size_t col, std::string_view text)
 }
 
 void TCellGrid::AppendRow(std::span<const std::string_view> cells) {
-  if (RowStarts.empty())
+  const std::size_t rows = RowCount();
+  if (rows == 0)
     Cols = cells.size();
   else if (cells.size() != Cols)
     throw std::invalid_argument("TCellGrid::AppendRow: wrong number of cells");
-  RowStarts.push_back(0);
+  const std::shared_ptr<const TSelection> keepSelection = Sel;
+  TStore& store = Own();
+  store.RowStarts.push_back(0);
   try {
-    Ends.Resize(RowStarts.size() * Cols);
-    SetRow(RowStarts.size() - 1, cells);
+    store.Ends.Resize((rows + 1) * Cols);
+    SetRow(rows, cells);
   } catch (...) {
-    TruncateRows(RowStarts.size() - 1);
+    TruncateRows(rows);
     throw;
   }
 }
@@ -111,8 +193,9 @@ void TCellGrid::AppendRow(const std::vector<std::string>& cells) {
 
 void TCellGrid::TruncateRows(std::size_t rows) {
   if (rows >= RowCount()) return;
-  RowStarts.resize(rows);
-  Ends.Resize(rows * Cols);
+  TStore& store = Own();
+  store.RowStarts.resize(rows);
+  store.Ends.Resize(rows * Cols);
 }
 
 bool operator==(const TCellGrid& a, const TCellGrid& b) {

@@ -6,9 +6,16 @@
 // lying back to back, and a cell costs only the end of its bytes within its
 // row: 2 bytes while every row's text is under 64 KiB, 4 bytes after. Cells
 // are 8-bit bytes kept exactly as given.
+//
+// Copies share their cells until one of them changes (a copy is cheap), and a
+// grid can be a selection of another grid's rows and columns, sharing its
+// text: the filtered table of a million rows would otherwise hold a second
+// copy of most of the imported one.
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -34,24 +41,33 @@ class TCellGrid {
     std::size_t Row;
   };
 
-  std::size_t RowCount() const { return RowStarts.size(); }
+  std::size_t RowCount() const { return Sel ? Sel->RowCount : Store ? Store->RowStarts.size() : 0; }
   std::size_t ColCount() const { return Cols; }
-  bool Empty() const { return RowStarts.empty(); }
+  bool Empty() const { return RowCount() == 0; }
+
+  // The grid of rows `rows` (every row, in order, when there is no list) of
+  // source, with the columns `columns` (each a column of source, or -1 for a
+  // column whose cell in row r is markTexts[marks[r]]). No cell text is
+  // copied. Throws std::out_of_range for a row, column or mark that is not
+  // there.
+  static TCellGrid Select(const TCellGrid& source, std::optional<std::vector<std::uint32_t>> rows,
+                          std::vector<std::int32_t> columns, std::vector<std::uint8_t> marks = {},
+                          std::vector<std::string> markTexts = {});
 
   // rows rows of cols empty cells; the previous cells go. Throws
   // std::length_error when rows x cols cells cannot be counted.
   void Assign(std::size_t rows, std::size_t cols);
   // Room for this many bytes of cell text in all, so that filling a grid
   // whose text size is known never moves the text.
-  void ReserveText(std::size_t bytes) { Text.reserve(bytes); }
+  void ReserveText(std::size_t bytes) { Own().Text.reserve(bytes); }
 
   // The cell's bytes; row < RowCount() and col < ColCount(). The view is
   // valid until the grid is next changed. Const, so that grid[r][c] = text,
   // which would only change a copy of the view, does not compile.
   const std::string_view Cell(std::size_t row, std::size_t col) const {
-    const std::size_t cell = row * Cols + col;
-    const std::size_t begin = col == 0 ? 0 : Ends.Get(cell - 1);
-    return std::string_view(Text.data() + RowStarts[row] + begin, Ends.Get(cell) - begin);
+    if (Sel) [[unlikely]]
+      return SelectedCell(row, col);
+    return Store->Cell(row, col, Cols);
   }
   TRow operator[](std::size_t row) const { return TRow(*this, row); }
 
@@ -77,7 +93,8 @@ class TCellGrid {
 
   // Keeps the first rows rows; nothing happens when there are not more.
   void TruncateRows(std::size_t rows);
-  // No rows, no columns, and the memory given back.
+  // No rows, no columns, and the memory given back (unless a copy or a
+  // selection still shares it).
   void Clear() { *this = TCellGrid(); }
 
   // Same shape and the same bytes in every cell, however they are stored.
@@ -100,18 +117,44 @@ class TCellGrid {
     bool Wide = false;
   };
 
-  // The string to append bytes more bytes of text to: Text when it has room,
-  // otherwise `grown`, a larger copy of it. Bytes to be copied may lie in
-  // Text, so the caller swaps `grown` in only once they are written.
-  std::string& RoomFor(std::size_t bytes, std::string& grown);
+  // The cells of a grid that holds its own text.
+  struct TStore {
+    std::string Text;
+    std::vector<std::uint32_t> RowStarts;  // offset in Text of each row's first byte
+    TEnds Ends;
+
+    const std::string_view Cell(std::size_t row, std::size_t col, std::size_t cols) const {
+      const std::size_t cell = row * cols + col;
+      const std::size_t begin = col == 0 ? 0 : Ends.Get(cell - 1);
+      return std::string_view(Text.data() + RowStarts[row] + begin, Ends.Get(cell) - begin);
+    }
+  };
+  struct TSelection {
+    std::shared_ptr<const TStore> Source;
+    std::size_t SourceCols = 0;
+    std::size_t RowCount = 0;
+    std::optional<std::vector<std::uint32_t>> Rows;  // none: every source row
+    std::vector<std::int32_t> Columns;
+    std::vector<std::uint8_t> Marks;
+    std::vector<std::string> MarkTexts;
+  };
+
+  std::string_view SelectedCell(std::size_t row, std::size_t col) const;
+  // The store to change: a fresh one when it is shared with a copy or a
+  // selection, and the cells of a selection copied into it first.
+  TStore& Own();
+  // The string to append bytes more bytes of text to: the store's text when
+  // it has room, otherwise `grown`, a larger copy of it. Bytes to be copied
+  // may lie in the text, so the caller swaps `grown` in only once they are
+  // written.
+  std::string& RoomFor(TStore& store, std::size_t bytes, std::string& grown);
   void CheckRow(std::size_t row, std::size_t cells) const;
   // Points the row at its bytes, written to `out` from `start` on.
-  void FinishRow(std::size_t row, std::size_t start, std::span<const std::uint32_t> ends, std::string& out,
-                 std::string& grown);
+  void FinishRow(TStore& store, std::size_t row, std::size_t start, std::span<const std::uint32_t> ends,
+                 std::string& out, std::string& grown);
 
-  std::string Text;
-  std::vector<std::uint32_t> RowStarts;  // offset in Text of each row's first byte
-  TEnds Ends;
+  std::shared_ptr<TStore> Store;  // null for a grid without cells or a selection
+  std::shared_ptr<const TSelection> Sel;
   std::size_t Cols = 0;
 };
 

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "table/CellGrid.h"
 #include "CellGridTesting.h"
+#include "table/CellGrid.h"
 
 using namespace quillon;
 using quillon::test::CellsOf;
@@ -112,4 +114,43 @@ TEST(CellGrid, EqualityAndCopiesGoByTheCells) {
   EXPECT_EQ(fresh[1][1], "d");
   EXPECT_FALSE(copy == fresh);
   EXPECT_FALSE(GridOf({{"a", "b"}}) == GridOf({{"a"}, {"b"}}));
+}
+
+TEST(CellGrid, SelectionsShowChosenRowsAndColumnsWithMarks) {
+  const TCellGrid source = GridOf({{"p1", "1.5", "x"}, {"p2", "2.5", "y"}, {"p3", "3.5", "z"}});
+  const TCellGrid kept = TCellGrid::Select(source, std::vector<std::uint32_t>{2, 0}, {2, 0});
+  EXPECT_EQ(RowsOf(kept), (TRows{{"z", "p3"}, {"x", "p1"}}));
+
+  const TCellGrid marked = TCellGrid::Select(source, std::nullopt, {0, -1, 1}, {1, 0, 2}, {"0", "1", "NA"});
+  EXPECT_EQ(RowsOf(marked), (TRows{{"p1", "1", "1.5"}, {"p2", "0", "2.5"}, {"p3", "NA", "3.5"}}));
+
+  const TCellGrid none = TCellGrid::Select(source, std::vector<std::uint32_t>{}, {0, 1});
+  EXPECT_TRUE(none.Empty());
+  EXPECT_EQ(none.ColCount(), 2u);
+
+  EXPECT_THROW(TCellGrid::Select(source, std::vector<std::uint32_t>{3}, {0}), std::out_of_range);
+  EXPECT_THROW(TCellGrid::Select(source, std::nullopt, {3}), std::out_of_range);
+  EXPECT_THROW(TCellGrid::Select(source, std::nullopt, {-1}, {0, 0}, {"0"}), std::out_of_range);
+  EXPECT_THROW(TCellGrid::Select(source, std::nullopt, {-1}, {0, 1, 0}, {"0"}), std::out_of_range);
+}
+
+// A selection and its source share their text; neither may see the other's
+// later changes, and the selection outlives a source that is cleared.
+TEST(CellGrid, SelectionsAndTheirSourcesChangeIndependently) {
+  TCellGrid source = GridOf({{"a", "b"}, {"c", "d"}});
+  TCellGrid selection = TCellGrid::Select(source, std::vector<std::uint32_t>{1}, {1, 0});
+  const TCellGrid copy = selection;
+  source.SetCell(1, 1, "changed");
+  source.AppendRow({"e", "f"});
+  EXPECT_EQ(RowsOf(selection), (TRows{{"d", "c"}}));
+
+  selection.SetCell(0, 0, "edited");
+  selection.AppendRow({"g", "h"});
+  EXPECT_EQ(RowsOf(selection), (TRows{{"edited", "c"}, {"g", "h"}}));
+  EXPECT_EQ(RowsOf(copy), (TRows{{"d", "c"}}));
+  EXPECT_EQ(RowsOf(source), (TRows{{"a", "b"}, {"c", "changed"}, {"e", "f"}}));
+
+  const TCellGrid survivor = TCellGrid::Select(source, std::nullopt, {0});
+  source.Clear();
+  EXPECT_EQ(RowsOf(survivor), (TRows{{"a"}, {"c"}, {"e"}}));
 }
