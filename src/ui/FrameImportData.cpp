@@ -19,6 +19,7 @@
 
 #include "CellText.h"
 #include "ImportTableModel.h"
+#include "MessageBoxes.h"
 
 namespace quillon {
 
@@ -34,6 +35,11 @@ class TBusyCursor {
   TBusyCursor(const TBusyCursor&) = delete;
   TBusyCursor& operator=(const TBusyCursor&) = delete;
 };
+
+QString Capitalised(QString text) {
+  if (!text.isEmpty()) text[0] = text[0].toUpper();
+  return text;
+}
 
 QPushButton* Button(QWidget* parent, const char* name, const char* text) {
   auto* button = new QPushButton(text, parent);
@@ -187,6 +193,7 @@ void TImportDataFrame::BPasteTabClick() {
   const QMimeData* mime = QApplication::clipboard()->mimeData();
   if (mime == nullptr || !mime->hasText() || mime->text().isEmpty()) {
     Analysis.Log.AddLogLine("   Inappropriate data format");
+    ShowInputWarning(this, "Inappropriate data format: the clipboard holds no text to paste.");
     return;
   }
   ImportText(mime->text().toUtf8());
@@ -203,6 +210,7 @@ bool TImportDataFrame::ReadSource(const QString& analysisName) {
   ClearPage();
   emit Cleared();
   TImportResult result;
+  QString failure;
   {
     TBusyCursor busy;
     Model->BeginTableChange();
@@ -216,19 +224,33 @@ bool TImportDataFrame::ReadSource(const QString& analysisName) {
       else
         result = ImportTableFile(QFile::encodeName(SourceFile).toStdString(), Analysis.ImportedTable,
                                  Analysis.DecimalSeparator, Analysis.Log, Header, Analysis.Clock);
-    } catch (const std::exception& failure) {
+    } catch (const std::exception& error) {
       // Whatever the reader could not handle leaves the page empty, never the program gone.
       ClearGridTable(Analysis.ImportedTable);
       Analysis.ImportedTable.Headers.clear();
-      Analysis.Log.AddLogLine(std::string("   Error: the table cannot be read: ") + failure.what());
+      Analysis.Log.AddLogLine(std::string("   Error: the table cannot be read: ") + error.what());
       result = TImportResult{};
+      failure = "The table cannot be read: " + QString::fromLocal8Bit(error.what());
     }
     Model->EndTableChange();
   }
+  if (failure.isEmpty()) failure = RefusalText(result);
+  if (!failure.isEmpty()) ShowInputWarning(this, failure);
   if (!result.Loaded) return false;
   ShowTable(result);
   EditProjName->setText(analysisName.isEmpty() ? CellToString(result.AnalysisName) : analysisName);
   return true;
+}
+
+QString TImportDataFrame::RefusalText(const TImportResult& result) const {
+  if (result.Stopped || (result.Loaded && result.Complete)) return {};
+  const QString source = SourceText ? "the pasted text" : "the file " + QDir::toNativeSeparators(SourceFile);
+  if (result.Loaded)
+    return Capitalised(source) + " was read only in part: " + CellToString(result.Problem) +
+           ". The rows from that line on stay empty.";
+  if (!result.Problem.empty()) return Capitalised(CellToString(result.Problem)) + ".";
+  return "Inappropriate data format: " + source +
+         " holds no table. A table needs at least two lines of cells separated by tabs.";
 }
 
 void TImportDataFrame::ShowTable(const TImportResult& result) {

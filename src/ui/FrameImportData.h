@@ -79,6 +79,9 @@ class TImportDataFrame : public QWidget {
  private:
   // Reads the file or the pasted text with the current header choice.
   bool ReadSource(const QString& analysisName);
+  // What the message box says about a table the reader refused, or read
+  // only in part; empty when it was read whole.
+  QString RefusalText(const TImportResult& result) const;
   void ShowTable(const TImportResult& result);
   void ClearPage();
 

@@ -6,16 +6,15 @@
 #include <QProgressBar>
 #include <QShowEvent>
 
+#include "MessageBoxes.h"
+
 namespace quillon {
 
 void ShowNetMessage(QWidget* parent, QMessageBox::Icon icon, const QString& text) {
   const QString title = icon == QMessageBox::Critical  ? "Error"
                         : icon == QMessageBox::Warning ? "Warning"
                                                        : "Information";
-  auto* box = new QMessageBox(icon, title, text, QMessageBox::Ok, parent);
-  box->setObjectName("NetMessageBox");
-  box->setAttribute(Qt::WA_DeleteOnClose);
-  box->open();
+  OpenMessageBox(parent, icon, title, text, "NetMessageBox");
 }
 
 TNetWindow::TNetWindow(QWidget* over, const QString& waitText) : QWidget(over, Qt::Window), Over(over) {

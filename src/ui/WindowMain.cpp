@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileDialog>
 #include <QFrame>
 #include <QGridLayout>
@@ -35,6 +36,7 @@
 #include "FrameLog.h"
 #include "FrameResults.h"
 #include "FrameSettings.h"
+#include "MessageBoxes.h"
 #include "NetWindows.h"
 #include "ProgramVersion.h"
 #include "WindowFitDetails.h"
@@ -61,6 +63,18 @@ constexpr int ClientHeight = 474;
 char SystemDecimalSeparator() {
   const QString point = QLocale::system().decimalPoint();
   return point == "," ? ',' : '.';
+}
+
+// The message box's text for chosen columns that do not parse: the reason
+// the log gives, and what can be done about it on the import page.
+QString PreparationRefusal(const TPrepareOutcome& prepared) {
+  const QString problem = CellToString(prepared.Problem);
+  if (prepared.BadRow < 0 || prepared.Thousands) return problem + ".";
+  return "Invalid data format.\n" + problem + ".\n\n" +
+         (prepared.BadIsMissing
+              ? "Check \"Skip rows with missing values\" to leave the rows with missing values out of the "
+                "fitting, or fill in the cell."
+              : "Correct the cell in the table, or leave its column out of the data columns.");
 }
 
 int LogicalProcessors() {
@@ -404,8 +418,9 @@ void TMainWindow::BuildPages() {
 
   connect(LogFrame, &TLogFrame::SaveRequested, this, [this] {
     const QString name = AskSaveFileName();
-    if (!name.isEmpty() && !LogFrame->SaveTo(name))
-      AddLogLine("   Error: the log could not be written to " + name);
+    if (name.isEmpty() || LogFrame->SaveTo(name)) return;
+    AddLogLine("   Error: the log could not be written to " + name);
+    ShowInputWarning(this, "The log could not be written to " + QDir::toNativeSeparators(name) + ".");
   });
   connect(ImportFrame, &TImportDataFrame::ChoicesChanged, this, &TMainWindow::UpdateNextButton);
   connect(ImportFrame, &TImportDataFrame::Cleared, this, &TMainWindow::ClearResults);
@@ -590,11 +605,13 @@ void TMainWindow::PrepareConfiguration() {
                                    a.Import.Missing);
   } catch (const std::exception& failure) {
     a.Log.AddLogLine(std::string("   Error: the data columns cannot be read: ") + failure.what());
-    prepared.Ok = false;
+    prepared = TPrepareOutcome{};
+    prepared.Problem = std::string("The data columns cannot be read: ") + failure.what();
   }
   if (!prepared.Ok) {
     Step = InputData;
     ClearResults();
+    ShowInputWarning(this, PreparationRefusal(prepared));
     return;
   }
   SettingsFrame->SetScale(prepared.Scale);
@@ -702,11 +719,13 @@ void TMainWindow::ModelData() {
   if (Details) Details->RefreshTables();  // the run emptied the last run's tables
   if (!started) {
     // The chosen columns no longer parse (a cell was edited): back to the table.
+    const QString refusal = PreparationRefusal(Run->Preparation());
     RunFinished = true;
     Run.reset();
     Observer.reset();
     PutResultsInPlace(false);
     SetIdleState(true);
+    ShowInputWarning(this, refusal);
   }
 }
 

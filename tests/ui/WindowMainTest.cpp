@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -636,6 +638,8 @@ class WindowMainTest : public QObject {
     QVERIFY(ended.wait(60000));
     QCOMPARE(ended.constFirst().constFirst().value<TRunStatus>(), TRunStatus::Completed);
     QVERIFY(!w.Analysis().FitResults.empty());
+    // Counted when the columns were chosen, not again when the run parsed them.
+    QCOMPARE(MemoLines(w).filter("Rows with missing values left out of the fitting").size(), 1);
     QVERIFY(Control<QPushButton>(w, "BNext")->isEnabled());
     Control<QPushButton>(w, "BNext")->click();
     QCOMPARE(w.WizardStep(), int(TMainWindow::FilteredData));
@@ -646,6 +650,104 @@ class WindowMainTest : public QObject {
     // Their low neighbours are filtered; they themselves stay.
     QVERIFY(!kept.contains("g001") && !kept.contains("g003"));
     QVERIFY(kept.contains("g005") && kept.contains("g007"));
+  }
+
+  // Input the window refuses gets a warning box over it that says what the
+  // log says, and the wizard stays where the input can be corrected. action:
+  // "load" the text as a file (none: a file that is not there), "paste" it
+  // ("": the clipboard holds no text), or write it into row 5 of "S1" before
+  // "Next" to the configuration ("next") or, once there, to the run ("run").
+  // In box, %1 is the file's path.
+  void refusedInputShowsAMessageBox_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("logged");
+    QTest::addRow("unreadable file") << "load" << QByteArray()
+                                     << "Cannot read file %1: No such file or directory."
+                                     << "   Error: Cannot read file %1: No such file or directory";
+    QTest::addRow("file read in part") << "load" << QByteArray("Gene\tS1\tS2\ng1\t1\t2\ng2\t3\ng3\t5\t6\n")
+                                       << "The file %1 was read only in part: line 3 has 2 cell(s) where the "
+                                          "table has 3 column(s). The rows "
+                                          "from that line on stay empty."
+                                       << "   Line 3 has 2 cell(s) where the table has 3 column(s)";
+    QTest::addRow("pasted text that is no table") << "paste" << QByteArray("Gene\tS1\tS2\n")
+                                                  << "Inappropriate data format: the pasted text holds no "
+                                                     "table. A table needs at least two lines of cells "
+                                                     "separated by tabs."
+                                                  << "   Inappropriate data format";
+    QTest::addRow("nothing to paste")
+        << "paste" << QByteArray() << "Inappropriate data format: the clipboard holds no text to paste."
+        << "   Inappropriate data format";
+    QTest::addRow("a cell that is no number")
+        << "next" << QByteArray("high")
+        << "Invalid data format.\nRow 5, column \"S1\": \"high\" is not a number.\n\nCorrect the cell in the "
+           "table, or leave its column out of the data columns."
+        << "   Row 5, column \"S1\": \"high\" is not a number";
+    QTest::addRow("a missing value, not skipped")
+        << "next" << QByteArray("NA")
+        << "Invalid data format.\nRow 5, column \"S1\": missing value \"NA\".\n\nCheck \"Skip rows with "
+           "missing "
+           "values\" to leave the rows with missing values out of the fitting, or fill in the cell."
+        << "   Row 5, column \"S1\": missing value \"NA\"";
+    QTest::addRow("a cell edited before the run") << "run" << QByteArray("1.2.3")
+                                                  << "Invalid data format.\nRow 5, column \"S1\": \"1.2.3\" "
+                                                     "is not a number.\n\nCorrect the cell in the "
+                                                     "table, or leave its column out of the data columns."
+                                                  << "   Row 5, column \"S1\": \"1.2.3\" is not a number";
+  }
+  void refusedInputShowsAMessageBox() {
+    QFETCH(QString, action);
+    QFETCH(QByteArray, input);
+    QFETCH(QString, box);
+    QFETCH(QString, logged);
+    QTemporaryDir folder;
+    const QString file = folder.filePath("table.txt");
+    TMainWindow& w = OpenWithTable();
+    QVERIFY(w.findChild<QMessageBox*>() == nullptr);  // a table read whole is no cause for one
+    QAbstractItemModel* grid = Control<QTableView>(w, "ExprDataGrid")->model();
+    if (action == "load") {
+      if (!input.isNull()) {
+        QFile table(file);
+        QVERIFY(table.open(QIODevice::WriteOnly));
+        table.write(input);
+      }
+      w.ImportPage()->ImportFile(file);
+    } else if (action == "paste") {
+      if (!input.isEmpty()) QApplication::clipboard()->setText(QString::fromUtf8(input));
+      Control<QPushButton>(w, "BPasteTab")->click();
+    } else {
+      if (action == "run") {
+        Control<QPushButton>(w, "BNext")->click();
+        QCOMPARE(w.WizardStep(), int(TMainWindow::Configuration));
+        QuickSettings(w);
+      }
+      QVERIFY(grid->setData(grid->index(4, 1), QString::fromUtf8(input)));
+      Control<QPushButton>(w, "BNext")->click();
+      QCOMPARE(w.WizardStep(), int(TMainWindow::InputData));
+      QVERIFY(!Unlocked(w, TMainWindow::Configuration));
+    }
+    const QString path = QDir::toNativeSeparators(file);
+    box.replace("%1", path);
+    logged.replace("%1", path);
+    const QStringList log = MemoLines(w);
+    QVERIFY2(!log.filter(QRegularExpression("\\] " + QRegularExpression::escape(logged) + "$")).isEmpty(),
+             qPrintable(log.join('\n')));
+
+    const QList<QMessageBox*> boxes = w.findChildren<QMessageBox*>();
+    QCOMPARE(boxes.size(), 1);
+    QMessageBox* shown = boxes.constFirst();
+    QCOMPARE(shown->objectName(), QString("InputMessageBox"));
+    QCOMPARE(shown->text(), box);
+    QCOMPARE(shown->icon(), QMessageBox::Warning);
+    QCOMPARE(shown->windowTitle(), QApplication::applicationDisplayName());
+    QCOMPARE(shown->standardButtons(), QMessageBox::StandardButtons(QMessageBox::Ok));
+    // Over the window, which it holds until "OK", but without holding up the program.
+    QVERIFY(shown->isVisible());
+    QCOMPARE(shown->windowModality(), Qt::WindowModal);
+    QVERIFY(QApplication::activeModalWidget() == shown);
+    shown->button(QMessageBox::Ok)->click();
+    QTRY_VERIFY(w.findChildren<QMessageBox*>().isEmpty());
   }
 
   void screenshotsOfEveryPage_data() {
@@ -668,6 +770,19 @@ class WindowMainTest : public QObject {
     Control<QPushButton>(w, "BNewAnalysis")->click();
     QVERIFY(w.ImportPage()->ImportFile(QString(QUILLON_EXAMPLES) + "/ALL_8samples_head.txt"));
     shot("1-input-data");
+    // A refused cell: the box over the window, drawn where it stands.
+    QAbstractItemModel* grid = Control<QTableView>(w, "ExprDataGrid")->model();
+    const QString cell = grid->data(grid->index(4, 1)).toString();
+    QVERIFY(grid->setData(grid->index(4, 1), QString("high")));
+    Control<QPushButton>(w, "BNext")->click();
+    auto* refusal = w.findChild<QMessageBox*>("InputMessageBox");
+    QVERIFY(refusal != nullptr);
+    QApplication::processEvents();
+    QImage screen = w.grab().toImage();
+    QPainter(&screen).drawPixmap(w.mapFromGlobal(refusal->mapToGlobal(QPoint(0, 0))), refusal->grab());
+    QVERIFY(screen.save(QString(QUILLON_SCREENSHOTS) + "/1-input-data-refused" + suffix + ".png"));
+    refusal->button(QMessageBox::Ok)->click();
+    QVERIFY(grid->setData(grid->index(4, 1), cell));
     Control<QPushButton>(w, "BNext")->click();
     shot("2-configuration");
     QEvent enter(QEvent::Enter);

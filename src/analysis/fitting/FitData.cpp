@@ -104,9 +104,8 @@ std::optional<std::size_t> GroupedThousandsRow(const TGridTable& table, std::siz
 
 }  // namespace
 
-TPrepareOutcome PrepareNumericTable(TGridTable& table, const std::vector<bool>& chosenColumns,
-                                    bool detectScale, char decimalSeparator, TLogSink& log,
-                                    TMissingValues missing) {
+TPrepareOutcome PrepareNumericTable(TGridTable& table, const std::vector<bool>& chosenColumns, bool report,
+                                    char decimalSeparator, TLogSink& log, TMissingValues missing) {
   TPrepareOutcome outcome;
   const std::size_t cols = static_cast<std::size_t>(table.Cols > 0 ? table.Cols : 0);
   const std::size_t rows = static_cast<std::size_t>(table.Rows > 0 ? table.Rows : 0);
@@ -114,8 +113,12 @@ TPrepareOutcome PrepareNumericTable(TGridTable& table, const std::vector<bool>& 
   for (std::size_t k = 0; k < cols && k < chosenColumns.size(); ++k)
     if (chosenColumns[k]) ++chosenCount;
   table.MissingRows.clear();
+  const auto refuse = [&](std::string problem) {
+    outcome.Problem = std::move(problem);
+    log.AddLogLine("   Error: " + outcome.Problem);
+  };
   if (chosenCount == 0) {
-    log.AddLogLine("   Error: No data columns were chosen");
+    refuse("No data columns were chosen");
     return outcome;
   }
   const auto cell = [&](std::size_t j, std::size_t k) {
@@ -136,15 +139,14 @@ TPrepareOutcome PrepareNumericTable(TGridTable& table, const std::vector<bool>& 
     if (!grouped) continue;
     stop(*grouped, k);
     outcome.Thousands = true;
-    log.AddLogLine("   Error: Column \"" + header(k) +
-                   "\" holds whole numbers with thousands separators (\"" + outcome.BadCell + "\" in row " +
-                   std::to_string(*grouped + 1) +
-                   "), which would be read as decimals: remove the separators from its numbers, or leave "
-                   "the column out");
+    refuse("Column \"" + header(k) + "\" holds whole numbers with thousands separators (\"" +
+           outcome.BadCell + "\" in row " + std::to_string(*grouped + 1) +
+           "), which would be read as decimals: remove the separators from its numbers, or leave the "
+           "column out");
     return outcome;
   }
 
-  if (detectScale) {
+  if (report) {
     std::string names;
     for (std::size_t k = 0; k < cols && k < chosenColumns.size(); ++k)
       if (chosenColumns[k]) names += (names.empty() ? "" : ", ") + header(k);
@@ -183,22 +185,25 @@ TPrepareOutcome PrepareNumericTable(TGridTable& table, const std::vector<bool>& 
   table.Nums.KeepColumns(i);
   table.HeadersNum.resize(i);
   if (!parsed) {
+    outcome.Problem = "Row " + std::to_string(outcome.BadRow + 1) + ", column \"" +
+                      header(outcome.BadColumn) +
+                      "\": " + (outcome.BadIsMissing ? "missing value \"" : "\"") + outcome.BadCell +
+                      (outcome.BadIsMissing ? "\"" : "\" is not a number");
     log.AddLogLine("   Error: Invalid data format");
-    log.AddLogLine("   Row " + std::to_string(outcome.BadRow + 1) + ", column \"" +
-                   header(outcome.BadColumn) + "\": " + (outcome.BadIsMissing ? "missing value \"" : "\"") +
-                   outcome.BadCell + (outcome.BadIsMissing ? "\"" : "\" is not a number"));
+    log.AddLogLine("   " + outcome.Problem);
     return outcome;
   }
   outcome.MissingRows = static_cast<int>(std::count(missingRows.begin(), missingRows.end(), true));
   if (outcome.MissingRows > 0) {
     table.MissingRows = std::move(missingRows);
-    log.AddLogLine("   Rows with missing values left out of the fitting: " +
-                   std::to_string(outcome.MissingRows));
+    if (report)
+      log.AddLogLine("   Rows with missing values left out of the fitting: " +
+                     std::to_string(outcome.MissingRows));
   }
 
   outcome.Ok = true;
   outcome.Scale = largest > LinearScaleThreshold ? TScale::Linear : TScale::Logarithmic;
-  if (detectScale) log.AddLogLine(std::string("   Detected scale: ") + ScaleText(outcome.Scale));
+  if (report) log.AddLogLine(std::string("   Detected scale: ") + ScaleText(outcome.Scale));
   return outcome;
 }
 

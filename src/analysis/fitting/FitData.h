@@ -2,6 +2,7 @@
 // From the imported table to what the mixture fitting works on: the parsed
 // chosen columns, one vector of values per sample, and the task list.
 #include <atomic>
+#include <string>
 #include <vector>
 
 #include "core/AnalysisLog.h"
@@ -23,19 +24,26 @@ struct TPrepareOutcome {
   std::string BadCell;
   bool BadIsMissing = false;
   bool Thousands = false;
+  // Why Ok is false, as the log says it without indent or "Error: " ("Row 3,
+  // column "S1": "high" is not a number"); empty when Ok.
+  std::string Problem;
 };
 
 // Parses the chosen columns (one flag per table column) of table.Data into
 // Nums, HeadersNum and MissingRows, reading a point or a comma as the decimal
-// separator. With detectScale the chosen columns and the scale are logged
-// ("   Detected scale: Linear"). A cell that does not parse logs "   Error:
+// separator. The scale is always judged; with report what the parse found is
+// logged: the chosen columns, how many rows were left out for a missing value
+// ("   Rows with missing values left out of the fitting: 2") and the scale
+// ("   Detected scale: Linear"). A table is reported once, when its columns
+// are chosen; a run parses it again without report, so that each of these
+// lines comes once per run. A cell that does not parse logs "   Error:
 // Invalid data format" and the row, column and cell, and gives Ok false (Nums
 // partly filled); so does a missing value unless missing is Skip, which
-// leaves its row out (NaN in Nums) and logs how many rows went. A column of
-// whole numbers written with grouped thousands ("1,387") is refused, not read
-// as decimals.
-TPrepareOutcome PrepareNumericTable(TGridTable& table, const std::vector<bool>& chosenColumns,
-                                    bool detectScale, char decimalSeparator, TLogSink& log,
+// leaves its row out (NaN in Nums). A column of whole numbers written with
+// grouped thousands ("1,387") is refused, not read as decimals. Refusals are
+// logged with or without report.
+TPrepareOutcome PrepareNumericTable(TGridTable& table, const std::vector<bool>& chosenColumns, bool report,
+                                    char decimalSeparator, TLogSink& log,
                                     TMissingValues missing = TMissingValues::Fail);
 
 // A table value on the scale of the fit: on the linear scale its base-2

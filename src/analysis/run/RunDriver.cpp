@@ -45,6 +45,7 @@ struct TAnalysisRun::TState {
   // Set by Start on the main thread before any thread of the run exists.
   bool Started = false;
   TTimePoint AnalysisStart;
+  TPrepareOutcome Preparation;
 
   // The run's own records. The driver and the workers work on these only;
   // the completion hands them to the analysis on the main thread, and a late
@@ -286,11 +287,11 @@ bool TAnalysisRun::Start() {
 
   // Parsed again at every start: the fit data build rewrites Nums in place
   // for some filter types, and an earlier run (completed or not) must never
-  // have its transformation applied a second time.
-  if (!PrepareNumericTable(a.ImportedTable, a.Import.DataColumns, false, a.DecimalSeparator, a.Log,
-                           a.Import.Missing)
-           .Ok)
-    return false;
+  // have its transformation applied a second time. The table was reported
+  // when its columns were chosen, so this parse logs only a refusal.
+  s.Preparation = PrepareNumericTable(a.ImportedTable, a.Import.DataColumns, false, a.DecimalSeparator, a.Log,
+                                      a.Import.Missing);
+  if (!s.Preparation.Ok) return false;
   // Moved, not copied: the values take nearly half the size of the file, and
   // nothing reads them from the analysis while the run holds them.
   s.Table.Nums = std::move(a.ImportedTable.Nums);
@@ -311,6 +312,8 @@ bool TAnalysisRun::Start() {
   s.Queue->Enqueue([&s] { s.Drive(); });
   return true;
 }
+
+const TPrepareOutcome& TAnalysisRun::Preparation() const { return State->Preparation; }
 
 void TAnalysisRun::Cancel() { State->AbortFlag = true; }
 

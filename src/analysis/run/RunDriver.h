@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "fitting/FitData.h"
 #include "fitting/MixtureEM.h"
 #include "fitting/ModelSelection.h"
 #include "noise/NoiseLevel.h"
@@ -81,8 +82,10 @@ class TAnalysisRun {
   void SetFiltration(const TFiltrationSettings& filtration);
   // Starts the run on the calling (main) thread; once per run object.
   // Returns false, and starts nothing, when the chosen columns cannot be
-  // parsed (PrepareNumericTable has logged why).
+  // parsed (PrepareNumericTable has logged why, and Preparation tells it).
   bool Start();
+  // What Start's parse of the chosen columns found; Ok false before Start.
+  const TPrepareOutcome& Preparation() const;
   // Sets the stop flag and nothing else; any thread. It has no effect once
   // the completion has begun.
   void Cancel();

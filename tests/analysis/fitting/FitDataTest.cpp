@@ -196,7 +196,7 @@ TEST(PrepareNumericTable, MissingValuesSeparatorsAndThousands) {
        true,
        {{1.0f, NaN}, {2.0f, 3.0f}, {NaN, NaN}, {4.0f, 5.0f}},
        {true, false, true, false},
-       {"   Rows with missing values left out of the fitting: 2"}},
+       {}},  // counted only by the parse that reports, see below
       {"grouped thousands among whole numbers",
        {{"a", "25", "1"}, {"b", "1,387", "2"}, {"c", "NA", "3"}},
        TMissingValues::Skip,
@@ -240,7 +240,12 @@ TEST(PrepareNumericTable, MissingValuesSeparatorsAndThousands) {
     EXPECT_EQ(log.Messages(), c.log);
     EXPECT_EQ(outcome.BadRow, c.badRow);
     EXPECT_EQ(outcome.BadColumn, c.badColumn);
-    if (!c.ok) continue;
+    // The window's message box says what the log says.
+    EXPECT_EQ(outcome.Problem.empty(), c.ok);
+    if (!c.ok) {
+      EXPECT_TRUE(c.log.back().ends_with(" " + outcome.Problem)) << outcome.Problem;
+      continue;
+    }
     EXPECT_EQ(table.MissingRows, c.missingRows);
     ASSERT_EQ(table.Nums.size(), c.nums.size());
     for (std::size_t r = 0; r < c.nums.size(); ++r)
@@ -251,6 +256,22 @@ TEST(PrepareNumericTable, MissingValuesSeparatorsAndThousands) {
           EXPECT_EQ(table.Nums[r][k], c.nums[r][k]);
       }
   }
+}
+
+// The columns are reported once, when they are chosen; a run parses them
+// again without saying again how many rows it leaves out.
+TEST(PrepareNumericTable, ReportsTheRowsLeftOutOnlyWhenAskedTo) {
+  TGridTable table = TextTable({{"a", "1", "NA"}, {"b", "2", "3"}, {"c", "", "4"}});
+  TRecordingLog log;
+  ASSERT_TRUE(PrepareNumericTable(table, {false, true, true}, true, '.', log, TMissingValues::Skip).Ok);
+  const TPrepareOutcome again =
+      PrepareNumericTable(table, {false, true, true}, false, '.', log, TMissingValues::Skip);
+  ASSERT_TRUE(again.Ok);
+  EXPECT_EQ(again.MissingRows, 2);
+  EXPECT_EQ(log.Messages(),
+            (std::vector<std::string>{"   Data columns: C2, C3",
+                                      "   Rows with missing values left out of the fitting: 2",
+                                      "   Detected scale: Logarithmic"}));
 }
 
 TEST(BuildFitData, SummarisesRowsByFilterTypeAndScale) {

@@ -1,0 +1,21 @@
+#include "MessageBoxes.h"
+
+#include <QApplication>
+
+namespace quillon {
+
+QMessageBox* OpenMessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& title,
+                            const QString& text, const QString& objectName) {
+  auto* box = new QMessageBox(icon, title, text, QMessageBox::Ok, parent);
+  box->setObjectName(objectName);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->open();
+  return box;
+}
+
+QMessageBox* ShowInputWarning(QWidget* parent, const QString& text) {
+  return OpenMessageBox(parent, QMessageBox::Warning, QApplication::applicationDisplayName(), text,
+                        "InputMessageBox");
+}
+
+}  // namespace quillon
