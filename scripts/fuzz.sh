@@ -18,13 +18,17 @@ mkdir -p "$seeds/tables" "$seeds/texts" "$build/artifacts"
 
 # Tables whole for the table reader; their cells one by one, with the
 # hand-written number and level texts, for the text parsers.
-cp "$source_dir"/examples/*.txt "$source_dir"/tests/fixtures/* "$seeds/tables/" 2>/dev/null
+# (The fixtures lie in folders too, such as the cut of the real table.)
+find "$source_dir"/examples "$source_dir"/tests/fixtures -maxdepth 2 -type f \
+  \( -name '*.txt' -o -name '*.tsv' -o -name '*.csv' -o -name '*.gz' \) | sort > "$build/seed-tables"
 i=0
-for table in "$source_dir"/examples/*.txt "$source_dir"/tests/fixtures/*; do
+while IFS= read -r table; do
+  cp "$table" "$seeds/tables/$i-$(basename "$table")"
+  i=$((i + 1))
+  case $table in *.gz) continue ;; esac
   head -n 40 "$table" | tr '\t' '\n' | tr -d '\r' | sort -u | head -n 200 |
     while IFS= read -r cell; do printf '%s' "$cell" > "$seeds/texts/cell-$i-$(printf '%s' "$cell" | cksum | cut -d' ' -f1)"; done
-  i=$((i + 1))
-done
+done < "$build/seed-tables"
 while IFS= read -r text; do
   printf '%s' "$text" > "$seeds/texts/hand-$(printf '%s' "$text" | cksum | cut -d' ' -f1)"
 done < "$source_dir/fuzz/seeds/texts.txt"
