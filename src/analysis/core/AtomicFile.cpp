@@ -276,15 +276,40 @@ bool TCommitSet::Commit() {
     Abandon();
     return false;
   }
+  // Each earlier file keeps a second name until every rename is done, so a
+  // name that cannot be taken midway gives those before it their earlier
+  // files back (a file system without hard links keeps only the new ones).
+  std::vector<std::string> earlier(Files.size());
+  std::vector<bool> existed(Files.size(), false);
+  for (std::size_t i = 0; i < Files.size(); ++i) {
+    const TAtomicFile& file = Files[i];
+    if (file.InPlace) continue;
+    const std::string name = FolderPart(file.Final) + "." +
+                             BasePart(file.Final).substr(0, MaxBaseInTempName) + ".earlier-" + RandomSuffix();
+    if (::link(file.Final.c_str(), name.c_str()) == 0) earlier[i] = name;
+    existed[i] = !earlier[i].empty() || errno != ENOENT;
+  }
   // Renames only: every byte is on the disk already, so the moment in which
-  // some names show new results and others earlier ones stays short. A name
-  // that cannot be taken leaves those before it renamed and drops the rest.
-  for (TAtomicFile& file : Files) {
-    if (!file.Rename()) {
-      Fail(file.Error());
-      Abandon();
-      return false;
+  // some names show new results and others earlier ones stays short.
+  std::size_t renamed = 0;
+  while (renamed < Files.size() && Files[renamed].Rename()) ++renamed;
+  if (renamed < Files.size()) {
+    Fail(Files[renamed].Error());
+    for (std::size_t i = 0; i < renamed; ++i) {
+      const TAtomicFile& file = Files[i];
+      if (file.InPlace) continue;
+      if (!earlier[i].empty()) {
+        if (::rename(earlier[i].c_str(), file.Final.c_str()) == 0) earlier[i].clear();
+      } else if (!existed[i]) {
+        ::unlink(file.Final.c_str());
+      }
     }
+  }
+  for (const std::string& name : earlier)
+    if (!name.empty()) ::unlink(name.c_str());
+  if (Failed()) {
+    Abandon();
+    return false;
   }
   Done = true;
   std::vector<std::string> synced;

@@ -105,6 +105,8 @@ class TCommitSet {
 
   // Renames every file into place. False, and nothing renamed, after a
   // failure or once stop reads true; every temporary file is then removed.
+  // A name that cannot be taken midway gives the names before it their
+  // earlier files back.
   bool Commit();
 
   // Drops every file; the earlier files stay.

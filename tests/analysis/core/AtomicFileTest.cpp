@@ -230,6 +230,31 @@ TEST(CommitSet, PutsTheResultsInPlaceOnlyWhenAllWereWritten) {
   }
 }
 
+// A name that cannot be taken in the middle of the renames (a folder put in
+// the way meanwhile): the names before it get their earlier files back, and
+// a name that had none is free again.
+TEST(CommitSet, ANameTakenMidwayGivesTheEarlierFilesBack) {
+  TTempFolder folder;
+  folder.Write("b.txt", Earlier + "b");
+  folder.Write("d.txt", Earlier + "d");
+  TCommitSet results;
+  for (const char* name : {"a.txt", "b.txt", "c", "d.txt"}) {
+    TAtomicFile file(folder.File(name));
+    file.Write(std::string("new ") + name);
+    EXPECT_EQ(results.Add(std::move(file)), "");
+  }
+  std::filesystem::create_directory(folder.File("c"));
+  folder.Write("c/inside.txt", "in the way");
+  EXPECT_FALSE(results.Commit());
+  EXPECT_EQ(results.Error().substr(0, results.Error().find(':')), "Cannot write file " + folder.File("c"));
+  EXPECT_FALSE(std::filesystem::exists(folder.File("a.txt")));
+  EXPECT_EQ(ReadBytes(folder.File("b.txt")), Earlier + "b");
+  EXPECT_EQ(ReadBytes(folder.File("d.txt")), Earlier + "d");
+  std::vector<std::string> left = folder.Files();
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"b.txt", "c", "d.txt"}));
+}
+
 // A real full disk: a small memory file system, where the test may mount one.
 TEST(AtomicFile, RealFullDiskKeepsTheEarlierFile) {
   TTempFolder folder;
