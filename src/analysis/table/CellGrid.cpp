@@ -5,24 +5,48 @@
 
 namespace quillon {
 
+namespace {
+
+template <typename To, typename From>
+void Widen(std::vector<To>& to, std::vector<From>& from) {
+  to.assign(from.begin(), from.end());
+  from = {};
+}
+
+template <typename T>
+void StoreEnds(std::vector<T>& to, std::size_t first, std::span<const std::uint32_t> ends) {
+  std::transform(ends.begin(), ends.end(), to.begin() + static_cast<std::ptrdiff_t>(first),
+                 [](std::uint32_t end) { return static_cast<T>(end); });
+}
+
+}  // namespace
+
 void TCellGrid::TEnds::Set(std::size_t first, std::span<const std::uint32_t> ends) {
-  if (!Wide && !ends.empty() && ends.back() > UINT16_MAX) {
-    Long.assign(Short.begin(), Short.end());
-    Short = {};
-    Wide = true;
+  // Ends rise along a row, so its last one decides the width.
+  const std::uint32_t largest = ends.empty() ? 0 : ends.back();
+  if (Width == 1 && largest > UINT8_MAX) {
+    Widen(Short, Narrow);
+    Width = 2;
   }
-  if (Wide)
-    std::copy(ends.begin(), ends.end(), Long.begin() + static_cast<std::ptrdiff_t>(first));
+  if (Width == 2 && largest > UINT16_MAX) {
+    Widen(Long, Short);
+    Width = 4;
+  }
+  if (Width == 1)
+    StoreEnds(Narrow, first, ends);
+  else if (Width == 2)
+    StoreEnds(Short, first, ends);
   else
-    std::transform(ends.begin(), ends.end(), Short.begin() + static_cast<std::ptrdiff_t>(first),
-                   [](std::uint32_t end) { return static_cast<std::uint16_t>(end); });
+    StoreEnds(Long, first, ends);
 }
 
 void TCellGrid::TEnds::Resize(std::size_t n) {
-  if (Wide)
-    Long.resize(n);
-  else
+  if (Width == 1)
+    Narrow.resize(n);
+  else if (Width == 2)
     Short.resize(n);
+  else
+    Long.resize(n);
 }
 
 TCellGrid TCellGrid::Select(const TCellGrid& source, std::optional<std::vector<std::uint32_t>> rows,

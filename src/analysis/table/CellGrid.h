@@ -101,20 +101,25 @@ class TCellGrid {
   friend bool operator==(const TCellGrid& a, const TCellGrid& b);
 
  private:
-  // Per cell, row by row, the end of its bytes counted from its row's start.
+  // Per cell, row by row, the end of its bytes counted from its row's start,
+  // in as few bytes as the longest row needs: one while every row's text is
+  // under 256 bytes (a table of ten samples), two under 64 KiB, four after.
   class TEnds {
    public:
-    std::size_t Get(std::size_t cell) const { return Wide ? Long[cell] : Short[cell]; }
+    std::size_t Get(std::size_t cell) const {
+      return Width == 1 ? Narrow[cell] : Width == 2 ? Short[cell] : Long[cell];
+    }
     // Stores the ends of cells from `first` on, widening every end first
-    // when one does not fit 16 bits.
+    // when one does not fit.
     void Set(std::size_t first, std::span<const std::uint32_t> ends);
     // n ends; new ones are 0.
     void Resize(std::size_t n);
 
    private:
+    std::vector<std::uint8_t> Narrow;
     std::vector<std::uint16_t> Short;
     std::vector<std::uint32_t> Long;
-    bool Wide = false;
+    int Width = 1;
   };
 
   // The cells of a grid that holds its own text.

@@ -74,18 +74,26 @@ TEST(CellGrid, AppendingAndCuttingRows) {
   EXPECT_EQ(grid.ColCount(), 1u);
 }
 
-TEST(CellGrid, RowsBeyondSixteenBitEnds) {
-  // Rows of more than 64 KiB of text need wider cell ends; the rows stored
-  // before keep their cells.
-  const std::string wide(70'000, 'w');
-  TCellGrid grid = GridOf({{"a", "b"}, {"c", "d"}});
-  grid.AppendRow({wide, "e"});
-  grid.SetCell(0, 1, wide + "!");
-  EXPECT_EQ(RowsOf(grid), (TRows{{"a", wide + "!"}, {"c", "d"}, {wide, "e"}}));
+TEST(CellGrid, LongerRowsWidenTheCellEnds) {
+  // Rows of 256 bytes or more, and of more than 64 KiB, need wider cell
+  // ends; the rows stored before keep their cells.
+  for (const std::size_t length : {std::size_t{300}, std::size_t{70'000}}) {
+    SCOPED_TRACE(length);
+    const std::string wide(length, 'w');
+    TCellGrid grid = GridOf({{"a", "b"}, {"c", "d"}});
+    grid.AppendRow({wide, "e"});
+    grid.SetCell(0, 1, wide + "!");
+    EXPECT_EQ(RowsOf(grid), (TRows{{"a", wide + "!"}, {"c", "d"}, {wide, "e"}}));
 
-  grid.Assign(1, 2);  // narrow again
-  grid.SetRow(0, std::vector<std::string_view>{"f", wide});
-  EXPECT_EQ(RowsOf(grid), (TRows{{"f", wide}}));
+    grid.Assign(1, 2);  // narrow again
+    grid.SetRow(0, std::vector<std::string_view>{"f", wide});
+    EXPECT_EQ(RowsOf(grid), (TRows{{"f", wide}}));
+  }
+  // From one byte straight to four.
+  const std::string huge(70'000, 'h');
+  TCellGrid grid = GridOf({{"a", "b"}});
+  grid.AppendRow({"c", huge});
+  EXPECT_EQ(RowsOf(grid), (TRows{{"a", "b"}, {"c", huge}}));
 }
 
 TEST(CellGrid, WrongShapesAreRefusedAndChangeNothing) {
