@@ -17,8 +17,10 @@ namespace quillon {
 
 namespace {
 
-// The added column's cells are chosen per row from "0", "1" and "NA".
+// The added column, whose cell in each row is one of MarkTexts.
 constexpr int ResultColumn = -1;
+enum TMark : std::uint8_t { Filtered, Kept, NotJudged };
+const std::vector<std::string> MarkTexts{"0", "1", "NA"};
 
 // Output columns left to right (annotation, result column, data columns) with
 // the imported column each one copies, ResultColumn for the added one.
@@ -162,7 +164,7 @@ TFiltrationOutcome FilterRows(const TFiltrationInput& input, double noiseLevel, 
   if (marking) {
     marks.resize(static_cast<std::size_t>(R));
     for (std::size_t j = 0; j < marks.size(); ++j) {
-      marks[j] = isUnjudged(j) ? 2 : passes[j] ? 1 : 0;
+      marks[j] = isUnjudged(j) ? NotJudged : passes[j] ? Kept : Filtered;
       if (!passes[j]) ++outcome.Marked;
     }
   }
@@ -175,7 +177,7 @@ TFiltrationOutcome FilterRows(const TFiltrationInput& input, double noiseLevel, 
   }
   TGridTable& filtered = outcome.Table;
   filtered.Data =
-      TCellGrid::Select(table.Data, std::move(keptRows), layout.Source, std::move(marks), {"0", "1", "NA"});
+      TCellGrid::Select(table.Data, std::move(keptRows), layout.Source, std::move(marks), MarkTexts);
   const std::size_t written = filtered.Data.RowCount();
   filtered.Headers = layout.Headers;
   // Feature names leave as they came, also when they look like numbers.
