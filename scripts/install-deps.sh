@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  g++ cmake ninja-build make pkg-config
+  g++ cmake ninja-build make pkg-config ccache
   libgtest-dev libgmock-dev
   nlohmann-json3-dev
   qt6-base-dev libqt6opengl6-dev qt6-charts-dev libgl-dev
