@@ -1,7 +1,10 @@
-# make run   installs what is missing, builds, and analyses the bundled example
+# make run   installs what building needs, builds the command line, and
+#            analyses the bundled example
 # make test  installs what is missing, builds, and runs every test, then runs
 #            them again under AddressSanitizer and UndefinedBehaviorSanitizer
 # make desktop builds and starts the desktop program (needs a display)
+# make package builds the Debian package in the build folder
+#            (MAINTAINER='Name <address>', HOMEPAGE=URL; see README)
 # make check only the sanitizer run
 # make bench builds and runs the benchmarks
 # make fuzz  builds the libFuzzer targets with clang and runs each for
@@ -18,23 +21,41 @@ FUZZ_SECONDS ?= 60
 EXAMPLE ?= examples/ALL_8samples_head.txt
 GEN     := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
-.PHONY: run test check bench fuzz tsan deps build clean desktop
+.PHONY: run test check bench fuzz tsan deps build-deps build clean desktop package
 
 deps:
 	@scripts/install-deps.sh
 
+build-deps:
+	@scripts/install-deps.sh build
+
 $(BUILD)/CMakeCache.txt:
 	cmake -S . -B $(BUILD) $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
+# The configure step runs again so that it finds the tools installed since
+# the build folder was made (man pages, icons).
 build: deps $(BUILD)/CMakeCache.txt
+	cmake -S . -B $(BUILD) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
 # The results go to the build folder, not next to the checked-in example.
-run: build
+run: build-deps $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target quillon-cli
 	$(BUILD)/src/cli/quillon-cli --out $(BUILD)/example-output $(EXAMPLE)
 
-desktop: build
+desktop: build-deps $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target quillon
 	$(BUILD)/src/ui/quillon
+
+# The package holds what cmake --install puts in place, so everything is
+# built first; its maintainer and homepage are the packager's (cache values,
+# kept once given).
+package: build-deps $(BUILD)/CMakeCache.txt
+	@scripts/install-deps.sh package
+	cmake -S . -B $(BUILD) $(if $(MAINTAINER),"-DQUILLON_PACKAGE_MAINTAINER=$(MAINTAINER)") \
+	  $(if $(HOMEPAGE),"-DQUILLON_HOMEPAGE=$(HOMEPAGE)") >/dev/null
+	cmake --build $(BUILD) -j $(JOBS)
+	cd $(BUILD) && cpack -G DEB
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

@@ -1,20 +1,45 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building and testing need. When every
-# package is already present it touches no network and returns at once.
+# Installs the Debian packages that building, testing and packaging need, by
+# set:
+#   build    configure and build the library and both programs (make run,
+#            make desktop; the command line draws its figures with Qt)
+#   package  man pages, bitmap icons, the Debian package and its checks
+#   test     what the tests run besides the programs
+# Without an argument every set. When every package is already present it
+# touches no network and returns at once.
 set -euo pipefail
 
-packages=(
+build=(
   g++ cmake ninja-build make pkg-config ccache
   libgtest-dev libgmock-dev
   nlohmann-json3-dev
   qt6-base-dev libqt6opengl6-dev qt6-charts-dev libgl-dev
   qt6-svg-dev libpugixml-dev zlib1g-dev libemf-dev
-  libcurl4-openssl-dev
-  xvfb xauth ca-certificates openssl
-  emf2svg librsvg2-bin
+  libcurl4-openssl-dev ca-certificates
+)
+package=(
+  help2man librsvg2-bin gzip
+  dpkg-dev file fakeroot lintian
+  desktop-file-utils appstream
+)
+test=(
+  xvfb xauth openssl
+  emf2svg
   python3-aiosmtpd python3-jsonschema snakemake
   clang-14 libclang-rt-14-dev
 )
+
+sets=("$@")
+if [ ${#sets[@]} -eq 0 ]; then sets=(build package test); fi
+packages=()
+for set in "${sets[@]}"; do
+  case "$set" in
+    build) packages+=("${build[@]}") ;;
+    package) packages+=("${package[@]}") ;;
+    test) packages+=("${test[@]}") ;;
+    *) echo "install-deps.sh: unknown set '$set' (build, package, test)" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do

@@ -501,7 +501,9 @@ std::string UsageText() {
   for (const auto& entry : OptionTable) {
     std::string head = "  --" + std::string(entry.Name);
     if (!entry.Value.empty()) head += " " + std::string(entry.Value);
-    head.append(head.size() < column ? column - head.size() : 1, ' ');
+    // Two blanks at least, where man page makers and readers see the
+    // description begin.
+    head.append(head.size() + 2 <= column ? column - head.size() : 2, ' ');
     text += head + HelpText(entry) + "\n";
   }
   text +=

@@ -1,9 +1,13 @@
 #include <QApplication>
+#include <QIcon>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <system_error>
 
 #include "Appearance.h"
+#include "DesktopCommandLine.h"
+#include "ProgramVersion.h"
 #include "WindowMain.h"
 #include "settings/SettingsFile.h"
 
@@ -20,6 +24,10 @@ std::string ProgramFolderOf(const char* argv0) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  if (const auto text = quillon::DesktopInfoText(argc, argv)) {
+    std::fputs(text->c_str(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
   // The stored look is read before any window exists, so the first window
   // already wears it; without a file (or a stored style) the first look.
   const std::string settingsFolder = quillon::SettingsFolder(ProgramFolderOf(argv[0]));
@@ -28,6 +36,10 @@ int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("Tessel");
   QApplication::setApplicationDisplayName("Tessel");
+  // The desktop entry's name lets a desktop give the window the entry's
+  // icon; the logo serves where the window's own icon is shown.
+  QApplication::setDesktopFileName(QUILLON_APP_ID);
+  QApplication::setWindowIcon(QIcon(":/logos/QuillonLogo.svg"));
   quillon::ApplyStyle(stored.Style.value_or(0));
   quillon::TMainWindow window(nullptr, QString::fromStdString(settingsFolder));
   window.show();

@@ -1,6 +1,8 @@
-# Installs the build into a fresh prefix and runs the installed programs from
-# there: both must be in the prefix's bin folder and name the project's version.
-# Called by CTest with BUILD_DIR, PREFIX, VERSION and DESKTOP (ON or OFF).
+# Installs the build into a fresh prefix and uses it as a user would: the
+# installed command line analyses the installed example table, and the man
+# pages, the completion, the desktop entry, the metadata, the icons and the
+# documents are where desktops, man and bash look for them.
+# Called by CTest with BUILD_DIR, PREFIX, VERSION, APP_ID and DESKTOP (ON or OFF).
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
   RESULT_VARIABLE result OUTPUT_QUIET ERROR_VARIABLE errors)
@@ -10,13 +12,59 @@ endif()
 
 include(GNUInstallDirs)
 set(bin "${PREFIX}/${CMAKE_INSTALL_BINDIR}")
-execute_process(COMMAND "${bin}/quillon-cli" --version
-  RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE errors)
-if(NOT result EQUAL 0 OR NOT out STREQUAL "quillon-cli ${VERSION}\n")
-  message(FATAL_ERROR "installed quillon-cli --version gave ${result}, '${out}' '${errors}'")
-endif()
+set(share "${PREFIX}/${CMAKE_INSTALL_DATADIR}")
+set(doc "${share}/doc/quillon")
 
-if(DESKTOP AND NOT EXISTS "${bin}/quillon")
-  message(FATAL_ERROR "the desktop program is not in ${bin}")
+function(expect_output program expected)
+  execute_process(COMMAND "${program}" --version
+    RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE errors)
+  if(NOT result EQUAL 0 OR NOT out STREQUAL "${expected}\n")
+    message(FATAL_ERROR "installed ${program} --version gave ${result}, '${out}' '${errors}'")
+  endif()
+endfunction()
+expect_output("${bin}/quillon-cli" "quillon-cli ${VERSION}")
+
+# The installed example, analysed by the installed program.
+set(out "${PREFIX}/results")
+execute_process(COMMAND "${bin}/quillon-cli" --out "${out}" --seed 1 --figures none
+    "${doc}/examples/ALL_8samples_head.txt"
+  RESULT_VARIABLE result OUTPUT_QUIET ERROR_VARIABLE errors)
+foreach(table "Noise level table" "Decompositions table" "Filtered Data")
+  if(NOT EXISTS "${out}/ALL_8samples_head [${table}].txt")
+    message(FATAL_ERROR "the installed quillon-cli wrote no ${table} (exit ${result}): ${errors}")
+  endif()
+endforeach()
+
+set(expected
+  "${PREFIX}/${CMAKE_INSTALL_MANDIR}/man1/quillon-cli.1.gz"
+  "${share}/bash-completion/completions/quillon-cli"
+  "${doc}/README.md" "${doc}/copyright" "${doc}/quillon.conf.example" "${doc}/examples/README.md")
+if(DESKTOP)
+  expect_output("${bin}/quillon" "quillon ${VERSION}")
+  list(APPEND expected
+    "${PREFIX}/${CMAKE_INSTALL_MANDIR}/man1/quillon.1.gz"
+    "${share}/applications/${APP_ID}.desktop"
+    "${share}/metainfo/${APP_ID}.metainfo.xml"
+    "${share}/icons/hicolor/scalable/apps/${APP_ID}.svg"
+    "${share}/icons/hicolor/48x48/apps/${APP_ID}.png"
+    "${share}/icons/hicolor/256x256/apps/${APP_ID}.png")
+endif()
+foreach(file IN LISTS expected)
+  if(NOT EXISTS "${file}")
+    message(FATAL_ERROR "not installed: ${file}")
+  endif()
+endforeach()
+
+if(DESKTOP)
+  # The entry starts the installed program with the file it is given.
+  file(STRINGS "${share}/applications/${APP_ID}.desktop" exec REGEX "^Exec=")
+  if(NOT exec STREQUAL "Exec=quillon %f")
+    message(FATAL_ERROR "the desktop entry starts '${exec}'")
+  endif()
+  # A bitmap icon has the size its folder names.
+  file(READ "${share}/icons/hicolor/48x48/apps/${APP_ID}.png" header LIMIT 24 HEX)
+  if(NOT header MATCHES "^89504e470d0a1a0a0000000d494844520000003000000030$")
+    message(FATAL_ERROR "the 48x48 icon is no 48 x 48 PNG: ${header}")
+  endif()
 endif()
 file(REMOVE_RECURSE "${PREFIX}")

@@ -1,0 +1,15 @@
+#pragma once
+// What the desktop program answers on its command line before any window or
+// display exists: --help and --version, so that they work over a plain
+// terminal (the man page is made from them).
+#include <optional>
+#include <string>
+
+namespace quillon {
+
+// The text to print for --help or --version among the arguments (the first
+// of the two wins), or nothing when the program is to start. Arguments after
+// "--" are file names.
+std::optional<std::string> DesktopInfoText(int argc, const char* const argv[]);
+
+}  // namespace quillon
