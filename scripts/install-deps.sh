@@ -24,7 +24,7 @@ package=(
 )
 test=(
   xvfb xauth openssl
-  emf2svg
+  emf2svg poppler-utils librsvg2-bin
   python3-aiosmtpd python3-jsonschema snakemake
   clang-14 libclang-rt-14-dev
 )

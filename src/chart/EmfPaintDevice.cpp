@@ -1,6 +1,5 @@
 #include "EmfPaintDevice.h"
 
-#include <QFile>
 #include <QLineF>
 #include <QPaintEngine>
 #include <QPainter>
@@ -9,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <exception>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -40,22 +41,32 @@ struct TOpaqueFill {
 class TEmfPaintEngine : public TClippingPaintEngine {
  public:
   explicit TEmfPaintEngine(TEmfPaintDevice& device) : Device(device) {}
+  ~TEmfPaintEngine() override {
+    if (File) std::fclose(File);
+    std::free(Buffer);
+  }
+  TEmfPaintEngine(const TEmfPaintEngine&) = delete;
+  TEmfPaintEngine& operator=(const TEmfPaintEngine&) = delete;
 
   bool begin(QPaintDevice*) override {
     Device.Failure.clear();
-    File = std::fopen(QFile::encodeName(Device.Name).constData(), "wb");
+    Device.Picture.clear();
+    File = open_memstream(&Buffer, &BufferSize);
     if (!File) {
-      Device.Failure = QString("The file %1 cannot be written.").arg(Device.Name);
+      Device.Failure = "There is no memory for the picture.";
       return false;
     }
     const int w = Device.PixelSize.width(), h = Device.PixelSize.height();
     // The frame is in 0.01 mm; the picture keeps its size at 96 dots per inch.
     const RECT frame{0, 0, w * 2540 / DotsPerInch, h * 2540 / DotsPerInch};
-    Dc = CreateEnhMetaFileWithFILEA(0, File, &frame, "Quillon\0Mixture model chart\0\0");
+    try {
+      Dc = CreateEnhMetaFileWithFILEA(0, File, &frame, "Quillon\0Mixture model chart\0\0");
+    } catch (...) {
+      Dc = 0;
+    }
     if (!Dc) {
-      std::fclose(File);
-      File = nullptr;
-      Device.Failure = QString("The picture %1 cannot be started.").arg(Device.Name);
+      CloseBuffer();
+      Device.Failure = "The picture cannot be started.";
       return false;
     }
     // Reference-device pixels per millimetre, for the viewport that spans the frame.
@@ -72,19 +83,32 @@ class TEmfPaintEngine : public TClippingPaintEngine {
     return true;
   }
 
+  // libEMF writes the records out here, and reports a failed write by
+  // throwing: it is caught, so a picture that did not come out whole is a
+  // failure like any other, never the end of the program.
   bool end() override {
     if (!Dc) return false;
-    Flush();
-    for (HGDIOBJ object : {CurrentPen, CurrentBrush, CurrentFont})
-      if (object) DeleteObject(object);
-    CurrentPen = CurrentBrush = CurrentFont = 0;
-    HENHMETAFILE meta = CloseEnhMetaFileWithFILE(Dc);
-    Dc = 0;
-    if (meta) DeleteEnhMetaFile(meta);
+    try {
+      Flush();
+      for (HGDIOBJ object : {CurrentPen, CurrentBrush, CurrentFont})
+        if (object) DeleteObject(object);
+      CurrentPen = CurrentBrush = CurrentFont = 0;
+      HENHMETAFILE meta = CloseEnhMetaFileWithFILE(Dc);
+      Dc = 0;
+      if (meta) DeleteEnhMetaFile(meta);
+    } catch (const std::exception& failure) {
+      Dc = 0;
+      Device.Failure = QString("The picture could not be made: %1").arg(failure.what());
+    } catch (...) {
+      Dc = 0;
+      Device.Failure = "The picture could not be made.";
+    }
     const bool written = std::ferror(File) == 0;
-    const bool closed = std::fclose(File) == 0;
-    File = nullptr;
-    if (!(written && closed)) Device.Failure = QString("The file %1 could not be written.").arg(Device.Name);
+    if (!CloseBuffer() || !written) Device.Failure = "There is no memory for the picture.";
+    if (Device.Failure.isEmpty())
+      Device.Picture = QByteArray(Buffer, static_cast<qsizetype>(BufferSize));
+    std::free(std::exchange(Buffer, nullptr));
+    BufferSize = 0;
     return Device.Failure.isEmpty();
   }
 
@@ -117,6 +141,15 @@ class TEmfPaintEngine : public TClippingPaintEngine {
   }
 
  private:
+  bool CloseBuffer() {
+    const bool closed = std::fclose(std::exchange(File, nullptr)) == 0;
+    if (!closed) {
+      std::free(std::exchange(Buffer, nullptr));
+      BufferSize = 0;
+    }
+    return closed;
+  }
+
   static int Logical(double pixels) { return static_cast<int>(std::lround(pixels * Units)); }
 
   // The colour as seen over the last opaque fill beneath the area; formats
@@ -273,14 +306,15 @@ class TEmfPaintEngine : public TClippingPaintEngine {
   QPolygonF Pending;
   TStrokeKey PendingKey;
   std::FILE* File = nullptr;
+  char* Buffer = nullptr;  // the memory stream's, valid once it is closed
+  std::size_t BufferSize = 0;
   HDC Dc = 0;
   HGDIOBJ CurrentPen = 0, CurrentBrush = 0, CurrentFont = 0;
   std::vector<TOpaqueFill> Fills;
 };
 
-TEmfPaintDevice::TEmfPaintDevice(QString fileName, QSize size)
-    : Name(std::move(fileName)),
-      PixelSize(size.expandedTo({1, 1})),
+TEmfPaintDevice::TEmfPaintDevice(QSize size)
+    : PixelSize(size.expandedTo({1, 1})),
       Engine(std::make_unique<TEmfPaintEngine>(*this)) {}
 
 TEmfPaintDevice::~TEmfPaintDevice() = default;

@@ -1,7 +1,10 @@
 #pragma once
-// A paint device that writes what is painted on it as an Enhanced Metafile:
+// A paint device that draws what is painted on it as an Enhanced Metafile:
 // a vector picture of polylines, polygons and text that office programs open
-// and scale without blur. Painting goes through libEMF's drawing calls.
+// and scale without blur. Painting goes through libEMF's drawing calls; the
+// picture is made in memory, so writing it to a file is the caller's checked
+// write.
+#include <QByteArray>
 #include <QPaintDevice>
 #include <QSize>
 #include <QString>
@@ -13,17 +16,18 @@ class TEmfPaintEngine;
 
 class TEmfPaintDevice : public QPaintDevice {
  public:
-  // size in pixels at 96 dots per inch; the file is written when the painter
-  // ends.
-  TEmfPaintDevice(QString fileName, QSize size);
+  // size in pixels at 96 dots per inch; the picture is complete when the
+  // painter ends.
+  explicit TEmfPaintDevice(QSize size);
   ~TEmfPaintDevice() override;
   TEmfPaintDevice(const TEmfPaintDevice&) = delete;
   TEmfPaintDevice& operator=(const TEmfPaintDevice&) = delete;
 
   QPaintEngine* paintEngine() const override;
-  // Empty once the file was written completely, else the reason it was not.
+  // Empty once the picture was made completely, else the reason it was not.
   QString Error() const;
-  QString FileName() const { return Name; }
+  // The whole file, once the painter has ended without an error.
+  const QByteArray& Bytes() const { return Picture; }
   QSize Size() const { return PixelSize; }
 
  protected:
@@ -31,8 +35,8 @@ class TEmfPaintDevice : public QPaintDevice {
 
  private:
   friend class TEmfPaintEngine;
-  QString Name;
   QSize PixelSize;
+  QByteArray Picture;
   QString Failure;
   std::unique_ptr<TEmfPaintEngine> Engine;
 };

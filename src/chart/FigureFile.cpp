@@ -1,5 +1,7 @@
 #include "FigureFile.h"
 
+#include <QBuffer>
+#include <QFile>
 #include <QFileInfo>
 #include <QPageSize>
 #include <QPainter>
@@ -15,14 +17,61 @@ namespace quillon {
 
 namespace {
 
-QString CannotWrite(const QString& fileName) {
-  return QString("The file %1 cannot be written.").arg(fileName);
+const QString CannotDraw = "The picture could not be drawn.";
+
+// The chart's series as they are (thinned curves for PNG, every point for
+// the vector formats, which keep their detail when enlarged).
+QString DrawAsShown(TMixtureChart& chart, TFigureFormat format, QByteArray& bytes) {
+  const QSize size = chart.PictureSize().expandedTo({1, 1});
+  const QRectF target(QPointF(0, 0), QSizeF(size));
+  // Paints the chart in its picture colours on device; false when the
+  // device cannot be opened.
+  auto paintOn = [&](QPaintDevice& device) {
+    bool opened = false;
+    chart.WithExportColours([&] {
+      QPainter painter;
+      if (!painter.begin(&device)) return;
+      opened = true;
+      chart.Paint(painter, target);
+    });
+    return opened;
+  };
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  switch (format) {
+    case TFigureFormat::Png:
+      return chart.Picture().save(&buffer, "PNG") ? QString() : CannotDraw;
+    case TFigureFormat::Svg: {
+      QSvgGenerator svg;
+      svg.setOutputDevice(&buffer);
+      svg.setSize(size);
+      svg.setViewBox(target);
+      svg.setResolution(96);
+      svg.setTitle(chart.Title());
+      // Qt's SVG writer ignores clipping: the primitives are cut first.
+      TClippedPaintDevice clipped(svg);
+      return paintOn(clipped) ? QString() : CannotDraw;
+    }
+    case TFigureFormat::Pdf: {
+      QPdfWriter pdf(&buffer);
+      pdf.setResolution(96);
+      pdf.setPageSize(QPageSize(QSizeF(size) * 72.0 / 96.0, QPageSize::Point));
+      pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+      pdf.setTitle(chart.Title());
+      return paintOn(pdf) ? QString() : CannotDraw;
+    }
+    case TFigureFormat::Emf: {
+      TEmfPaintDevice emf(size);
+      paintOn(emf);  // the picture is complete once the painter has ended
+      if (!emf.Error().isEmpty()) return emf.Error();
+      bytes = emf.Bytes();
+      return {};
+    }
+  }
+  return CannotDraw;
 }
 
 }  // namespace
-
-// The chart's series as they are, without the full curves.
-static QString SaveChartFigureAsShown(TMixtureChart& chart, const QString& fileName, TFigureFormat format);
 
 std::optional<TFigureFormat> FigureFormatOfName(const QString& fileName) {
   const QString suffix = QFileInfo(fileName).suffix().toLower();
@@ -46,82 +95,37 @@ QString FigureExtension(TFigureFormat format) {
   return {};
 }
 
+QString DrawChartFigure(TMixtureChart& chart, TFigureFormat format, QByteArray& bytes) {
+  bytes.clear();
+  QString error;
+  if (format == TFigureFormat::Png)
+    error = DrawAsShown(chart, format, bytes);
+  else
+    chart.WithFullCurves([&] { error = DrawAsShown(chart, format, bytes); });
+  if (!error.isEmpty()) bytes.clear();
+  return error;
+}
+
 QString SaveChartFigure(TMixtureChart& chart, const QString& fileName, TFigureFormat format) {
-  if (format != TFigureFormat::Png) {
-    QString error;
-    chart.WithFullCurves([&] { error = SaveChartFigureAsShown(chart, fileName, format); });
-    return error;
-  }
-  return SaveChartFigureAsShown(chart, fileName, format);
+  TCommitSet figure;
+  std::string error = AddChartFigure(chart, QFile::encodeName(fileName).toStdString(), format, figure);
+  if (error.empty() && !figure.Commit()) error = figure.Error();
+  return QString::fromLocal8Bit(error);
 }
 
 std::string AddChartFigure(TMixtureChart& chart, const std::string& fileName, TFigureFormat format,
                            TCommitSet& results) {
   TAtomicFile target(fileName);
   if (!target.Failed()) {
-    // The drawing libraries write to a name of their own; their messages
-    // name the file the user will look for.
-    const QString temporary = QString::fromLocal8Bit(target.TempName());
-    const QString error =
-        SaveChartFigure(chart, temporary, format).replace(temporary, QString::fromLocal8Bit(fileName));
+    QByteArray bytes;
+    const QString error = DrawChartFigure(chart, format, bytes);
     if (!error.isEmpty()) {
-      results.Fail(error.toLocal8Bit().toStdString());
+      results.Fail("Cannot write file " + fileName + ": " + error.toLocal8Bit().toStdString());
       return results.Error();
     }
+    target.Write(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
   }
   return results.Add(std::move(target));
-}
-
-static QString SaveChartFigureAsShown(TMixtureChart& chart, const QString& fileName, TFigureFormat format) {
-  const QSize size = chart.PictureSize().expandedTo({1, 1});
-  const QRectF target(QPointF(0, 0), QSizeF(size));
-  QString error;
-  // Paints the chart in its picture colours on device; false when the
-  // device cannot be opened.
-  auto paintOn = [&](QPaintDevice& device) {
-    bool opened = false;
-    chart.WithExportColours([&] {
-      QPainter painter;
-      if (!painter.begin(&device)) return;
-      opened = true;
-      chart.Paint(painter, target);
-    });
-    return opened;
-  };
-  switch (format) {
-    case TFigureFormat::Png: {
-      if (!chart.Picture().save(fileName, "PNG")) error = CannotWrite(fileName);
-      break;
-    }
-    case TFigureFormat::Svg: {
-      QSvgGenerator svg;
-      svg.setFileName(fileName);
-      svg.setSize(size);
-      svg.setViewBox(target);
-      svg.setResolution(96);
-      svg.setTitle(chart.Title());
-      // Qt's SVG writer ignores clipping: the primitives are cut first.
-      TClippedPaintDevice clipped(svg);
-      if (!paintOn(clipped)) error = CannotWrite(fileName);
-      break;
-    }
-    case TFigureFormat::Pdf: {
-      QPdfWriter pdf(fileName);
-      pdf.setResolution(96);
-      pdf.setPageSize(QPageSize(QSizeF(size) * 72.0 / 96.0, QPageSize::Point));
-      pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
-      pdf.setTitle(chart.Title());
-      if (!paintOn(pdf)) error = CannotWrite(fileName);
-      break;
-    }
-    case TFigureFormat::Emf: {
-      TEmfPaintDevice emf(fileName, size);
-      paintOn(emf);  // the file is complete once the painter has ended
-      error = emf.Error();
-      break;
-    }
-  }
-  return error;
 }
 
 }  // namespace quillon

@@ -1,6 +1,10 @@
 #pragma once
 // Saving the chart as a picture file: PNG (a bitmap of the chart's size), SVG
 // and PDF (vector, through Qt) and Enhanced Metafile (vector, through libEMF).
+// Every format is drawn into memory first and its bytes reach the disk
+// through the checked atomic writer, so a short write (a full disk) is a
+// failure and never a cut-off file under the figure's name.
+#include <QByteArray>
 #include <QString>
 #include <optional>
 #include <string>
@@ -18,15 +22,19 @@ std::optional<TFigureFormat> FigureFormatOfName(const QString& fileName);
 // "png", "svg", "pdf", "emf".
 QString FigureExtension(TFigureFormat format);
 
-// Writes the chart as it is drawn now, at its current size, with the
-// mixture curve and noise marker in light grey. Returns an empty text on
-// success, else the reason the file could not be written.
+// The file's bytes of the chart as it is drawn now, at its current size,
+// with the mixture curve and noise marker in their picture colours. Returns
+// an empty text on success, else why the picture could not be made.
+QString DrawChartFigure(TMixtureChart& chart, TFigureFormat format, QByteArray& bytes);
+
+// DrawChartFigure, written whole to fileName (or not at all: an earlier file
+// stays). Returns an empty text on success, else the reason.
 QString SaveChartFigure(TMixtureChart& chart, const QString& fileName, TFigureFormat format);
 
-// SaveChartFigure for a file that must appear whole or not at all: the figure
-// is drawn into a file beside fileName (a local 8-bit name), which then waits
-// in results for its name. Returns an empty text, else why it could not be
-// written; results then fails as a whole.
+// SaveChartFigure for a file that must appear whole or not at all together
+// with others: the figure is written beside fileName (a local 8-bit name) and
+// then waits in results for its name. Returns an empty text, else why it
+// could not be written; results then fails as a whole.
 std::string AddChartFigure(TMixtureChart& chart, const std::string& fileName, TFigureFormat format,
                            TCommitSet& results);
 

@@ -1,6 +1,7 @@
 #include "MixtureChart.h"
 
 #include <QAreaSeries>
+#include <QGraphicsLayout>
 #include <QGraphicsScene>
 #include <QLineSeries>
 #include <QLinearGradient>
@@ -152,6 +153,10 @@ QColor TMixtureChart::ColourAt(int position) const {
 QString TMixtureChart::Title() const { return chart()->title(); }
 
 void TMixtureChart::Draw(const TFitResult& r, double curvePeak, bool markAll) {
+  Draw(r, curvePeak, markAll, TChartLevels{r.Noise, std::numeric_limits<double>::quiet_NaN()});
+}
+
+void TMixtureChart::Draw(const TFitResult& r, double curvePeak, bool markAll, const TChartLevels& levels) {
   const std::span<const float> data(r.Data.data(), std::min<std::size_t>(r.Data.size(), r.Nrow));
   if (data.empty()) return;
   const auto [lowest, highest] = std::minmax_element(data.begin(), data.end());
@@ -207,12 +212,13 @@ void TMixtureChart::Draw(const TFitResult& r, double curvePeak, bool markAll) {
 
   RemoveMarkerSeries();
   Lines[NoiseMarker - 1]->clear();
+  MarkedAll = markAll;
   if (markAll) {
     const float top = static_cast<float>(curvePeak);
     for (int j = r.StoredIntersections() - 1; j >= 0; --j)
       AddIntersectionMark(j % 2 == 1, r.IStab[j][0], top);
-  } else if (!std::isnan(r.Noise)) {
-    SetNoiseMarker(r.Noise, curvePeak);
+  } else {
+    SetLevels(levels, curvePeak);
   }
 
   chart()->setTitle(QString::fromStdString(r.SampleName) + " - " + QString::number(r.Kcomp) + " components");
@@ -258,6 +264,20 @@ void TMixtureChart::SetNoiseMarker(double level, double curvePeak) {
   }
   marker->replace(QList<QPointF>{{level, 0.0}, {level, curvePeak}});
   marker->setPointConfiguration(0, QXYSeries::PointConfiguration::LabelVisibility, true);
+}
+
+void TMixtureChart::SetLevels(const TChartLevels& levels, double curvePeak) {
+  SetNoiseMarker(levels.Table, curvePeak);
+  if (MarkedAll) return;
+  RemoveMarkerSeries();
+  AddOwnLevelMark(levels.Own, curvePeak);
+}
+
+// Raised, so that its label stays clear of the noise marker's at the foot
+// even where the two levels are close or the same.
+void TMixtureChart::AddOwnLevelMark(double level, double curvePeak) {
+  if (std::isnan(level)) return;
+  AddIntersectionMark(true, static_cast<float>(level), static_cast<float>(curvePeak));
 }
 
 void TMixtureChart::SetComponentColours(const std::vector<std::uint32_t>& argb) {
@@ -409,7 +429,8 @@ void TMixtureChart::mouseReleaseEvent(QMouseEvent* event) {
 
 void TMixtureChart::ShowCurves(bool full) {
   const TAxisRange x = XRange();
-  const int columns = std::max(1, static_cast<int>(chart()->plotArea().width()));
+  ThinnedFor = static_cast<int>(chart()->plotArea().width());
+  const int columns = std::max(1, ThinnedFor);
   const double columnWidth = (x.Max - x.Min) / columns;
   for (std::size_t c = 0; c < Curves.size(); ++c) {
     const QList<QPointF>& all = Curves[c];
@@ -470,10 +491,14 @@ void TMixtureChart::WithExportColours(const std::function<void()>& paint) {
 }
 
 void TMixtureChart::WithFullCurves(const std::function<void()>& paint) {
+  ShowingFull = true;
   ShowCurves(true);
   struct TRestore {
     TMixtureChart* Chart;
-    ~TRestore() { Chart->ShowCurves(); }
+    ~TRestore() {
+      Chart->ShowingFull = false;
+      Chart->ShowCurves();
+    }
   } restore{this};
   paint();
 }
@@ -485,7 +510,13 @@ void TMixtureChart::SetPictureSize(QSize size) {
 
 QSize TMixtureChart::PictureSize() const { return chart()->size().toSize(); }
 
+void TMixtureChart::Settle() {
+  if (QGraphicsLayout* layout = chart()->layout()) layout->activate();
+  if (static_cast<int>(chart()->plotArea().width()) != ThinnedFor) ShowCurves(ShowingFull);
+}
+
 void TMixtureChart::Paint(QPainter& painter, const QRectF& target) {
+  Settle();
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setRenderHint(QPainter::TextAntialiasing);
   scene()->render(&painter, target, chart()->sceneBoundingRect());

@@ -8,6 +8,7 @@
 #include <QPointF>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -42,6 +43,15 @@ inline constexpr QRgb ChartExportGrey = 0xFFC8C8C8;
 inline constexpr QRgb ChartBarColour = 0xCCA0A0A0;  // A0A0A0 with 20 % transparency
 inline constexpr QRgb ChartLabelBackground = 0xFFFCFCF6;
 
+// Where the markers of one sample's chart stand.
+struct TChartLevels {
+  // The level applied to the table: the dashed marker, labelled at its foot.
+  double Table = std::numeric_limits<double>::quiet_NaN();
+  // The sample's own level where it is not the table's (several individual
+  // samples): an intersection mark, its label raised.
+  double Own = std::numeric_limits<double>::quiet_NaN();
+};
+
 struct TAxisRange {
   double Min = 0;
   double Max = 0;
@@ -67,13 +77,18 @@ class TMixtureChart : public QChartView {
   QString Title() const;
 
   // Redraws for one sample: histogram, mixture, components and either the
-  // noise marker at r.Noise (none when NaN) or, with markAll, a marker at
-  // every stored intersection. curvePeak is the height of marker lines.
+  // markers of levels (none where NaN) or, with markAll, a marker at every
+  // stored intersection. curvePeak is the height of marker lines. Without
+  // levels the noise marker stands at r.Noise.
+  void Draw(const TFitResult& r, double curvePeak, bool markAll, const TChartLevels& levels);
   void Draw(const TFitResult& r, double curvePeak, bool markAll);
   // One labelled intersection marker; raised puts its label at 8 % of top.
   void AddIntersectionMark(bool raised, float x, float top);
   // The noise marker alone, as the noise level selection places it.
   void SetNoiseMarker(double level, double curvePeak);
+  // The noise marker and the sample's own level, as a new selection places
+  // them; the marks of "all intersections" stay as they are.
+  void SetLevels(const TChartLevels& levels, double curvePeak);
   // Opaque ARGB colours of the component curves, component k at position 3 + k.
   void SetComponentColours(const std::vector<std::uint32_t>& argb);
   // Empties every series, removes the markers, sets the title to three blanks
@@ -110,6 +125,10 @@ class TMixtureChart : public QChartView {
   QSize PictureSize() const;
   // Paints the chart as it is drawn now (no recolouring) into target.
   void Paint(QPainter& painter, const QRectF& target);
+  // Lays out at once what the event loop would lay out later (the title, the
+  // axes, the plot area after a change), so a picture taken now shows the
+  // chart as it was last drawn.
+  void Settle();
   // The picture for the clipboard or a PNG: export colours, current size,
   // transparent where the chart paints nothing.
   QImage Picture();
@@ -122,6 +141,7 @@ class TMixtureChart : public QChartView {
  private:
   QLineSeries* AddMarkerSeries(const QList<QPointF>& points, bool labelled);
   void RemoveMarkerSeries();
+  void AddOwnLevelMark(double level, double curvePeak);
   void ApplyBarBrush();
   void RememberZoomStart();
   // Hands the curves to their series: the points within the visible range,
@@ -135,6 +155,9 @@ class TMixtureChart : public QChartView {
   QLineSeries* BarOutline = nullptr;
   std::vector<QLineSeries*> Lines;  // positions 1 .. 13 at index position - 1
   bool PerBar = false;
+  bool MarkedAll = false;  // the last redraw marked every intersection
+  int ThinnedFor = -1;
+  bool ShowingFull = false;  // every grid point in the series, for a vector picture     // the plot width, in pixels, the curves were thinned for
   std::vector<double> BarEdges;
   std::vector<QList<QPointF>>
       Curves;  // positions 2 .. 12 at index position - 2  // left, right of each bar, in data units

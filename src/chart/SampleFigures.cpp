@@ -1,6 +1,5 @@
 #include "SampleFigures.h"
 
-#include "MixtureChart.h"
 #include "table/TableExport.h"
 
 namespace quillon {
@@ -11,6 +10,18 @@ std::string FigureCaption(const TAnalysis& analysis, int sample) {
   const auto& names = analysis.ImportedTable.HeadersNum;
   if (sample >= 0 && static_cast<std::size_t>(sample) < names.size()) return names[sample];
   return analysis.FitResults[sample].SampleName;
+}
+
+TChartLevels ChartLevelsOf(const TAnalysis& analysis, int sample) {
+  TChartLevels levels;
+  const TFitResults& results = analysis.FitResults;
+  if (results.empty() || sample < 0 || static_cast<std::size_t>(sample) >= results.size()) return levels;
+  // The first sample's record holds the level the selection chose for the table.
+  levels.Table = results.front().Noise;
+  const bool several = analysis.Settings.FilterType == TFilterType::IndividualSample && results.size() > 1;
+  if (several && static_cast<std::size_t>(sample) < analysis.SampleLevels.size())
+    levels.Own = analysis.SampleLevels[static_cast<std::size_t>(sample)];
+  return levels;
 }
 
 TSampleFigures WriteSampleFigures(TMixtureChart& chart, const TAnalysis& analysis, TFigureFormat format,

@@ -5,11 +5,10 @@
 #include <vector>
 
 #include "FigureFile.h"
+#include "MixtureChart.h"
 #include "run/Analysis.h"
 
 namespace quillon {
-
-class TMixtureChart;
 
 struct TSampleFigures {
   std::vector<std::string> Files;  // written, in sample order
@@ -19,6 +18,10 @@ struct TSampleFigures {
 // The caption of sample v in figure names: the summarised sample's label, or
 // the column name for individual samples.
 std::string FigureCaption(const TAnalysis& analysis, int sample);
+
+// The markers of sample's chart: the level applied to the table, and with
+// several individual samples the sample's own level beside it.
+TChartLevels ChartLevelsOf(const TAnalysis& analysis, int sample);
 
 // For every sample v in order: show(v) draws it on chart, then the chart is
 // saved as folder + name + " (" + caption + ")." + extension, with the folder

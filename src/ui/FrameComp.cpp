@@ -291,7 +291,11 @@ void TCompFrame::ShowAssembly(const TAssembly& assembly) {
 void TCompFrame::ShowNoiseSelection(const TNoiseSelection& selection) {
   if (!selection.Ran) return;
   if (!selection.Colours.empty()) Chart1->SetComponentColours(selection.Colours);
-  Chart1->SetNoiseMarker(selection.Level, Analysis.CurvePeak);
+  const int count = ChartCombo->count();
+  const int shown = ChartCombo->currentIndex() >= 0 ? ChartCombo->currentIndex() : count - 1;
+  TChartLevels levels = ChartLevelsOf(Analysis, shown);
+  levels.Table = selection.Level;
+  Chart1->SetLevels(levels, Analysis.CurvePeak);
   ShowMethodLevels(selection.Levels);
 }
 
@@ -353,7 +357,8 @@ void TCompFrame::ChartComboChange() {
   int s = ChartCombo->currentIndex();
   if (s < 0) s = count - 1;
   if (s >= static_cast<int>(Analysis.FitResults.size())) return;
-  Chart1->Draw(Analysis.FitResults[s], Analysis.CurvePeak, CInterMarkAll->isChecked());
+  Chart1->Draw(Analysis.FitResults[s], Analysis.CurvePeak, CInterMarkAll->isChecked(),
+               ChartLevelsOf(Analysis, s));
 }
 
 void TCompFrame::RFindNoiseTop3Change() {
@@ -391,11 +396,8 @@ void TCompFrame::BSavePlotClick() {
     format = TFigureFormat::Png;
   }
   // A failure keeps an earlier file of that name as it was.
-  TCommitSet figure;
-  std::string error = AddChartFigure(*Chart1, QFile::encodeName(name).toStdString(), *format, figure);
-  if (error.empty() && !figure.Commit()) error = figure.Error();
-  if (!error.empty())
-    QMessageBox::critical(this, QApplication::applicationDisplayName(), QString::fromLocal8Bit(error));
+  const QString error = SaveChartFigure(*Chart1, name, *format);
+  if (!error.isEmpty()) QMessageBox::critical(this, QApplication::applicationDisplayName(), error);
 }
 
 TSampleFigures TCompFrame::SaveFigures(TFigureFormat format) {

@@ -1,9 +1,38 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QSvgRenderer>
 #include <QtTest>
+
+#include "FigureTexts.h"
+#include "SmallFileSystem.h"
+
+namespace {
+
+struct TCliRun {
+  int Exit = -1;
+  QString Out, Err;
+};
+
+// quillon-cli with args, without a display.
+TCliRun RunCli(const QStringList& args) {
+  QProcess cli;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.remove("DISPLAY");
+  environment.remove("QT_QPA_PLATFORM");
+  cli.setProcessEnvironment(environment);
+  cli.start(QUILLON_CLI_EXE, args);
+  if (!cli.waitForFinished(120000)) return {};
+  return {cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1,
+          QString::fromLocal8Bit(cli.readAllStandardOutput()),
+          QString::fromLocal8Bit(cli.readAllStandardError())};
+}
+
+}  // namespace
 
 // quillon-cli's --figures on a real table: one readable file per sample,
 // listed among the result files, drawn without a display.
@@ -26,16 +55,10 @@ class CliFiguresTest : public QObject {
     QStringList args{"--out", folder.path(), "--name", "run", "--filter", "IS", "--seed", "1", "--json"};
     if (!kind.isEmpty()) args << "--figures" << kind;
     args << QUILLON_FIXTURES "/cli_two_groups.txt";
-    QProcess cli;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove("DISPLAY");
-    environment.remove("QT_QPA_PLATFORM");
-    cli.setProcessEnvironment(environment);
-    cli.start(QUILLON_CLI_EXE, args);
-    QVERIFY(cli.waitForFinished(120000));
-    const QString err = QString::fromLocal8Bit(cli.readAllStandardError());
-    QCOMPARE(cli.exitCode(), 0);
-    const QString json = QString::fromLocal8Bit(cli.readAllStandardOutput());
+    const TCliRun run = RunCli(args);
+    const QString& err = run.Err;
+    QCOMPARE(run.Exit, 0);
+    const QString& json = run.Out;
     QStringList figures = QDir(folder.path()).entryList({"*.emf", "*.png", "*.svg", "*.pdf"}, QDir::Files);
     QCOMPARE(figures, files);
     for (const QString& file : files) {
@@ -50,6 +73,58 @@ class CliFiguresTest : public QObject {
       }
     }
     if (!files.isEmpty()) QVERIFY2(err.contains("Figure(s) were saved to: "), qPrintable(err));
+  }
+
+  // Each of eight samples' figures draws its own title, "<sample> - <K>
+  // components", as read back from what the file shows (the PNG's pixels
+  // are checked in the figure file tests).
+  void everyFigureShowsItsOwnSamplesTitle_data() {
+    QTest::addColumn<QString>("kind");
+    for (const char* kind : {"svg", "emf", "pdf"}) QTest::addRow("%s", kind) << kind;
+  }
+  void everyFigureShowsItsOwnSamplesTitle() {
+    QFETCH(QString, kind);
+    QTemporaryDir folder;
+    const TCliRun run = RunCli({"--out", folder.path(), "--name", "run", "--filter", "IS", "--seed", "1",
+                                "--kmax", "4", "--init", "3", "--header", "yes", "--json", "--figures", kind,
+                                QUILLON_FIXTURES "/all8/ALL_8samples_every32.tsv"});
+    QVERIFY2(run.Exit == 0 || run.Exit == 5, qPrintable(run.Err));
+    const QJsonArray samples = QJsonDocument::fromJson(run.Out.toUtf8()).object().value("samples").toArray();
+    QCOMPARE(samples.size(), 8);
+    for (const QJsonValue& value : samples) {
+      const QJsonObject sample = value.toObject();
+      const QString name = sample.value("name").toString();
+      const QString file = folder.filePath("run (" + name + ")." + kind);
+      const auto texts = quillon::test::FigureTexts(file);
+      if (!texts) QSKIP("the reader of this format is not installed");
+      QCOMPARE(quillon::test::ChartTitleIn(*texts),
+               QString("%1 - %2 components").arg(name).arg(sample.value("components").toInt()));
+    }
+  }
+
+  // A disk that fills up under the figures: the run fails with exit 1 and
+  // the disk's reason, puts no result in place and leaves no part file.
+  void fullDiskFailsTheRun_data() {
+    QTest::addColumn<QString>("kind");
+    for (const char* kind : {"emf", "svg", "pdf", "png"}) QTest::addRow("%s", kind) << kind;
+  }
+  void fullDiskFailsTheRun() {
+    QFETCH(QString, kind);
+    QTemporaryDir folder;
+    const QString out = folder.filePath("disk");
+    const quillon::test::TSmallFileSystem disk(out.toStdString(), "64k");
+    if (!disk.Mounted()) QSKIP("a small file system cannot be mounted here (needs root)");
+    {
+      // Room for the tables, not for a figure.
+      QFile filler(out + "/filler");
+      QVERIFY(filler.open(QIODevice::WriteOnly));
+      filler.write(QByteArray(40 * 1024, 'f'));
+    }
+    const TCliRun run = RunCli({"--out", out, "--name", "run", "--filter", "IS", "--seed", "1", "--kmax", "3",
+                                "--figures", kind, QUILLON_FIXTURES "/cli_two_groups.txt"});
+    QCOMPARE(run.Exit, 1);
+    QVERIFY2(run.Err.contains("No space left on device"), qPrintable(run.Err));
+    QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList{"filler"});
   }
 };
 

@@ -10,7 +10,9 @@
 
 #include "ChartTesting.h"
 #include "FigureFile.h"
+#include "FigureTexts.h"
 #include "MixtureChart.h"
+#include "SmallFileSystem.h"
 #include "TempFolder.h"
 #include "core/AtomicFile.h"
 
@@ -158,6 +160,55 @@ class FigureFileTest : public QObject {
     QVERIFY(results.Commit());
     QVERIFY(quillon::test::ReadBytes(name).size() > 1000);
     QCOMPARE(folder.Files().size(), std::size_t{1});
+  }
+
+  // A real full disk: the drawing libraries would report nothing of a short
+  // write, and libEMF throws. Every format fails with the disk's reason, and
+  // the earlier file stays with nothing else beside it.
+  void fullDiskIsAFailureAndLeavesNothing_data() { unwritableFileIsReported_data(); }
+  void fullDiskIsAFailureAndLeavesNothing() {
+    QFETCH(int, format);
+    quillon::test::TTempFolder folder;
+    const quillon::test::TSmallFileSystem disk(folder.File("disk"), "64k");
+    if (!disk.Mounted()) QSKIP("a small file system cannot be mounted here (needs root)");
+    const std::string earlier =
+        folder.Write("disk/figure." + FigureExtension(TFigureFormat(format)).toStdString(), "earlier");
+    // One page of the disk stays free: less than any figure needs.
+    folder.Write("disk/filler", std::string(56 * 1024, 'f'));
+    TMixtureChart chart;
+    DrawExample(chart);
+    const QString error = SaveChartFigure(chart, QString::fromStdString(earlier), TFigureFormat(format));
+    QCOMPARE(error, QString::fromStdString("Cannot write file " + earlier + ": No space left on device"));
+    QCOMPARE(quillon::test::ReadBytes(earlier), std::string("earlier"));
+    QCOMPARE(QDir(QString::fromStdString(folder.File("disk"))).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{"figure." + FigureExtension(TFigureFormat(format)), "filler"}));
+  }
+
+  // A chart redrawn for another sample and saved at once, before the event
+  // loop has run, shows that sample: its title, not the one laid out last.
+  void pictureShowsTheSampleDrawnLast() {
+    TMixtureChart chart;
+    DrawExample(chart);
+    QByteArray first;
+    QCOMPARE(DrawChartFigure(chart, TFigureFormat::Png, first), QString());
+    TFitResult other = testing::TwoGroupResult(2000);
+    other.SampleName = "Another sample with a longer name";
+    chart.Draw(other, 200.0, false);
+    QByteArray second;
+    QCOMPARE(DrawChartFigure(chart, TFigureFormat::Png, second), QString());
+    TMixtureChart fresh;
+    fresh.SetPictureSize({800, 500});
+    fresh.SetComponentColours({0xFFFD5757, 0xFF87E7A2});
+    fresh.Draw(other, 200.0, false);
+    QCoreApplication::processEvents();
+    QByteArray expected;
+    QCOMPARE(DrawChartFigure(fresh, TFigureFormat::Png, expected), QString());
+    QCOMPARE(fresh.Title(), QString("Another sample with a longer name - 2 components"));
+    QVERIFY(QImage::fromData(second) == QImage::fromData(expected));
+    // And the vector formats say it in their text.
+    QByteArray svg;
+    QCOMPARE(DrawChartFigure(chart, TFigureFormat::Svg, svg), QString());
+    QCOMPARE(quillon::test::ChartTitleIn(quillon::test::SvgTexts(svg)), fresh.Title());
   }
 
   void emfHoldsCurvesAndMarkerAsVectors() {

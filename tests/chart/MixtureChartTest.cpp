@@ -6,6 +6,8 @@
 
 #include "ChartTesting.h"
 #include "MixtureChart.h"
+#include "SampleFigures.h"
+#include "core/AnalysisLog.h"
 
 using namespace quillon;
 using quillon::testing::TwoGroupResult;
@@ -132,6 +134,61 @@ class MixtureChartTest : public QObject {
     // A redraw without marking removes every added series.
     chart.Draw(TwoGroupResult(400), top, false);
     QCOMPARE(chart.SeriesCount(), int(FixedSeriesCount));
+  }
+
+  // With several individual samples every sample's chart marks the level
+  // applied to the table (the noise marker, labelled at its foot) and the
+  // sample's own level (a raised intersection mark).
+  void tableLevelAndOwnLevel() {
+    TMixtureChart chart;
+    const double top = 80;
+    chart.Draw(TwoGroupResult(400), top, false, {3.5, 4.0});
+    QCOMPARE(chart.PointsAt(NoiseMarker), (QList<QPointF>{{3.5, 0.0}, {3.5, top}}));
+    QCOMPARE(chart.SeriesCount(), FixedSeriesCount + 2);
+    QCOMPARE(chart.PointsAt(FixedSeriesCount), (QList<QPointF>{{4.0, 0.08 * top}, {4.0, top}}));
+    QCOMPARE(chart.PointsAt(FixedSeriesCount + 1), (QList<QPointF>{{4.0, 0.0}, {4.0, 0.08 * top}}));
+    // A new selection moves both; without an own level its mark goes.
+    chart.SetLevels({5.0, NaN}, top);
+    QCOMPARE(chart.PointsAt(NoiseMarker), (QList<QPointF>{{5.0, 0.0}, {5.0, top}}));
+    QCOMPARE(chart.SeriesCount(), int(FixedSeriesCount));
+    // "Mark all intersections" marks them alone, and a selection keeps them.
+    chart.Draw(TwoGroupResult(400, {1, 2, 3}), top, true, {3.5, 4.0});
+    QCOMPARE(chart.SeriesCount(), FixedSeriesCount + 4);
+    chart.SetLevels({3.5, 4.0}, top);
+    QCOMPARE(chart.SeriesCount(), FixedSeriesCount + 4);
+  }
+
+  void levelsOfEachSample_data() {
+    QTest::addColumn<int>("filter");
+    QTest::addColumn<int>("samples");
+    QTest::addColumn<int>("sample");
+    QTest::addColumn<double>("table");
+    QTest::addColumn<double>("own");
+    const int is = int(TFilterType::IndividualSample), s = int(TFilterType::Signal);
+    QTest::addRow("one summarised sample") << s << 1 << 0 << 3.0 << NaN;
+    QTest::addRow("one individual sample") << is << 1 << 0 << 3.0 << NaN;
+    QTest::addRow("first of three") << is << 3 << 0 << 3.0 << 5.0;
+    QTest::addRow("third of three") << is << 3 << 2 << 3.0 << 3.0;
+    QTest::addRow("outside") << is << 3 << 3 << NaN << NaN;
+  }
+  void levelsOfEachSample() {
+    QFETCH(int, filter);
+    QFETCH(int, samples);
+    QFETCH(int, sample);
+    QFETCH(double, table);
+    QFETCH(double, own);
+    TRecordingLog log;
+    TAnalysis analysis(log);
+    analysis.Settings.FilterType = TFilterType(filter);
+    for (int k = 0; k < samples; ++k) analysis.FitResults.push_back(TwoGroupResult(20));
+    analysis.FitResults[0].Noise = 3.0f;  // the lowest, as the selection puts it
+    analysis.SampleLevels = {5.0, 4.0, 3.0};
+    analysis.SampleLevels.resize(std::size_t(samples));
+    const TChartLevels levels = ChartLevelsOf(analysis, sample);
+    QCOMPARE(std::isnan(levels.Table), std::isnan(table));
+    if (!std::isnan(table)) QCOMPARE(levels.Table, table);
+    QCOMPARE(std::isnan(levels.Own), std::isnan(own));
+    if (!std::isnan(own)) QCOMPARE(levels.Own, own);
   }
 
   void zoomStepsAndReset() {

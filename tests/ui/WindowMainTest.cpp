@@ -22,6 +22,7 @@
 #include <memory>
 
 #include "FrameComp.h"
+#include "SmallFileSystem.h"
 #include "FrameImportData.h"
 #include "FrameSettings.h"
 #include "MixtureChart.h"
@@ -266,6 +267,39 @@ class WindowMainTest : public QObject {
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
              (QStringList{"two groups (Average signal).emf", "two groups [Decompositions table].txt",
                           "two groups [Noise level table].txt", "two groups.txt"}));
+  }
+
+  // A figure that does not fit on the disk: the log and a box say so, and
+  // the run's results (tables and figures) stay out, with no part file left.
+  void fullDiskUnderTheFiguresIsReported() {
+    QTemporaryDir folder;
+    const QString diskFolder = folder.filePath("disk");
+    const quillon::test::TSmallFileSystem disk(diskFolder.toStdString(), "64k");
+    if (!disk.Mounted()) QSKIP("a small file system cannot be mounted here (needs root)");
+    const QString input = diskFolder + "/two groups.txt";
+    QVERIFY(QFile::copy(TwoSamples, input));
+    {
+      QFile filler(diskFolder + "/filler");  // room for the tables, not for a figure
+      QVERIFY(filler.open(QIODevice::WriteOnly));
+      filler.write(QByteArray(32 * 1024, 'f'));
+    }
+    TMainWindow& w = OpenWithTable(input);
+    Control<QPushButton>(w, "BNext")->click();
+    QuickSettings(w);
+    Control<QCheckBox>(w, "SaveCheckBox")->setChecked(true);
+    QString box;
+    WhenModal([&box](QDialog* dialog) {
+      if (auto* message = qobject_cast<QMessageBox*>(dialog)) box = message->text();
+      dialog->reject();
+    });
+    QSignalSpy ended(&w, &TMainWindow::RunEnded);
+    Control<QPushButton>(w, "BNext")->click();
+    QVERIFY(ended.wait(60000));
+    QVERIFY2(box.contains("No space left on device"), qPrintable(box));
+    QVERIFY(MemoLines(w).join('\n').contains("   Error: Cannot write file " + diskFolder +
+                                             "/two groups (Average signal).emf: No space left on device"));
+    QCOMPARE(QDir(diskFolder).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+             (QStringList{"filler", "two groups.txt"}));
   }
 
   void cancelledRunReturnsToConfiguration() {

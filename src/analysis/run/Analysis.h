@@ -4,6 +4,7 @@
 // from one run to the next or until the results are cleared. One object per
 // window (or per command-line invocation); nothing of it is global.
 #include <limits>
+#include <vector>
 
 #include "core/AnalysisLog.h"
 #include "core/AnalysisSettings.h"
@@ -41,6 +42,9 @@ class TAnalysis {
   TGridTable DecompositionsTable;
   double CurvePeak = 1.0;
   double SelectedNoiseLevel = std::numeric_limits<double>::quiet_NaN();
+  // Each sample's own level as the last selection found it (NaN for none);
+  // with several individual samples the table takes the lowest of them.
+  std::vector<double> SampleLevels;
   TGridTable FilteredTable;
 
   // Discards every result of the analysis; the imported table stays.
@@ -50,6 +54,7 @@ class TAnalysis {
     ClearGridTable(FilteredTable);
     FilteredTable.Headers.clear();
     FitResults.clear();
+    SampleLevels.clear();
     SelectedNoiseLevel = std::numeric_limits<double>::quiet_NaN();
   }
 };

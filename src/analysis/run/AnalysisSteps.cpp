@@ -57,6 +57,7 @@ TNoiseSelection SelectNoiseLevel(TAnalysis& analysis, const TNoiseChoice& choice
       LevelsNote(selection.Levels, std::max(analysis.ImportedTable.Rows, 0), analysis.DecimalSeparator);
   if (!note.empty()) selection.LogLines.push_back(note);
   analysis.SelectedNoiseLevel = selection.Level;
+  analysis.SampleLevels = selection.SampleLevels;
   analysis.FitResults.front().Noise = std::isnan(selection.Level) ? std::numeric_limits<float>::quiet_NaN()
                                                                   : static_cast<float>(selection.Level);
   WriteLog(analysis.Log, selection.LogLines);

@@ -21,7 +21,8 @@ TAssembly AssembleFitResults(TAnalysis& analysis, const TFitSettings& settings,
                              const std::atomic<bool>& abort);
 
 // Picks the level from analysis.FitResults and stores it in
-// FitResults[0].Noise and SelectedNoiseLevel. The levels of the automatic
+// FitResults[0].Noise and SelectedNoiseLevel, each sample's own level in
+// SampleLevels. The levels of the automatic
 // methods side by side get the rows that choice.Filtration with filtration
 // keeps at each, and their note goes to the log.
 TNoiseSelection SelectNoiseLevel(TAnalysis& analysis, const TNoiseChoice& choice,

@@ -48,7 +48,8 @@ TFigureWriter ChartFigureWriter() {
     chart.SetPictureSize({800, 500});
     chart.SetComponentColours(colours);
     const TSampleFigures written = WriteSampleFigures(chart, analysis, FormatOf(kind), [&](int sample) {
-      chart.Draw(analysis.FitResults[static_cast<std::size_t>(sample)], analysis.CurvePeak, false);
+      chart.Draw(analysis.FitResults[static_cast<std::size_t>(sample)], analysis.CurvePeak, false,
+                 ChartLevelsOf(analysis, sample));
     });
     return TFigureFiles{written.Files, written.Error};
   };
