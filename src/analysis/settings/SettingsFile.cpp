@@ -248,6 +248,14 @@ bool CanCreateFilesIn(const std::string& folder) {
   return true;
 }
 
+// The folders of installed programs (a package's /usr/bin, cmake --install's
+// /usr/local/bin) belong to the package manager or the administrator: a
+// program started there by the superuser must not leave its files beside it.
+bool IsSystemProgramFolder(const std::string& folder) {
+  const std::string trimmed = TrimPathSeparator(folder);
+  return trimmed.rfind("/usr/", 0) == 0 || trimmed == "/bin" || trimmed == "/sbin";
+}
+
 }  // namespace
 
 int NoiseCodeOf(TNoiseMethod method) {
@@ -294,7 +302,8 @@ std::string TrimPathSeparator(const std::string& folder) {
 }
 
 std::string SettingsFolder(const std::string& programFolder) {
-  if (!programFolder.empty() && CanCreateFilesIn(programFolder)) return TrimPathSeparator(programFolder);
+  if (!programFolder.empty() && !IsSystemProgramFolder(programFolder) && CanCreateFilesIn(programFolder))
+    return TrimPathSeparator(programFolder);
   const char* config = std::getenv("XDG_CONFIG_HOME");
   // An unset or relative XDG_CONFIG_HOME is to be ignored.
   if (config && config[0] == '/') return TrimPathSeparator(config) + "/quillon";

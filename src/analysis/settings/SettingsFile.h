@@ -66,7 +66,8 @@ const char* SigLevelItemText(int item);  // "" outside 0 .. 4
 std::string TrimPathSeparator(const std::string& folder);
 
 // Where the settings file lives: the program's folder when a file can be
-// created there, else $XDG_CONFIG_HOME/quillon, else $HOME/.config/quillon.
+// created there and it is no system folder (below /usr, /bin, /sbin), else
+// $XDG_CONFIG_HOME/quillon, else $HOME/.config/quillon.
 // The returned folder need not exist yet; saving creates it.
 std::string SettingsFolder(const std::string& programFolder);
 std::string SettingsFilePath(const std::string& folder);  // folder + "/QuillonSettings.xml"

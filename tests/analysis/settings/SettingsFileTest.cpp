@@ -315,6 +315,16 @@ TEST_F(SettingsFolderTest, ProgramFolderWhenWritableElseTheUsersConfigurationFol
   EXPECT_EQ(SettingsFolder(unwritable), Folder.File("home") + "/.config/quillon");
 }
 
+// An installed program keeps its settings with the user even when it could
+// write beside itself (the superuser can write into /usr/bin).
+TEST_F(SettingsFolderTest, InstalledProgramsKeepTheirSettingsWithTheUser) {
+  ::setenv("XDG_CONFIG_HOME", Folder.File("xdg").c_str(), 1);
+  for (const std::string program : {"/usr/bin", "/usr/local/bin/", "/bin", "/sbin"}) {
+    SCOPED_TRACE(program);
+    EXPECT_EQ(SettingsFolder(program), Folder.File("xdg") + "/quillon");
+  }
+}
+
 TEST(SettingsFile, TrimPathSeparatorDropsOneTrailingSeparator) {
   const std::pair<std::string, std::string> cases[] = {{"C:\\Program\\", "C:\\Program"},
                                                        {"/opt/quillon/", "/opt/quillon"},
