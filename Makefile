@@ -47,14 +47,14 @@ desktop: build-deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS) --target quillon
 	$(BUILD)/src/ui/quillon
 
-# The package holds what cmake --install puts in place, so everything is
-# built first; its maintainer and homepage are the packager's (cache values,
-# kept once given).
+# The package holds what cmake --install puts in place (quillon_installed);
+# its maintainer and homepage are the packager's (cache values, kept once
+# given).
 package: build-deps $(BUILD)/CMakeCache.txt
 	@scripts/install-deps.sh package
 	cmake -S . -B $(BUILD) $(if $(MAINTAINER),"-DQUILLON_PACKAGE_MAINTAINER=$(MAINTAINER)") \
 	  $(if $(HOMEPAGE),"-DQUILLON_HOMEPAGE=$(HOMEPAGE)") >/dev/null
-	cmake --build $(BUILD) -j $(JOBS)
+	cmake --build $(BUILD) -j $(JOBS) --target quillon_installed
 	cd $(BUILD) && cpack -G DEB
 
 test: build

@@ -42,3 +42,12 @@ set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/PackageChangelog.cmake)
 set(CPACK_QUILLON_DOC_DIR ${QUILLON_DOC_DIR})
 set(CPACK_QUILLON_RELEASE_DATE ${QUILLON_RELEASE_DATE_ISO})
 include(CPack)
+
+# Every target whose files cmake --install puts in place, so that make
+# package builds those without the tests and benchmarks.
+add_custom_target(quillon_installed)
+foreach(target quillon-cli quillon quillon_data quillon_python)
+  if(TARGET ${target})
+    add_dependencies(quillon_installed ${target})
+  endif()
+endforeach()
