@@ -2,12 +2,15 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+
+#include "core/FileIo.h"
 
 namespace quillon::net {
 
 namespace {
+
+// A configuration of addresses and credits; far more is no configuration.
+constexpr std::size_t MaxConfigBytes = 1 << 20;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
 
@@ -42,8 +45,8 @@ std::string EnvironmentName(const std::string& key) {
 
 TServiceConfig LoadServiceConfig(const std::string& path) {
   TServiceConfig config;
-  std::ifstream in(path, std::ios::binary);
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // A pipe or a device in the file's place is passed over, not waited on.
+  std::string text = ReadRegularFile(path, MaxConfigBytes).Bytes;
   if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
   std::size_t start = 0;
   while (start < text.size()) {

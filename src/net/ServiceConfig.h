@@ -21,7 +21,8 @@ class TServiceConfig {
   std::map<std::string, std::string> Values;
 };
 
-// Reads the file (a missing or unreadable file gives an empty configuration)
+// Reads the file (a missing or unreadable file, or anything but a regular
+// file, gives an empty configuration)
 // and lays the environment's overrides over it. Lines are trimmed; blank lines
 // and lines starting with '#' are skipped; a line is split at its first '='.
 TServiceConfig LoadServiceConfig(const std::string& path);

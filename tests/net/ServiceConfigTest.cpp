@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <chrono>
 #include <cstdlib>
 
+#include "PipeWatchdog.h"
 #include "ServiceConfig.h"
 #include "TempFolder.h"
 
@@ -50,4 +53,16 @@ TEST(ServiceConfig, MissingFileIsEmptyAndTheEnvironmentOverridesTheFile) {
   EXPECT_EQ(config.Get("SmtpHost"), "file.host");
   ::unsetenv("QUILLON_SMTP_PASSWORD");
   EXPECT_EQ(config.Get("SmtpPassword"), "from-file");
+}
+
+// A pipe in the file's place is passed over, not waited on (the desktop
+// program reads the file while it starts).
+TEST(ServiceConfig, APipeInTheFilesPlaceGivesAnEmptyConfiguration) {
+  quillon::test::TTempFolder folder;
+  const std::string fifo = folder.File("quillon.conf");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  TServiceConfig config;
+  EXPECT_TRUE(quillon::test::FinishesWithin(fifo, std::chrono::seconds(20),
+                                            [&] { config = LoadServiceConfig(fifo); }));
+  EXPECT_EQ(config.Get("SmtpHost"), "");
 }

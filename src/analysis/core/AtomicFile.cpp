@@ -1,6 +1,7 @@
 #include "core/AtomicFile.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,9 +22,11 @@ namespace {
 constexpr long long NoLimit = -1;
 std::atomic<long long> DiskFullLimit{NoLimit};
 
-// Keeps the temporary name within the system's limit of 255 bytes per name
-// however long the target's name is.
-constexpr std::size_t MaxBaseInTempName = 200;
+// The hidden names beside a target ("." + base + ".earlier-" + 12 hex digits
+// at the longest) keep at most this much of the target's name, and less where
+// the file system's limit on a name is below the usual 255 bytes.
+constexpr std::size_t MaxBaseInHiddenName = 200;
+constexpr std::size_t HiddenNameExtra = 1 + 9 + 12;
 
 std::string FolderPart(const std::string& path) {
   const std::size_t slash = path.rfind('/');
@@ -35,6 +38,22 @@ std::string BasePart(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The longest name (in bytes) the file system of folder takes.
+std::size_t NameLimitIn(const std::string& folder) {
+  const long limit = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+  return limit > 0 ? static_cast<std::size_t>(limit) : NAME_MAX;
+}
+
+// A hidden name beside target that says what it belongs to, in case a killed
+// process leaves it behind: "." + (the start of) target's name + kind + suffix.
+std::string HiddenName(const std::string& target, const char* kind, const std::string& suffix) {
+  const std::string folder = FolderPart(target);
+  const std::size_t limit = NameLimitIn(folder);
+  const std::size_t keep =
+      std::min(MaxBaseInHiddenName, limit > HiddenNameExtra ? limit - HiddenNameExtra : std::size_t{1});
+  return folder + "." + BasePart(target).substr(0, keep) + kind + suffix;
+}
+
 std::string RandomSuffix() {
   static std::atomic<unsigned> counter{0};
   std::random_device device;
@@ -43,12 +62,9 @@ std::string RandomSuffix() {
   return text;
 }
 
-// A hidden name beside the target that says what it belongs to, in case a
-// killed process leaves it behind.
 int CreateTemporary(const std::string& target, std::string& temp, int& error) {
-  const std::string base = BasePart(target).substr(0, MaxBaseInTempName);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    temp = FolderPart(target) + "." + base + ".part-" + RandomSuffix();
+    temp = HiddenName(target, ".part-", RandomSuffix());
     const int descriptor = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (descriptor >= 0) return descriptor;
     if (errno != EEXIST) break;
@@ -90,17 +106,19 @@ TAtomicFile::TAtomicFile(std::string fileName, const std::atomic<bool>* stop)
     }
   }
   const bool exists = ::stat(path.c_str(), &existing) == 0;
-  if (exists && S_ISDIR(existing.st_mode)) {
-    Fail(SystemErrorText(EISDIR));
+  // A pipe would block the writer (for ever, when nobody reads it), and a
+  // device or a folder is no place for a result; neither is opened nor
+  // replaced. Only the type is looked at, which never waits.
+  if (exists && !S_ISREG(existing.st_mode)) {
+    Fail(NotRegularFileText(existing.st_mode));
     return;
   }
-  if (exists && !S_ISREG(existing.st_mode)) {
-    // A device or pipe is written in place: there is nothing to keep and it
-    // must not be replaced by a plain file.
-    Descriptor = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-    if (Descriptor < 0) Fail(SystemErrorText(errno));
-    Final = Temp = path;
-    InPlace = true;
+  // Found now rather than at the rename, after all the work.
+  const std::size_t nameLength = BasePart(path).size();
+  const std::size_t nameLimit = NameLimitIn(FolderPart(path));
+  if (nameLength > nameLimit) {
+    Fail(SystemErrorText(ENAMETOOLONG) + " (" + std::to_string(nameLength) +
+         " bytes; the file system there takes at most " + std::to_string(nameLimit) + ")");
     return;
   }
   Final = path;
@@ -124,7 +142,6 @@ TAtomicFile::TAtomicFile(TAtomicFile&& other) noexcept
       Descriptor(std::exchange(other.Descriptor, -1)),
       Written(other.Written),
       Message(std::move(other.Message)),
-      InPlace(other.InPlace),
       Done(other.Done) {}
 
 TAtomicFile& TAtomicFile::operator=(TAtomicFile&& other) noexcept {
@@ -137,7 +154,6 @@ TAtomicFile& TAtomicFile::operator=(TAtomicFile&& other) noexcept {
     Descriptor = std::exchange(other.Descriptor, -1);
     Written = other.Written;
     Message = std::move(other.Message);
-    InPlace = other.InPlace;
     Done = other.Done;
   }
   return *this;
@@ -185,7 +201,6 @@ bool TAtomicFile::Flush() {
     Fail(SystemErrorText(errno));
     return false;
   }
-  if (InPlace) return true;
   // Opened again by name: a writer given TempName may have put a new file there.
   const int descriptor = ::open(Temp.c_str(), O_RDONLY | O_CLOEXEC);
   if (descriptor < 0) {
@@ -209,7 +224,7 @@ bool TAtomicFile::Flush() {
 
 bool TAtomicFile::Rename() {
   if (Failed()) return false;
-  if (!InPlace && ::rename(Temp.c_str(), Final.c_str()) != 0) {
+  if (::rename(Temp.c_str(), Final.c_str()) != 0) {
     Fail(SystemErrorText(errno));
     return false;
   }
@@ -221,7 +236,6 @@ bool TAtomicFile::Rename() {
 // The rename itself reaches the disk with the folder's entries; a failure
 // here loses nothing already written, so it is not reported.
 void TAtomicFile::SyncFolder() const {
-  if (InPlace) return;
   const std::string folder = FolderPart(Final);
   const int folderDescriptor =
       ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -246,7 +260,7 @@ void TAtomicFile::Fail(const std::string& reason) {
 
 void TAtomicFile::Discard() {
   if (Descriptor >= 0) ::close(std::exchange(Descriptor, -1));
-  if (!Temp.empty() && !Done && !InPlace) ::unlink(Temp.c_str());
+  if (!Temp.empty() && !Done) ::unlink(Temp.c_str());
   Temp.clear();
 }
 
@@ -255,6 +269,28 @@ std::string WriteFileAtomically(const std::string& fileName, std::string_view by
   TAtomicFile file(fileName, stop);
   if (file.Write(bytes)) file.Commit();
   return file.Error();
+}
+
+bool TAtomicFile::ClaimOneBlock() {
+  if (Failed() || Done || Descriptor < 0) return false;
+  struct stat status {};
+  const off_t block = ::fstat(Descriptor, &status) == 0 && status.st_blksize > 0 ? status.st_blksize : 4096;
+  // The space itself is asked for, not merely written into a cache that a
+  // file system may fill before it has found the blocks.
+  const int error = ::posix_fallocate(Descriptor, 0, block);
+  if (error != 0) {
+    Fail(SystemErrorText(error));
+    return false;
+  }
+  return true;
+}
+
+std::string CheckWritable(const std::string& fileName) {
+  TAtomicFile probe(fileName);
+  const bool writable = probe.ClaimOneBlock();
+  const std::string failure = probe.Error();
+  probe.Abandon();
+  return writable ? std::string() : failure;
 }
 
 std::string TCommitSet::Add(TAtomicFile&& file) {
@@ -283,9 +319,7 @@ bool TCommitSet::Commit() {
   std::vector<bool> existed(Files.size(), false);
   for (std::size_t i = 0; i < Files.size(); ++i) {
     const TAtomicFile& file = Files[i];
-    if (file.InPlace) continue;
-    const std::string name = FolderPart(file.Final) + "." +
-                             BasePart(file.Final).substr(0, MaxBaseInTempName) + ".earlier-" + RandomSuffix();
+    const std::string name = HiddenName(file.Final, ".earlier-", RandomSuffix());
     if (::link(file.Final.c_str(), name.c_str()) == 0) earlier[i] = name;
     existed[i] = !earlier[i].empty() || errno != ENOENT;
   }
@@ -297,7 +331,6 @@ bool TCommitSet::Commit() {
     Fail(Files[renamed].Error());
     for (std::size_t i = 0; i < renamed; ++i) {
       const TAtomicFile& file = Files[i];
-      if (file.InPlace) continue;
       if (!earlier[i].empty()) {
         if (::rename(earlier[i].c_str(), file.Final.c_str()) == 0) earlier[i].clear();
       } else if (!existed[i]) {

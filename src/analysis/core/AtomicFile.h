@@ -11,9 +11,9 @@
 //   if (file.Failed()) report(file.Error());
 //
 // Writers that insist on a file name of their own (image and metafile
-// libraries) write to TempName() and then call Commit. A device or pipe
-// (/dev/stdout, a named pipe) is written in place, as there is no earlier
-// content to keep.
+// libraries) write to TempName() and then call Commit. Only a regular file is
+// ever replaced: a pipe, a device or a folder of the target's name fails the
+// file at once, without being opened (a pipe would block the writer).
 #include <atomic>
 #include <cstddef>
 #include <string>
@@ -24,8 +24,9 @@ namespace quillon {
 
 class TAtomicFile {
  public:
-  // Creates the temporary file at once; a folder that cannot be written shows
-  // as Failed() before any byte is written. stop, when given, is read before
+  // Creates the temporary file at once; a folder that cannot be written, a
+  // name longer than its file system takes, or something other than a
+  // regular file in the way shows as Failed() before any byte is written. stop, when given, is read before
   // every write and before the rename: once it reads true the file is dropped.
   explicit TAtomicFile(std::string fileName, const std::atomic<bool>* stop = nullptr);
   ~TAtomicFile();
@@ -54,10 +55,13 @@ class TAtomicFile {
 
  private:
   friend class TCommitSet;
+  friend std::string CheckWritable(const std::string& fileName);
   // Commit's two halves: the bytes to the disk under the temporary name, then
   // the name; a set flushes all its files before it renames the first.
   bool Flush();
   bool Rename();
+  // Claims one block of the disk for the temporary file.
+  bool ClaimOneBlock();
   void SyncFolder() const;
   void Fail(const std::string& reason);
   void Discard();
@@ -70,7 +74,6 @@ class TAtomicFile {
   int Descriptor = -1;
   std::size_t Written = 0;
   std::string Message;
-  bool InPlace = false;  // a device or pipe, written directly
   bool Done = false;
 };
 
@@ -78,6 +81,12 @@ class TAtomicFile {
 // on success, else "Cannot write file <name>: <reason>".
 std::string WriteFileAtomically(const std::string& fileName, std::string_view bytes,
                                 const std::atomic<bool>* stop = nullptr);
+
+// Whether fileName could be written, found before the work that leads to it:
+// the file is started under its temporary name and given one block of the
+// disk (an empty file needs none, so a full file system would pass), then
+// dropped. Returns an empty text, else "Cannot write file <name>: <reason>".
+std::string CheckWritable(const std::string& fileName);
 
 // The result files of one run, put in place together. Each is written whole
 // and flushed under its temporary name first; only Commit renames them, one

@@ -1,11 +1,23 @@
 #include "core/FileIo.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <system_error>
 
 namespace quillon {
 
 std::string SystemErrorText(int error) { return std::error_code(error, std::generic_category()).message(); }
+
+std::string NotRegularFileText(mode_t mode) {
+  if (S_ISREG(mode)) return {};
+  if (S_ISDIR(mode)) return SystemErrorText(EISDIR);
+  if (S_ISFIFO(mode)) return "Is a pipe, not a regular file";
+  if (S_ISSOCK(mode)) return "Is a socket, not a regular file";
+  return "Is a device, not a regular file";
+}
 
 TFileHandle OpenFile(const std::string& fileName, const char* mode, std::string& reason) {
   errno = 0;
@@ -16,6 +28,72 @@ TFileHandle OpenFile(const std::string& fileName, const char* mode, std::string&
   }
   std::setvbuf(file.get(), nullptr, _IONBF, 0);
   return file;
+}
+
+namespace {
+
+// Closes the descriptor on every way out.
+struct TDescriptor {
+  int Fd;
+  ~TDescriptor() {
+    if (Fd >= 0) ::close(Fd);
+  }
+};
+
+}  // namespace
+
+TFileBytes ReadRegularFile(const std::string& path, std::size_t maxBytes) {
+  TFileBytes result;
+  // The type is looked at before the open, which would wait for a pipe's
+  // writer or act on a device, and again on the descriptor, in case
+  // something else took the name in between.
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) {
+    result.Exists = errno != ENOENT && errno != ENOTDIR;
+    if (result.Exists) result.Problem = SystemErrorText(errno);
+    return result;
+  }
+  result.Exists = true;
+  result.Problem = NotRegularFileText(status.st_mode);
+  if (!result.Problem.empty()) return result;
+  const TDescriptor file{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
+  if (file.Fd < 0) {
+    result.Problem = SystemErrorText(errno);
+    return result;
+  }
+  if (::fstat(file.Fd, &status) != 0) {
+    result.Problem = SystemErrorText(errno);
+    return result;
+  }
+  result.Problem = NotRegularFileText(status.st_mode);
+  if (!result.Problem.empty()) return result;
+  // A regular file never blocks; the flag goes so that reads behave as usual.
+  const int flags = ::fcntl(file.Fd, F_GETFL);
+  if (flags >= 0) ::fcntl(file.Fd, F_SETFL, flags & ~O_NONBLOCK);
+  if (status.st_size > 0 && static_cast<unsigned long long>(status.st_size) > maxBytes) {
+    result.Problem = "Is larger than " + std::to_string(maxBytes) + " bytes";
+    return result;
+  }
+  char block[4096];
+  for (;;) {
+    const ssize_t read = ::read(file.Fd, block, sizeof block);
+    if (read < 0 && errno == EINTR) continue;
+    if (read < 0) {
+      result.Problem = SystemErrorText(errno);
+      result.Bytes.clear();
+      return result;
+    }
+    if (read == 0) break;
+    result.Bytes.append(block, static_cast<std::size_t>(read));
+    // A file that grows while it is read is cut off rather than followed.
+    if (result.Bytes.size() > maxBytes) {
+      result.Problem = "Is larger than " + std::to_string(maxBytes) + " bytes";
+      result.Bytes.clear();
+      return result;
+    }
+  }
+  result.Read = true;
+  return result;
 }
 
 }  // namespace quillon

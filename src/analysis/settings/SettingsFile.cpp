@@ -13,6 +13,7 @@
 
 #include "ProgramVersion.h"
 #include "core/AtomicFile.h"
+#include "core/FileIo.h"
 #include "core/NumberParse.h"
 #include "core/SettingRanges.h"
 
@@ -28,6 +29,10 @@ const char* const SigLevelTexts[] = {"0.1", "0.05", "0.01", "0.001", ""};
 // value outside is brought inside as the spin box itself would do.
 using TSpinRange = TIntSettingRange;
 
+// A settings file takes about a kilobyte; anything far larger is no settings
+// file and is not taken into memory.
+constexpr std::size_t MaxSettingsFileBytes = 1 << 20;
+
 // Beyond any processor count the program meets; a larger stored count would
 // only ask the system for threads it cannot give.
 constexpr int MaxStoredWorkers = ThreadsRange.Max;
@@ -39,14 +44,18 @@ std::string Trimmed(const char* text) {
   return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
 }
 
-std::optional<int> ParseInteger(const char* text) {
+enum class TIntegerText { Number, NotANumber, OutOfRange };
+
+// A whole number in an int; a whole number too large for one is told apart
+// from a text that is none.
+TIntegerText ParseInteger(const char* text, int& value) {
   const std::string s = Trimmed(text);
   const char* begin = s.data();
   if (!s.empty() && s[0] == '+') ++begin;
-  int value = 0;
   const auto [stop, error] = std::from_chars(begin, s.data() + s.size(), value);
-  if (s.empty() || error != std::errc() || stop != s.data() + s.size()) return std::nullopt;
-  return value;
+  if (s.empty() || stop != s.data() + s.size()) return TIntegerText::NotANumber;
+  if (error == std::errc::result_out_of_range) return TIntegerText::OutOfRange;
+  return error == std::errc() ? TIntegerText::Number : TIntegerText::NotANumber;
 }
 
 std::optional<double> ParseNumber(const char* text) {
@@ -76,9 +85,16 @@ class TLeafReader {
   void Integer(const char* name, int& target, TAccept accept) {
     pugi::xml_attribute value;
     if (!Leaf(name, value)) return;
-    const auto parsed = ParseInteger(value.value());
-    if (!parsed) return Stop(name);
-    if (accept(*parsed)) target = *parsed;
+    int parsed = 0;
+    switch (ParseInteger(value.value(), parsed)) {
+      case TIntegerText::NotANumber:
+        return Stop(name, TSettingsStop::NotANumber);
+      case TIntegerText::OutOfRange:
+        return Stop(name, TSettingsStop::OutOfRange);
+      case TIntegerText::Number:
+        break;
+    }
+    if (accept(parsed)) target = parsed;
   }
 
   void Item(const char* name, int& target, int itemCount) {
@@ -91,7 +107,7 @@ class TLeafReader {
     if (!Leaf(name, value)) return false;
     const auto parsed = ParseNumber(value.value());
     if (!parsed) {
-      Stop(name);
+      Stop(name, TSettingsStop::NotANumber);
       return false;
     }
     target = RoundedInto(*parsed, range);
@@ -126,17 +142,19 @@ class TLeafReader {
     const pugi::xml_node leaf = Node.child(name);
     if (!leaf) return false;
     value = leaf.attribute("Value");
-    if (!value) Stop(name);
+    if (!value) Stop(name, TSettingsStop::NoValue);
     return !Stopped;
   }
 
-  void Stop(const char* name) {
+  void Stop(const char* name, TSettingsStop why) {
     Stopped = true;
     StopLeaf = std::string(Node.name()) + "/" + name;
+    StopReason = why;
   }
 
  public:
   std::string StopLeaf;  // "Section/Leaf" of the value that stopped the reading
+  TSettingsStop StopReason = TSettingsStop::None;
 
  private:
   bool& Stopped;
@@ -145,8 +163,9 @@ class TLeafReader {
 
 bool InList(int v, int count) { return v >= 0 && v < count; }
 
-// Returns the leaf that stopped the reading, empty when none did.
-std::string ReadDocument(const pugi::xml_node program, TStoredSettings& s, bool& stopped) {
+// Fills load.StoppedAt and load.StopReason when a value stops the reading.
+void ReadDocument(const pugi::xml_node program, TSettingsLoad& load, bool& stopped) {
+  TStoredSettings& s = load.Values;
   TLeafReader read(stopped);
 
   read.Section(program.child("Interface"));
@@ -176,15 +195,20 @@ std::string ReadDocument(const pugi::xml_node program, TStoredSettings& s, bool&
   read.Item("SigLevel", s.SigLevelItem, 5);
   read.Check("MultiTest", s.MultiTest);
   read.Check("InterMarkAll", s.InterMarkAll);
-  return read.StopLeaf;
+  load.StoppedAt = read.StopLeaf;
+  load.StopReason = read.StopReason;
 }
 
-// Null when the file is missing, not well-formed or has no root "Program".
-pugi::xml_node LoadProgram(const std::string& path, pugi::xml_document& doc, bool& exists) {
-  std::error_code ec;
-  exists = fs::exists(path, ec);
-  if (!exists) return {};
-  if (!doc.load_file(path.c_str())) return {};
+// Null when the file is missing, cannot be read (problem says why), is not
+// well-formed or has no root "Program". A pipe or a device in the file's
+// place is refused without waiting for it.
+pugi::xml_node LoadProgram(const std::string& path, pugi::xml_document& doc, bool& exists,
+                           std::string& problem) {
+  const TFileBytes file = ReadRegularFile(path, MaxSettingsFileBytes);
+  exists = file.Exists;
+  problem = file.Problem;
+  if (!file.Read) return {};
+  if (!doc.load_buffer(file.Bytes.data(), file.Bytes.size())) return {};
   return doc.child("Program");
 }
 
@@ -316,7 +340,8 @@ std::string SettingsFilePath(const std::string& folder) { return folder + "/" + 
 TInterfaceSettings LoadInterfaceSettings(const std::string& path) {
   TInterfaceSettings result;
   pugi::xml_document doc;
-  const pugi::xml_node program = LoadProgram(path, doc, result.FileExists);
+  std::string problem;
+  const pugi::xml_node program = LoadProgram(path, doc, result.FileExists, problem);
   if (!program) return result;
   TStoredSettings values;
   bool stopped = false;
@@ -335,10 +360,10 @@ TSettingsLoad LoadSettings(const std::string& path, const TStoredSettings& curre
   TSettingsLoad result;
   result.Values = current;
   pugi::xml_document doc;
-  const pugi::xml_node program = LoadProgram(path, doc, result.FileExists);
+  const pugi::xml_node program = LoadProgram(path, doc, result.FileExists, result.Problem);
   if (!program) return result;
   bool stopped = false;
-  result.StoppedAt = ReadDocument(program, result.Values, stopped);
+  ReadDocument(program, result, stopped);
   result.ReadToEnd = !stopped;
   return result;
 }

@@ -87,10 +87,21 @@ TInterfaceSettings LoadInterfaceSettings(const std::string& path);
 // keeps current's values. Absent sections and leaves leave their values alone;
 // values outside their lists or ranges are ignored (spin values are clamped
 // to the spin box's range, as typing them would).
+// Why a value stopped the reading.
+enum class TSettingsStop {
+  None,
+  NotANumber,  // a text that is no number
+  OutOfRange,  // a whole number beyond what any setting holds (99999999999)
+  NoValue,     // a leaf without its "Value"
+};
+// A pipe, a device or a folder in the file's place counts as an existing file
+// that cannot be read (Problem says so); it is never waited on.
 struct TSettingsLoad {
   bool FileExists = false;  // false means a first run
   bool ReadToEnd = false;   // no failure stopped the reading
   std::string StoppedAt;    // "Section/Leaf" whose value stopped it, if one did
+  TSettingsStop StopReason = TSettingsStop::None;
+  std::string Problem;  // why an existing file could not be read at all
   TStoredSettings Values;
 };
 TSettingsLoad LoadSettings(const std::string& path, const TStoredSettings& current);

@@ -1,14 +1,17 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "PipeWatchdog.h"
 #include "SmallFileSystem.h"
 #include "TempFolder.h"
 #include "core/AtomicFile.h"
@@ -20,6 +23,13 @@ using test::ReadBytes;
 using test::TTempFolder;
 
 const std::string Earlier = "earlier complete result\r\n";
+
+std::vector<std::string> NamesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename());
+  return names;
+}
 
 TEST(AtomicFile, ReplacesTheFileWholeAndLeavesNothingElse) {
   TTempFolder folder;
@@ -137,7 +147,7 @@ TEST(AtomicFile, PlacesThatCannotTakeTheFileFailAtOnce) {
   EXPECT_EQ(folder.Files(), std::vector<std::string>{"taken"});
 }
 
-TEST(AtomicFile, LinksAndDevicesAreWrittenThrough) {
+TEST(AtomicFile, LinksAreWrittenThrough) {
   TTempFolder folder;
   const std::string real = folder.Write("real.txt", Earlier);
   const std::string link = folder.File("link.txt");
@@ -145,16 +155,70 @@ TEST(AtomicFile, LinksAndDevicesAreWrittenThrough) {
   EXPECT_EQ(WriteFileAtomically(link, "through the link"), "");
   EXPECT_TRUE(std::filesystem::is_symlink(link));
   EXPECT_EQ(ReadBytes(real), "through the link");
+}
 
-  // A device stays a device: written in place, its own failure reported.
-  if (std::filesystem::exists("/dev/full")) {
-    EXPECT_EQ(WriteFileAtomically("/dev/full", "x"), "Cannot write file /dev/full: No space left on device");
-    EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
+// Only a regular file is replaced. A pipe (with or without a reader) would
+// block the writer, a device is no place for a result: each is refused before
+// it is opened, stays what it was, and nothing is left beside it.
+TEST(AtomicFile, PipesAndDevicesAreRefusedWithoutWaiting) {
+  TTempFolder folder;
+  const std::string fifo = folder.File("pipe.txt");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string linkToFifo = folder.File("link-to-pipe.txt");
+  std::filesystem::create_symlink(fifo, linkToFifo);
+  const struct {
+    std::string Path;
+    std::string Reason;
+  } cases[] = {
+      {fifo, "Is a pipe, not a regular file"},
+      {linkToFifo, "Is a pipe, not a regular file"},
+      {"/dev/null", "Is a device, not a regular file"},
+      {"/dev/full", "Is a device, not a regular file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Path);
+    if (!std::filesystem::exists(c.Path)) continue;
+    std::string error, check;
+    EXPECT_TRUE(test::FinishesWithin(fifo, std::chrono::seconds(20), [&] {
+      error = WriteFileAtomically(c.Path, "x");
+      check = CheckWritable(c.Path);
+    }));
+    EXPECT_EQ(error, "Cannot write file " + c.Path + ": " + c.Reason);
+    EXPECT_EQ(check, error);
   }
-  if (std::filesystem::exists("/dev/null")) {
-    EXPECT_EQ(WriteFileAtomically("/dev/null", "x"), "");
-    EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
-  }
+  EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+  EXPECT_EQ(folder.Files().size(), 2u);
+}
+
+// The longest name the file system takes is written; one byte more fails
+// before any byte, not at the rename after all the work. The hidden names
+// beside the target stay within the limit however long the target's is.
+TEST(AtomicFile, NamesUpToTheFileSystemsLimit) {
+  TTempFolder folder;
+  const long limit = ::pathconf(folder.Str().c_str(), _PC_NAME_MAX);
+  ASSERT_GT(limit, 30);
+  const std::string longest = folder.File(std::string(static_cast<std::size_t>(limit), 'n'));
+  EXPECT_EQ(CheckWritable(longest), "");
+  EXPECT_EQ(WriteFileAtomically(longest, "first"), "");
+  EXPECT_EQ(WriteFileAtomically(longest, "second"), "");
+  EXPECT_EQ(ReadBytes(longest), "second");
+  // A set keeps a second name of the earlier file until all are renamed.
+  TCommitSet again;
+  TAtomicFile replacing(longest);
+  replacing.Write("third");
+  EXPECT_EQ(again.Add(std::move(replacing)), "");
+  EXPECT_TRUE(again.Commit()) << again.Error();
+  EXPECT_EQ(ReadBytes(longest), "third");
+
+  const std::string tooLong = longest + "x";
+  const std::string reason = "Cannot write file " + tooLong + ": File name too long (" +
+                             std::to_string(limit + 1) + " bytes; the file system there takes at most " +
+                             std::to_string(limit) + ")";
+  TAtomicFile file(tooLong);
+  EXPECT_TRUE(file.Failed());
+  EXPECT_EQ(file.Error(), reason);
+  EXPECT_EQ(CheckWritable(tooLong), reason);
+  EXPECT_EQ(folder.Files().size(), 1u);
 }
 
 TEST(AtomicFile, FilesHeldOpenAreCommittedTogetherLater) {
@@ -255,6 +319,29 @@ TEST(CommitSet, ANameTakenMidwayGivesTheEarlierFilesBack) {
   EXPECT_EQ(left, (std::vector<std::string>{"b.txt", "c", "d.txt"}));
 }
 
+// A file system without a free block still takes an empty file; the check
+// before the work asks for a block, so it fails there and leaves nothing.
+TEST(AtomicFile, CheckWritableFindsAFileSystemWithoutFreeBlocks) {
+  TTempFolder folder;
+  const std::string mountPoint = folder.File("small");
+  const test::TSmallFileSystem small(mountPoint, "64k");
+  if (!small.Mounted()) GTEST_SKIP() << "cannot mount a small file system here";
+  const std::string target = mountPoint + "/result.txt";
+  EXPECT_EQ(CheckWritable(target), "");
+  // Filled to the last block by a file that keeps it.
+  {
+    std::FILE* filler = std::fopen((mountPoint + "/filler").c_str(), "wb");
+    ASSERT_NE(filler, nullptr);
+    const std::string block(4096, 'f');
+    while (std::fwrite(block.data(), 1, block.size(), filler) == block.size() && std::fflush(filler) == 0) {
+    }
+    std::fclose(filler);
+  }
+  EXPECT_FALSE(TAtomicFile(target).Failed());  // an empty file needs no block
+  EXPECT_EQ(CheckWritable(target), "Cannot write file " + target + ": No space left on device");
+  EXPECT_EQ(NamesIn(mountPoint), std::vector<std::string>{"filler"});
+}
+
 // A real full disk: a small memory file system, where the test may mount one.
 TEST(AtomicFile, RealFullDiskKeepsTheEarlierFile) {
   TTempFolder folder;
@@ -267,10 +354,7 @@ TEST(AtomicFile, RealFullDiskKeepsTheEarlierFile) {
   EXPECT_EQ(WriteFileAtomically(path, std::string(200'000, 'n')),
             "Cannot write file " + path + ": No space left on device");
   EXPECT_EQ(ReadBytes(path), earlier);
-  std::vector<std::string> left;
-  for (const auto& entry : std::filesystem::directory_iterator(mountPoint))
-    left.push_back(entry.path().filename());
-  EXPECT_EQ(left, std::vector<std::string>{"out.txt"});
+  EXPECT_EQ(NamesIn(mountPoint), std::vector<std::string>{"out.txt"});
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 
+#include "PipeWatchdog.h"
 #include "TempFolder.h"
 #include "settings/SettingsFile.h"
 
@@ -99,6 +102,70 @@ TEST(SettingsFile, ReadingStopsAtTheFirstValueThatDoesNotConvert) {
   expected.DecimSym = 1;
   expected.FilterType = 2;
   EXPECT_EQ(load.Values, expected);
+}
+
+// The front ends say why the reading stopped: a whole number too large for
+// any setting is out of range, not "no number".
+TEST(SettingsFile, TheStopSaysWhyTheValueDidNotConvert) {
+  TTempFolder folder;
+  const struct {
+    const char* Leaf;
+    TSettingsStop Reason;
+  } cases[] = {
+      {"<CpuNr Value=\"99999999999\"/>", TSettingsStop::OutOfRange},
+      {"<CpuNr Value=\"-99999999999\"/>", TSettingsStop::OutOfRange},
+      {"<CpuNr Value=\"9x\"/>", TSettingsStop::NotANumber},
+      {"<CpuNr Value=\"\"/>", TSettingsStop::NotANumber},
+      {"<CpuNr/>", TSettingsStop::NoValue},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Leaf);
+    const std::string path =
+        folder.Write(SettingsFileName, Document(std::string("<Analysis>") + c.Leaf + "</Analysis>"));
+    const TSettingsLoad load = LoadSettings(path, DefaultStoredSettings(8));
+    EXPECT_EQ(load.StoppedAt, "Analysis/CpuNr");
+    EXPECT_EQ(load.StopReason, c.Reason);
+    EXPECT_EQ(load.Values.WorkerCount, 8);
+  }
+}
+
+// A pipe nobody writes to, a device or a folder in the file's place: the
+// reading neither waits nor reads, and says why.
+TEST(SettingsFile, WhatIsNoRegularFileIsRefusedWithoutWaiting) {
+  TTempFolder folder;
+  const std::string fifo = folder.File("pipe.xml");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::filesystem::create_directory(folder.File("folder.xml"));
+  const struct {
+    std::string Path;
+    std::string Problem;
+  } cases[] = {
+      {fifo, "Is a pipe, not a regular file"},
+      {folder.File("folder.xml"), "Is a directory"},
+      {"/dev/zero", "Is a device, not a regular file"},
+  };
+  const TStoredSettings current = Unusual();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Path);
+    if (!std::filesystem::exists(c.Path)) continue;
+    TSettingsLoad load;
+    TInterfaceSettings ui;
+    EXPECT_TRUE(test::FinishesWithin(fifo, std::chrono::seconds(20), [&] {
+      load = LoadSettings(c.Path, current);
+      ui = LoadInterfaceSettings(c.Path);
+    }));
+    EXPECT_TRUE(load.FileExists);
+    EXPECT_EQ(load.Problem, c.Problem);
+    EXPECT_EQ(load.Values, current);
+    EXPECT_TRUE(ui.FileExists);
+    EXPECT_FALSE(ui.Style.has_value());
+  }
+  // Nor is anything written there: the save fails and says so.
+  TRecordingLog log;
+  EXPECT_TRUE(test::FinishesWithin(fifo, std::chrono::seconds(20),
+                                   [&] { EXPECT_FALSE(SaveSettings(fifo, current, log)); }));
+  EXPECT_EQ(log.Messages(), std::vector<std::string>{"Error saving settings file: " + fifo});
+  EXPECT_TRUE(std::filesystem::is_fifo(fifo));
 }
 
 TEST(SettingsFile, AnIntegerLeafWithoutValueStopsTheReading) {

@@ -137,10 +137,11 @@ TEST(TableExport, SaveReportsWhyItCouldNotWrite) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(SaveGridTable(TableOf({"A"}, {{"1"}}), c.path, TDecimalSymbol::Dot), c.reason);
   }
-  // A file that opens but takes no bytes: the failure of the write itself.
+  // A device is no place for a table (the full disk's own failure is the
+  // atomic writer's test).
   if (std::filesystem::exists("/dev/full")) {
     EXPECT_EQ(SaveGridTable(TableOf({"A"}, {{"1"}}), "/dev/full", TDecimalSymbol::Dot),
-              "Cannot write file /dev/full: No space left on device");
+              "Cannot write file /dev/full: Is a device, not a regular file");
   }
 }
 
