@@ -29,6 +29,7 @@
 #include "run/Analysis.h"
 #include "run/RunDriver.h"
 #include "run/RunSummary.h"
+#include "table/TableExport.h"
 #include "table/TableImport.h"
 
 namespace quillon::cli {
@@ -130,6 +131,8 @@ class TCliSession {
   int ChooseNameAndFolder();
   int KeepTheInput();
   int CheckResultFolder();
+  std::vector<std::string> ResultFileNames() const;
+  TFigureKind FigureKindAsked() const;
   int ChooseFilter();
   int ReadDataColumns();
   int FitAndSelect();
@@ -171,9 +174,12 @@ int TCliSession::Run() {
   int status = PrepareOutputFolder();
   for (const auto step :
        {&TCliSession::ReadTable, &TCliSession::ChooseColumns, &TCliSession::ChooseNameAndFolder,
-        &TCliSession::KeepTheInput, &TCliSession::ChooseFilter, &TCliSession::ReadDataColumns})
+        &TCliSession::KeepTheInput, &TCliSession::ChooseFilter, &TCliSession::ReadDataColumns,
+        &TCliSession::CheckResultFolder})
     if (status == ExitOk) status = (this->*step)();
-  if (status == ExitOk && Interrupted()) status = StopInterrupted();
+  // A stop signal also ends a call that was waiting (an open, a read) with a
+  // failure of its own; the stop is what happened.
+  if (status != ExitInterrupted && Interrupted()) status = StopInterrupted();
   if (status == ExitOk) status = FitAndSelect();
   if (status == ExitOk || status == ExitNoNoiseLevel) {
     const int drawn = WriteFigures();
@@ -323,24 +329,61 @@ int TCliSession::ChooseNameAndFolder() {
     Complain(Err, "the analysis name taken from the file name is empty; give one with --name");
     return ExitUsage;
   }
+  if (HoldsControlCharacter(import.AnalysisName)) {
+    Complain(Err, "the analysis name taken from the file name, '" + VisibleText(import.AnalysisName) +
+                      "', holds a line break, a tab or another control character; give one with --name");
+    return ExitUsage;
+  }
   import.OutputFolder = Settings.OutDir ? WithTrailingSlash(*Settings.OutDir) : FolderOf(Settings.InputFile);
   Settings.Fit.AnalysisName = import.AnalysisName;
   Settings.Fit.OutputFolder = import.OutputFolder;
-  return CheckResultFolder();
+  return ExitOk;
 }
 
-// A run that cannot save its results fails now, not after the fitting. A file
-// is really started there (and dropped): permission bits alone do not tell a
-// read-only or full file system, nor what root may do.
-int TCliSession::CheckResultFolder() {
+// Every file the run will write, as it will be named: the tables and, when
+// figures are drawn, one figure per fitted sample.
+std::vector<std::string> TCliSession::ResultFileNames() const {
   const TImportChoices& import = Analysis.Import;
-  TAtomicFile probe(FilteredTableFileName(import.OutputFolder, import.AnalysisName));
-  const bool writable = !probe.Failed();
-  probe.Abandon();
-  if (writable) return ExitOk;
-  const std::string folder = import.OutputFolder.empty() ? "." : import.OutputFolder;
-  Complain(Err, "cannot write the results into '" + folder + "': " + probe.Error());
-  return ExitWriteFailed;
+  const std::string& folder = import.OutputFolder;
+  const std::string& name = import.AnalysisName;
+  std::vector<std::string> names{NoiseLevelTableFileName(folder, name),
+                                 DecompositionsTableFileName(folder, name),
+                                 FilteredTableFileName(folder, name)};
+  const TFigureKind kind = FigureKindAsked();
+  if (kind == TFigureKind::None) return names;
+  std::vector<std::string> captions;
+  if (Settings.Fit.FilterType == TFilterType::IndividualSample)
+    captions = Analysis.ImportedTable.HeadersNum;
+  else
+    captions.emplace_back(SummarySampleLabel(Settings.Fit.FilterType));
+  for (const std::string& caption : captions) {
+    std::string figure = FigureFileName(folder, name, caption);
+    figure.replace(figure.size() - 3, 3, FigureOptionText(kind));  // the name ends in "emf"
+    names.push_back(std::move(figure));
+  }
+  return names;
+}
+
+TFigureKind TCliSession::FigureKindAsked() const {
+  if (!Figures) return TFigureKind::None;
+  return Settings.Figures.value_or(TFigureKind::Emf);
+}
+
+// A run that cannot save its results fails now, not after the fitting. Each
+// file is really started there, given a block of the disk and dropped:
+// permission bits alone do not tell a read-only or full file system, nor what
+// root may do; and a name too long for the file system, or a pipe or a folder
+// in a result's place, is found here too.
+int TCliSession::CheckResultFolder() {
+  for (const std::string& file : ResultFileNames()) {
+    const std::string problem = CheckWritable(file);
+    if (problem.empty()) continue;
+    const std::string& folder = Analysis.Import.OutputFolder;
+    Complain(Err, "cannot write the results into '" + (folder.empty() ? std::string(".") : folder) +
+                      "': " + problem);
+    return ExitWriteFailed;
+  }
+  return ExitOk;
 }
 
 // No result file may replace the table it comes from: compared as files, so
@@ -475,8 +518,8 @@ void TCliSession::TakeFiles() {
 // One figure per sample, as the desktop program saves them automatically,
 // also when no level could be selected.
 int TCliSession::WriteFigures() {
-  const TFigureKind kind = Settings.Figures.value_or(Figures ? TFigureKind::Emf : TFigureKind::None);
-  if (kind == TFigureKind::None || !Figures) return ExitOk;
+  const TFigureKind kind = FigureKindAsked();
+  if (kind == TFigureKind::None) return ExitOk;
   const TFigureFiles drawn = (*Figures)(Analysis, Outcome.Noise.Colours, kind);
   FigureFiles = drawn.Files;
   TakeFiles();
@@ -580,9 +623,13 @@ int RunCli(int argc, const char* const argv[], std::FILE* out, std::FILE* err,
   const TParsedArguments parsed = ParseCliArguments(argc, argv, DefaultThreadCount());
   switch (parsed.Action) {
     case TParsedArguments::TAction::Help:
-      return WriteAll(out, UsageText()) ? ExitOk : ExitWriteFailed;
-    case TParsedArguments::TAction::Version:
-      return WriteAll(out, "quillon-cli " QUILLON_VERSION "\n") ? ExitOk : ExitWriteFailed;
+    case TParsedArguments::TAction::Version: {
+      const bool help = parsed.Action == TParsedArguments::TAction::Help;
+      if (WriteAll(out, help ? UsageText() : "quillon-cli " QUILLON_VERSION "\n")) return ExitOk;
+      Complain(err, std::string("cannot write the ") + (help ? "help" : "version") +
+                        " to standard output: " + std::strerror(errno));
+      return ExitWriteFailed;
+    }
     case TParsedArguments::TAction::Refuse:
       Complain(err, parsed.Error);
       std::fputs("Try 'quillon-cli --help' for the options.\n", err);

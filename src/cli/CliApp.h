@@ -17,7 +17,12 @@ inline constexpr int ExitUsage = 2;         // bad options or arguments
 inline constexpr int ExitBadInput = 3;      // FILE unreadable, incomplete, unparsable or without data columns
 inline constexpr int ExitFitFailed = 4;     // a model fit failed
 inline constexpr int ExitNoNoiseLevel = 5;  // no noise level could be selected; the fitted tables are written
-inline constexpr int ExitInterrupted = 130;  // stopped by Ctrl-C; no result files
+inline constexpr int ExitInterrupted = 130;  // stopped by Ctrl-C (SIGINT); no result files
+// Stopped as by Ctrl-C, by the signals a batch system or a closed terminal
+// sends: 128 plus the signal's number, as the shell reports a program that
+// the signal ended.
+inline constexpr int ExitHangUp = 129;      // SIGHUP
+inline constexpr int ExitTerminated = 143;  // SIGTERM
 
 // Draws one chart figure per fitted sample of analysis, with the component
 // colours of the noise level selection, and saves them under the names of
@@ -33,7 +38,8 @@ using TFigureWriter = std::function<TFigureFiles(
 // The whole command line: parses the arguments, runs the analysis and returns
 // the exit status. Output goes to the given streams so tests can run it
 // in-process. interrupt, when given, is watched during the analysis: once it
-// reads true the analysis stops (main points it at the SIGINT flag).
+// reads true the analysis stops and ExitInterrupted is returned (main points
+// it at the flag its SIGINT, SIGTERM and SIGHUP handler sets).
 // figures, when given, draws the figures; without one, --figures other than
 // none is refused. in is the standard input, which FILE "-" reads.
 int RunCli(int argc, const char* const argv[], std::FILE* out, std::FILE* err,

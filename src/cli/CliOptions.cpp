@@ -11,6 +11,7 @@
 
 #include "core/SettingRanges.h"
 #include "settings/SettingsFile.h"
+#include "table/TableExport.h"
 
 namespace quillon::cli {
 
@@ -246,6 +247,11 @@ const std::array OptionTable{
                     throw TRefusal(
                         "--name: the analysis name begins file names and must not contain '/', got " +
                         Quoted(v));
+                  if (HoldsControlCharacter(v))
+                    throw TRefusal(
+                        "--name: the analysis name begins file names and must not hold a line break, a tab "
+                        "or another control character, got " +
+                        Quoted(VisibleText(v)));
                   s.Name = std::string(v);
                 }},
     TOptionSpec{"out", "DIR", "folder of the result files, created if missing (default: FILE's folder)",
@@ -354,9 +360,20 @@ std::optional<std::string> SettingsFileArgument(int argc, const char* const argv
 // always saves its tables.
 void ApplySettingsFile(const std::string& path, TCliSettings& s) {
   const TSettingsLoad load = LoadSettings(path, DefaultStoredSettings(s.Threads));
-  if (!load.FileExists) throw TRefusal("--settings: cannot read " + Quoted(path));
-  if (!load.StoppedAt.empty())
-    throw TRefusal("--settings: in " + Quoted(path) + " the value of " + load.StoppedAt + " is not a number");
+  if (!load.FileExists)
+    throw TRefusal("--settings: cannot read " + Quoted(path) + ": No such file or directory");
+  if (!load.Problem.empty()) throw TRefusal("--settings: cannot read " + Quoted(path) + ": " + load.Problem);
+  if (!load.StoppedAt.empty()) {
+    const std::string value = "--settings: in " + Quoted(path) + " the value of " + load.StoppedAt;
+    switch (load.StopReason) {
+      case TSettingsStop::OutOfRange:
+        throw TRefusal(value + " is out of range");
+      case TSettingsStop::NoValue:
+        throw TRefusal(value + " is missing (the element has no \"Value\")");
+      default:
+        throw TRefusal(value + " is not a number");
+    }
+  }
   if (!load.ReadToEnd) throw TRefusal("--settings: " + Quoted(path) + " is not a settings file");
   const TStoredSettings& v = load.Values;
   // A stored count of 0 means one worker, as in the desktop program.
@@ -387,6 +404,25 @@ void YieldFileTTest(TCliSettings& s, const TGiven& given) {
 }
 
 }  // namespace
+
+std::string VisibleText(std::string_view text) {
+  std::string visible;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '\n')
+      visible += "\\n";
+    else if (c == '\r')
+      visible += "\\r";
+    else if (c == '\t')
+      visible += "\\t";
+    else if (byte < 0x20 || byte == 0x7f) {
+      const char digits[] = "0123456789abcdef";
+      visible += std::string("\\x") + digits[byte >> 4] + digits[byte & 15];
+    } else
+      visible += c;
+  }
+  return visible;
+}
 
 const char* FilterOptionText(TFilterType type) { return KeywordOf(FilterKeywords, type); }
 const char* ScaleOptionText(TScale scale) { return KeywordOf(ScaleKeywords, scale); }
@@ -513,7 +549,8 @@ std::string UsageText() {
       "\n"
       "Exit status: 0 the filtered table was written; 1 a result file or the output could not be written;\n"
       "2 bad usage; 3 FILE cannot be read or has no usable data columns; 4 a model fit failed;\n"
-      "5 no noise level could be selected (the fitted tables are written); 130 interrupted (Ctrl-C).\n";
+      "5 no noise level could be selected (the fitted tables are written); 130 interrupted (Ctrl-C);\n"
+      "143 and 129 stopped by SIGTERM and SIGHUP.\n";
   return text;
 }
 

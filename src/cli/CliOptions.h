@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/AnalysisSettings.h"
@@ -84,5 +85,9 @@ const char* MissingOptionText(TMissingValues missing);       // "fail", "skip"
 // folder and without the extension .tsv, .txt or .csv (and a .gz after it),
 // so that exp.rep1.tsv and exp.rep2.tsv name results of their own.
 std::string AnalysisNameOfFile(const std::string& file);
+
+// text with its control characters written as escapes (\n, \t, \x07), so
+// that a message shows them on one line.
+std::string VisibleText(std::string_view text);
 
 }  // namespace quillon::cli

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <chrono>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -7,6 +9,7 @@
 
 #include "CliOptions.h"
 #include "CliTestSupport.h"
+#include "PipeWatchdog.h"
 #include "ProgramVersion.h"
 #include "core/AnalysisLog.h"
 #include "settings/SettingsFile.h"
@@ -229,6 +232,16 @@ TEST(CliOptions, RefusalsNameTheOption) {
       {{"--seed", "18446744073709551616", "t.txt"}, "--seed"},
       {{"--name", "  ", "t.txt"}, "--name"},
       {{"--name", "a/b", "t.txt"}, "--name"},
+      // Result file names with a line break or another control character
+      // break the scripts that list them.
+      {{"--name", "two\nlines", "t.txt"},
+       "must not hold a line break, a tab or another control character, "
+       "got 'two\\nlines'"},
+      {{"--name", "ends\r", "t.txt"}, "got 'ends\\r'"},
+      {{"--name", "a\tb", "t.txt"}, "got 'a\\tb'"},
+      {{"--name", "bell\x07", "t.txt"}, "got 'bell\\x07'"},
+      {{"--name", "del\x7f", "t.txt"}, "got 'del\\x7f'"},
+      {{"--threads", "99999999999", "t.txt"}, "--threads: expected a whole number from 1 to"},
       {{"--out=", "t.txt"}, "--out"},
       {{"--decimal", "point", "t.txt"}, "--decimal"},
       {{"--settings", "s.xml", "t.txt"}, "--settings"},
@@ -325,8 +338,17 @@ TEST(CliOptions, SettingsFilesThatCannotGiveDefaultsAreRefused) {
   test::TTempFolder folder;
   const std::string bad = WriteSettingsFile(folder, "abc");
   const std::string notXml = folder.Write("notes.xml", "Style=1\n");
+  const std::string hugeCpuNr = folder.Write(
+      "huge.xml",
+      "<?xml version=\"1.0\"?><Program><Analysis><CpuNr Value=\"99999999999\"/></Analysis></Program>");
+  const std::string fifo = folder.File("pipe.xml");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const std::pair<std::vector<std::string>, std::string> cases[] = {
       {{"--settings", bad, "t.txt"}, "ModelFitPar/InnitialCond is not a number"},
+      {{"--settings", hugeCpuNr, "t.txt"}, "the value of Analysis/CpuNr is out of range"},
+      {{"--settings", fifo, "t.txt"},
+       "--settings: cannot read '" + fifo + "': Is a pipe, not a regular file"},
+      {{"--settings", folder.Str(), "t.txt"}, "': Is a directory"},
       {{"--settings", notXml, "t.txt"}, "is not a settings file"},
       {{"--settings", folder.File("none.xml"), "t.txt"}, "--settings: cannot read"},
       {{"--settings", notXml, "--settings", notXml, "t.txt"}, "only one settings file"},
@@ -335,7 +357,8 @@ TEST(CliOptions, SettingsFilesThatCannotGiveDefaultsAreRefused) {
   };
   for (const auto& [args, message] : cases) {
     SCOPED_TRACE(message);
-    const auto parsed = Parse(args);
+    TParsedArguments parsed;
+    EXPECT_TRUE(quillon::test::FinishesWithin(fifo, std::chrono::seconds(20), [&] { parsed = Parse(args); }));
     EXPECT_EQ(parsed.Action, TParsedArguments::TAction::Refuse);
     EXPECT_NE(parsed.Error.find(message), std::string::npos) << parsed.Error;
   }

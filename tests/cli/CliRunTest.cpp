@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +21,7 @@
 
 #include "CliTestSupport.h"
 #include "JsonReport.h"
+#include "PipeWatchdog.h"
 #include "SmallFileSystem.h"
 #include "core/AnalysisLog.h"
 #include "core/AtomicFile.h"
@@ -371,6 +373,15 @@ TEST(CliRun, AResultFolderThatCannotBeWrittenFailsBeforeTheFitting) {
   if (!small.Mounted()) GTEST_SKIP() << "cannot mount a small file system here";
   std::filesystem::copy_file(TwoGroups, readOnly + "/table.txt");
   if (!small.MakeReadOnly()) GTEST_SKIP() << "cannot make the file system read-only";
+  // A file system without a free block still takes an empty file.
+  const std::string full = folder.File("full");
+  const quillon::test::TSmallFileSystem fullSystem(full, "64k");
+  if (!fullSystem.Mounted()) GTEST_SKIP() << "cannot mount a second small file system here";
+  std::ofstream filler(full + "/filler", std::ios::binary);
+  const std::string block(4096, 'f');
+  while (filler.write(block.data(), static_cast<std::streamsize>(block.size())) && filler.flush()) {
+  }
+  filler.close();
   struct TCase {
     const char* What;
     std::vector<std::string> Args;
@@ -378,6 +389,7 @@ TEST(CliRun, AResultFolderThatCannotBeWrittenFailsBeforeTheFitting) {
   const std::vector<TCase> cases = {
       {"beside the table", {readOnly + "/table.txt"}},
       {"--out inside it", {"--out", readOnly + "/new", TwoGroups}},
+      {"--out on a file system without free blocks", {"--out", full, TwoGroups}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.What);
@@ -385,13 +397,76 @@ TEST(CliRun, AResultFolderThatCannotBeWrittenFailsBeforeTheFitting) {
     EXPECT_EQ(result.Status, ExitWriteFailed) << result.Err;
     EXPECT_EQ(result.Err.find("[2] Model fitting"), std::string::npos) << result.Err;
   }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(full), std::filesystem::directory_iterator()),
+            1);
+}
+
+// What the result files would meet after the fitting is found before it: a
+// name longer than the file system takes (a long --name, or a long sample
+// name in a figure's name), a pipe or a folder where a result goes. Nothing
+// is left behind, and a pipe is never waited on.
+TEST(CliRun, ResultNamesThatCannotBeWrittenFailBeforeTheFitting) {
+  TTempFolder tables;
+  const std::string longHeader(250, 'h');
+  const std::string longSample = tables.Write(
+      "long_sample.txt", "Gene\t" + longHeader + "\n" + [] {
+        std::string rows;
+        for (int i = 0; i < 40; ++i)
+          rows += "g" + std::to_string(i) + "\t" + std::to_string(i % 7 + 1) + ".5\n";
+        return rows;
+      }());
+  const std::string results = "cli_two_groups [Noise level table].txt";
+  struct TCase {
+    const char* What;
+    std::vector<std::string> Args;  // --out comes with each case
+    const char* InTheWay;           // a pipe ("|") or folder ("/") of the name results, or nothing
+    std::string Reason;
+  };
+  const std::vector<TCase> cases = {
+      {"a long --name", {"--name", std::string(240, 'n'), TwoGroups}, "", "File name too long"},
+      {"a long sample name in a figure's name", {"--figures", "svg", longSample}, "", "File name too long"},
+      {"a pipe in a result's place", {TwoGroups}, "|", "Is a pipe, not a regular file"},
+      {"a folder in a result's place", {TwoGroups}, "/", "Is a directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    TTempFolder out;
+    const std::string inTheWay = out.File(results);
+    if (std::string(c.InTheWay) == "|") {
+      ASSERT_EQ(mkfifo(inTheWay.c_str(), 0600), 0);
+    }
+    if (std::string(c.InTheWay) == "/") std::filesystem::create_directory(inTheWay);
+    // A stand-in for the figures: the names are checked as if they were drawn.
+    const TFigureWriter figures = [](const TAnalysis&, const std::vector<std::uint32_t>&, TFigureKind) {
+      return TFigureFiles{};
+    };
+    std::vector<const char*> argv{"quillon-cli"};
+    const std::vector<std::string> args = Args(Args(Quick, {"--out", out.Str()}), c.Args);
+    for (const auto& arg : args) argv.push_back(arg.c_str());
+    test::TCapturedStream output, errors;
+    int status = -1;
+    EXPECT_TRUE(quillon::test::FinishesWithin(inTheWay, std::chrono::seconds(60), [&] {
+      status =
+          RunCli(static_cast<int>(argv.size()), argv.data(), output.Get(), errors.Get(), nullptr, &figures);
+    }));
+    const std::string err = errors.Text();
+    EXPECT_EQ(status, ExitWriteFailed) << err;
+    EXPECT_NE(err.find("quillon-cli: cannot write the results into '" + out.Str() + "/': Cannot write file "),
+              std::string::npos)
+        << err;
+    EXPECT_NE(err.find(c.Reason), std::string::npos) << err;
+    EXPECT_EQ(err.find("[2] Model fitting"), std::string::npos) << err;
+    EXPECT_EQ(out.Files().size(), std::string(c.InTheWay).empty() ? 0u : 1u);
+  }
 }
 
 // The built program, started with its output streams in files and, when
 // given, its standard input from that descriptor.
 class TProgram {
  public:
-  explicit TProgram(const std::vector<std::string>& args, const std::string& folder, int in = -1)
+  // out, when given, is the descriptor standard output goes to instead of a file.
+  explicit TProgram(const std::vector<std::string>& args, const std::string& folder, int in = -1,
+                    int out = -1)
       : OutFile(folder + "/stdout.txt"), ErrFile(folder + "/stderr.txt") {
     std::vector<std::string> all{QUILLON_CLI_EXE};
     all.insert(all.end(), args.begin(), args.end());
@@ -400,7 +475,10 @@ class TProgram {
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, OutFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out >= 0)
+      posix_spawn_file_actions_adddup2(&actions, out, 1);
+    else
+      posix_spawn_file_actions_addopen(&actions, 1, OutFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, ErrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (in >= 0) posix_spawn_file_actions_adddup2(&actions, in, 0);
     const int failed = posix_spawn(&Pid, argv[0], &actions, nullptr, argv.data(), environ);
@@ -471,21 +549,63 @@ TEST(CliProgram, ExitStatuses) {
   }
 }
 
-TEST(CliProgram, CtrlCStopsTheFittingWithoutResultFiles) {
+// Ctrl-C, a cancelled batch job (SIGTERM) and a closed terminal (SIGHUP) stop
+// the run alike: no result file, no hidden part file, and the status the
+// shell gives a program ended by that signal.
+TEST(CliProgram, StopSignalsEndTheFittingWithoutResultFiles) {
+  const struct {
+    int Signal;
+    const char* Name;
+    int Status;
+  } cases[] = {
+      {SIGINT, "SIGINT", ExitInterrupted},
+      {SIGTERM, "SIGTERM", ExitTerminated},
+      {SIGHUP, "SIGHUP", ExitHangUp},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TTempFolder folder;
+    const std::string out = folder.Str() + "/results";
+    // Far more fitting than the test waits for: every sample, many starts, all K.
+    TProgram program({"--filter", "IS", "--init", "1000", "--kmin", "1", "--kmax", "10", "--threads", "1",
+                      "--out", out, Example},
+                     folder.Str());
+    ASSERT_TRUE(program.AwaitErr("[2] Model fitting", 60)) << program.Err();
+    program.Signal(c.Signal);
+    EXPECT_EQ(program.WaitAtMost(60), c.Status) << program.Err();
+    EXPECT_NE(program.Err().find("   Analysis of was interrupetd after "), std::string::npos)
+        << program.Err();
+    EXPECT_NE(program.Err().find("quillon-cli: interrupted"), std::string::npos) << program.Err();
+    EXPECT_TRUE(std::filesystem::is_empty(out));
+  }
+}
+
+// A reader of standard output that went away (quillon-cli --json | head -c 10):
+// the failed write is reported and gives status 1, rather than the program
+// being ended by SIGPIPE without a word.
+TEST(CliProgram, AReaderThatWentAwayIsAFailedWrite) {
   TTempFolder folder;
-  const std::string out = folder.Str() + "/results";
-  // Far more fitting than the test waits for: every sample, many starts, all K.
-  TProgram program({"--filter", "IS", "--init", "1000", "--kmin", "1", "--kmax", "10", "--threads", "1",
-                    "--out", out, Example},
-                   folder.Str());
-  // Interrupt once the fitting has begun; the loop ends early if the program died.
-  for (int i = 0; i < 3000 && program.Err().find("[2] Model fitting") == std::string::npos; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  ASSERT_NE(program.Err().find("[2] Model fitting"), std::string::npos) << program.Err();
-  program.Signal(SIGINT);
-  EXPECT_EQ(program.Wait(), ExitInterrupted) << program.Err();
-  EXPECT_NE(program.Err().find("   Analysis of was interrupetd after "), std::string::npos) << program.Err();
-  EXPECT_TRUE(std::filesystem::is_empty(out));
+  const struct {
+    const char* What;
+    std::vector<std::string> Args;
+  } cases[] = {
+      {"help", {"--help"}},
+      {"version", {"--version"}},
+      {"summary", Args(Quick, {"--json", "--out", folder.Str() + "/results", TwoGroups})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    int ends[2];
+    ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+    close(ends[0]);
+    TProgram program(c.Args, folder.Str(), -1, ends[1]);
+    close(ends[1]);
+    EXPECT_EQ(program.WaitAtMost(60), ExitWriteFailed) << program.Err();
+    EXPECT_NE(program.Err().find(std::string("quillon-cli: cannot write the ") + c.What +
+                                 " to standard output: Broken pipe"),
+              std::string::npos)
+        << program.Err();
+  }
 }
 
 // Standard input that never ends: a pipe whose writer sends the start of a

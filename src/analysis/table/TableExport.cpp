@@ -117,6 +117,13 @@ std::string FilteredTableFileName(const std::string& folder, const std::string& 
   return folder + name + " [Filtered Data]" + ".txt";
 }
 
+bool HoldsControlCharacter(std::string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7f;
+  });
+}
+
 std::string FigureFileName(const std::string& folder, const std::string& name, const std::string& caption) {
   return folder + name + " (" + SanitizeFileName(caption) + ").emf";
 }

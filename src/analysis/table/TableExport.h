@@ -39,6 +39,11 @@ void AutoSaveGridTable(const TGridTable& table, const std::string& fileName, TDe
                        const std::string& what, TLogSink& log, std::vector<std::string>& savedFiles,
                        TCommitSet* into = nullptr);
 
+// Whether text holds a control character (a line break, a tab, DEL ...): an
+// analysis name with one would give result file names that scripts and
+// listings take apart.
+bool HoldsControlCharacter(std::string_view text);
+
 // Names of the files that automatic saving writes, folder with its trailing separator.
 std::string NoiseLevelTableFileName(const std::string& folder, const std::string& name);
 std::string DecompositionsTableFileName(const std::string& folder, const std::string& name);
