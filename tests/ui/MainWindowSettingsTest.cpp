@@ -1,6 +1,10 @@
 // The main window with a settings file: first run, keeping the user's
 // choices between starts, the stored page controls and language, and the
 // main window drawn in every look.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -12,7 +16,11 @@
 #include <QThread>
 #include <QTimer>
 #include <QToolButton>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
 #include <functional>
+#include <thread>
 
 #include "Appearance.h"
 #include "DesktopSettings.h"
@@ -133,6 +141,38 @@ class MainWindowSettingsTest : public QObject {
     QCOMPARE(window.findChild<QPushButton*>("BPrev")->text(), QString("<<  Poprzedni"));
     ApplyLanguage(0);
     QCOMPARE(window.findChild<QPushButton*>("BNext")->text(), QString("Next  >>"));
+  }
+
+  // Pipes in place of the settings file and quillon.conf: the window starts
+  // without waiting on them (a guard opens both pipes after 20 s, which ends
+  // such a wait, so the test fails rather than hangs), and they stay pipes.
+  void PipesInPlaceOfTheSettingsFilesAreNotWaitedOn() {
+    QTemporaryDir folder;
+    const QStringList pipes{QString::fromStdString(FilePath(folder)), folder.filePath("quillon.conf")};
+    for (const QString& pipe : pipes) QCOMPARE(::mkfifo(pipe.toLocal8Bit().constData(), 0600), 0);
+    std::atomic<bool> started{false}, released{false};
+    std::thread guard([&] {
+      const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      while (!started) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (std::chrono::steady_clock::now() < limit) continue;
+        released = true;
+        for (const QString& pipe : pipes) {
+          const int both = ::open(pipe.toLocal8Bit().constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+          if (both >= 0) ::close(both);
+        }
+      }
+    });
+    {
+      TModalDriver welcome([](QWidget* modal) { modal->close(); });
+      TMainWindow window(nullptr, folder.path());
+      window.show();
+      started = true;
+      guard.join();
+      QVERIFY(!released);
+      QVERIFY(QTest::qWaitForWindowExposed(&window));
+    }
+    for (const QString& pipe : pipes) QVERIFY(std::filesystem::is_fifo(pipe.toStdString()));
   }
 
   // The help menu reaches the service named in quillon.conf beside the
