@@ -11,7 +11,7 @@
 
 set(ENV{LC_ALL} C.UTF-8)
 execute_process(COMMAND "${PROGRAM}" --help
-  OUTPUT_VARIABLE help RESULT_VARIABLE result ERROR_VARIABLE errors)
+  OUTPUT_VARIABLE help RESULT_VARIABLE result ERROR_VARIABLE errors TIMEOUT 120)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "${PROGRAM} --help failed (${result}): ${errors}")
 endif()

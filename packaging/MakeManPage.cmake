@@ -19,9 +19,10 @@ set(ENV{LC_ALL} C.UTF-8)
 get_filename_component(folder "${OUTPUT}" DIRECTORY)
 file(MAKE_DIRECTORY "${folder}")
 set(page "${folder}/${NAME}.1")
+# A program that started instead of answering would hold the build forever.
 execute_process(COMMAND "${HELP2MAN}" --no-info --section=1 "--name=${DESCRIPTION}"
     "--include=${INCLUDE}" "--output=${page}" "${PROGRAM}"
-  RESULT_VARIABLE result ERROR_VARIABLE errors)
+  RESULT_VARIABLE result ERROR_VARIABLE errors TIMEOUT 120)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "help2man ${PROGRAM} failed (${result}): ${errors}")
 endif()
