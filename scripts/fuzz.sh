@@ -54,6 +54,8 @@ for target in "$build"/fuzz/Fuzz*; do
   [ -f "$source_dir/fuzz/$name.dict" ] && extra+=(-dict="$source_dir/fuzz/$name.dict")
   # Whole tables make slow inputs; their first 8 KB show the reader as much.
   [ "$name" = FuzzTableReader ] && extra+=(-max_len=8192)
+  # Replies up to the transfer's cap: size was what made the parser slow.
+  [ "$name" = FuzzUpdateReply ] && extra+=(-max_len=4194304)
   echo "== $name: $seconds s" >&2
   "$target" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="$build/artifacts/$name-" "${extra[@]}" "$corpus" "$(seed_folder "$name")" > "$log" 2>&1

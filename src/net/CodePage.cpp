@@ -19,7 +19,7 @@ char ToByte(char32_t code) {
 
 // The length of the well-formed UTF-8 sequence at text[at] and its code
 // point, or 0 when the bytes there do not form one.
-int DecodeOne(const std::string& text, std::size_t at, char32_t& code) {
+int DecodeOne(std::string_view text, std::size_t at, char32_t& code) {
   const auto lead = static_cast<unsigned char>(text[at]);
   int length;
   char32_t min;
@@ -45,22 +45,68 @@ int DecodeOne(const std::string& text, std::size_t at, char32_t& code) {
   return length;
 }
 
+void AppendUtf8(std::string& out, char32_t code) {
+  if (code < 0x80) {
+    out += static_cast<char>(code);
+  } else if (code < 0x800) {
+    out += static_cast<char>(0xC0 | (code >> 6));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else if (code < 0x10000) {
+    out += static_cast<char>(0xE0 | (code >> 12));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (code >> 18));
+    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+}
+
+constexpr char32_t Replacement = 0xFFFD;
+
+// Calls take(code, sequence) for each character of utf8 in turn; a byte
+// that starts no well-formed sequence comes alone, with a null code.
+template <typename TTake>
+void ForEachCharacter(std::string_view utf8, TTake&& take) {
+  for (std::size_t at = 0; at < utf8.size();) {
+    char32_t code = 0;
+    const int length = DecodeOne(utf8, at, code);
+    take(length == 0 ? nullptr : &code, utf8.substr(at, length == 0 ? 1 : length));
+    at += length == 0 ? 1 : length;
+  }
+}
+
 }  // namespace
+
+std::string CodePage1252ToUtf8(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size() + bytes.size() / 2);
+  for (const char ch : bytes) {
+    const auto c = static_cast<unsigned char>(ch);
+    char32_t code = c;
+    if (c >= 0x80 && c < 0xA0) code = HighControls[c - 0x80] ? HighControls[c - 0x80] : Replacement;
+    AppendUtf8(out, code);
+  }
+  return out;
+}
+
+std::string ValidUtf8(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  ForEachCharacter(bytes, [&](const char32_t* code, std::string_view sequence) {
+    if (code)
+      out.append(sequence);
+    else
+      AppendUtf8(out, Replacement);
+  });
+  return out;
+}
 
 std::string Utf8ToCodePage1252(const std::string& utf8) {
   std::string out;
   out.reserve(utf8.size());
-  for (std::size_t at = 0; at < utf8.size();) {
-    char32_t code = 0;
-    const int length = DecodeOne(utf8, at, code);
-    if (length == 0) {
-      out += '?';
-      ++at;
-    } else {
-      out += ToByte(code);
-      at += length;
-    }
-  }
+  ForEachCharacter(utf8, [&](const char32_t* code, std::string_view) { out += code ? ToByte(*code) : '?'; });
   return out;
 }
 

@@ -1,5 +1,6 @@
 #include "MailMessage.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "TextLines.h"
@@ -46,29 +47,53 @@ std::string Base64(std::string_view bytes) {
   return out;
 }
 
-// UTF-8 text as encoded words of at most 75 characters, each holding whole
-// characters, folded onto continuation lines.
-std::string EncodedWords(const std::string& text) {
-  constexpr std::size_t MaxBytes = 45;  // 60 base64 characters
+// A header line that holds encoded words is at most this long (RFC 2047).
+constexpr std::size_t MaxEncodedLine = 76;
+
+// UTF-8 text as encoded words, each holding whole characters, folded onto
+// continuation lines so that no line passes MaxEncodedLine. firstLineUsed:
+// the characters ("Subject: ") before the first word on its line.
+std::string EncodedWords(const std::string& text, std::size_t firstLineUsed) {
+  const std::string open = "=?UTF-8?B?", close = "?=";
   std::string out;
+  std::size_t used = firstLineUsed;
   for (std::size_t at = 0; at < text.size();) {
-    std::size_t end = std::min(text.size(), at + MaxBytes);
+    const std::size_t room = MaxEncodedLine > used + open.size() + close.size()
+                                 ? MaxEncodedLine - used - open.size() - close.size()
+                                 : 0;
+    // Whole base64 quanta; never less than one 4-byte character.
+    const std::size_t maxBytes = std::max<std::size_t>(room / 4 * 3, 6);
+    std::size_t end = std::min(text.size(), at + maxBytes);
     while (end < text.size() && end > at + 1 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-    if (!out.empty()) out += "\r\n ";
-    out += "=?UTF-8?B?" + Base64(std::string_view(text).substr(at, end - at)) + "?=";
+    const std::string word = open + Base64(std::string_view(text).substr(at, end - at)) + close;
+    out += word;
     at = end;
+    if (at < text.size()) {
+      out += "\r\n ";
+      used = 1;
+    } else {
+      used += word.size();
+    }
   }
   return out;
 }
 
-bool NeedsEncoding(const std::string& value) { return !IsPrintableAscii(value) || value.size() > 900; }
-
-std::string UnstructuredText(const std::string& value) {
-  return NeedsEncoding(value) ? EncodedWords(value) : value;
+// The characters after the last line break of text.
+std::size_t LastLineLength(const std::string& text) {
+  const std::size_t lineBreak = text.rfind('\n');
+  return lineBreak == std::string::npos ? text.size() : text.size() - lineBreak - 1;
 }
 
-std::string DisplayName(const std::string& name) {
-  if (NeedsEncoding(name)) return EncodedWords(name);
+bool NeedsEncoding(const std::string& value) { return !IsPrintableAscii(value) || value.size() > 900; }
+
+// The header line "Name: value".
+std::string UnstructuredHeader(const std::string& name, const std::string& value) {
+  const std::string head = name + ": ";
+  return head + (NeedsEncoding(value) ? EncodedWords(value, head.size()) : value);
+}
+
+std::string DisplayName(const std::string& name, std::size_t firstLineUsed) {
+  if (NeedsEncoding(name)) return EncodedWords(name, firstLineUsed);
   std::string quoted = "\"";
   for (const char c : name) {
     if (c == '"' || c == '\\') quoted += '\\';
@@ -130,9 +155,17 @@ bool IsPlainMailAddress(const std::string& address) {
 std::string ComposeMail(const TMailMessage& mail, std::time_t date, const std::string& messageId) {
   std::string text;
   text += "Date: " + DateText(date) + "\r\n";
-  text += "From: " + DisplayName(HeaderValue(mail.FromName)) + " <" + HeaderValue(mail.FromAddress) + ">\r\n";
+  std::string from = "From: ";
+  from += DisplayName(HeaderValue(mail.FromName), from.size());
+  const std::string address = "<" + HeaderValue(mail.FromAddress) + ">";
+  // The address goes on a line of its own rather than push an encoded word's
+  // line past its limit.
+  from += (LastLineLength(from) + 1 + address.size() > MaxEncodedLine && from.find("=?") != std::string::npos)
+              ? "\r\n "
+              : " ";
+  text += from + address + "\r\n";
   text += "To: <" + HeaderValue(mail.ToAddress) + ">\r\n";
-  text += "Subject: " + UnstructuredText(HeaderValue(mail.Subject)) + "\r\n";
+  text += UnstructuredHeader("Subject", HeaderValue(mail.Subject)) + "\r\n";
   text += "Message-ID: <" + HeaderValue(messageId) + ">\r\n";
   text += "MIME-Version: 1.0\r\n";
   text += "Content-Type: text/plain; charset=UTF-8\r\n";

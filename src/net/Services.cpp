@@ -1,5 +1,7 @@
 #include "Services.h"
 
+#include "ReplyCharset.h"
+
 namespace quillon::net {
 
 TUpdateCheckResult CheckForUpdates(const TServiceConfig& config, const TTransferOptions& options) {
@@ -14,9 +16,19 @@ TUpdateCheckResult CheckForUpdates(const TServiceConfig& config, const TTransfer
     result.Error = reply.Error;
     return result;
   }
+  const TDecodedReply text = DecodeReply(reply.Body, reply.ContentType);
+  if (!text.Ok) {
+    result.Error = text.Error;
+    return result;
+  }
+  TUpdateReply parsed = ParseUpdateReply(text.Text, options.Abandon);
+  if (!parsed.Error.empty()) {
+    result.Error = parsed.Error;
+    return result;
+  }
   result.Ok = true;
-  result.ReplyText = NormalizedUpdateReply(reply.Body);
-  result.Updates = ParseUpdateReply(reply.Body);
+  result.ReplyText = std::move(parsed.Text);
+  result.Updates = std::move(parsed.Updates);
   return result;
 }
 

@@ -18,6 +18,9 @@ struct TUpdateCheckResult {
   std::string Error;      // the technical reason of a failure
 };
 
+// Fails on a transfer failure, a reply in a charset that cannot be read and
+// a reply that ParseUpdateReply refuses.
+
 TUpdateCheckResult CheckForUpdates(const TServiceConfig& config, const TTransferOptions& options);
 
 struct TSendResult {

@@ -12,6 +12,4 @@ std::string TrimWhite(const std::string& text);
 // The lines of a text split at CR LF, CR and LF.
 std::vector<std::string> SplitLines(const std::string& text);
 
-std::string ReplaceAll(std::string text, const std::string& from, const std::string& to);
-
 }  // namespace quillon::net

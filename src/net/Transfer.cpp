@@ -82,6 +82,12 @@ TTransferResult Finish(CURL* curl, CURLcode code, const char* errorText, const T
   return result;
 }
 
+TTransferResult Failure(const std::string& why) {
+  TTransferResult result;
+  result.Error = why;
+  return result;
+}
+
 bool IsMadeOf(const std::string& text, std::string_view extra) {
   if (text.empty()) return false;
   for (const char c : text)
@@ -119,7 +125,7 @@ std::string MessageId(const std::string& sender) {
 TTransferResult HttpGet(const std::string& url, const TTransferOptions& options) {
   char errorText[CURL_ERROR_SIZE] = "";
   TCurl curl = NewTransfer(options, errorText);
-  if (!curl) return {false, 0, {}, "no transfer handle"};
+  if (!curl) return Failure("no transfer handle");
   CURL* c = curl.get();
   std::string body;
   curl_easy_setopt(c, CURLOPT_URL, url.c_str());
@@ -129,16 +135,23 @@ TTransferResult HttpGet(const std::string& url, const TTransferOptions& options)
   curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
   curl_easy_setopt(c, CURLOPT_COOKIEFILE, "");
-  curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, AppendBody);
   curl_easy_setopt(c, CURLOPT_WRITEDATA, &body);
   const CURLcode code = curl_easy_perform(c);
   TTransferResult result = Finish(c, code, errorText, options);
-  if (result.Ok && result.Status >= 400) {
+  // Redirects with a place to go were followed above, so a 3xx here (a 302
+  // without Location, a 304 we never asked for) carries no answer either.
+  if (result.Ok && (result.Status < 200 || result.Status >= 300)) {
     result.Ok = false;
-    result.Error = "HTTP status " + std::to_string(result.Status);
+    result.Error =
+        "HTTP status " + std::to_string(result.Status) +
+        (result.Status >= 300 && result.Status < 400 ? " (a redirection that was not followed)" : "");
   }
-  if (result.Ok) result.Body = std::move(body);
+  if (result.Ok) {
+    result.Body = std::move(body);
+    const char* type = nullptr;
+    if (curl_easy_getinfo(c, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type) result.ContentType = type;
+  }
   return result;
 }
 
@@ -146,16 +159,16 @@ TTransferResult SendMail(const TSmtpAccount& account, const TMailMessage& mail,
                          const TTransferOptions& options) {
   const long port = PortNumber(account.Port);
   if (!IsHostName(account.Host) && !IsIpv6Address(account.Host))
-    return {false, 0, {}, "no usable mail server name"};
-  if (port == 0) return {false, 0, {}, "no usable mail server port"};
+    return Failure("no usable mail server name");
+  if (port == 0) return Failure("no usable mail server port");
   if (!account.HeloName.empty() && !IsHostName(account.HeloName))
-    return {false, 0, {}, "no usable greeting name"};
+    return Failure("no usable greeting name");
   if (!IsPlainMailAddress(mail.FromAddress) || !IsPlainMailAddress(mail.ToAddress))
-    return {false, 0, {}, "no usable sender or recipient address"};
+    return Failure("no usable sender or recipient address");
 
   char errorText[CURL_ERROR_SIZE] = "";
   TCurl curl = NewTransfer(options, errorText);
-  if (!curl) return {false, 0, {}, "no transfer handle"};
+  if (!curl) return Failure("no transfer handle");
   CURL* c = curl.get();
   const std::string host = IsIpv6Address(account.Host) ? "[" + account.Host + "]" : account.Host;
   // The URL's path is the name the client greets the server with.

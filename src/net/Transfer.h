@@ -18,13 +18,17 @@ struct TTransferOptions {
 
 struct TTransferResult {
   bool Ok = false;
-  long Status = 0;    // HTTP status, or the last SMTP reply code
-  std::string Body;   // HTTP reply body
-  std::string Error;  // why it failed; never holds a password
+  long Status = 0;          // HTTP status, or the last SMTP reply code
+  std::string Body;         // HTTP reply body, as sent
+  std::string Error;        // why it failed; never holds a password
+  std::string ContentType;  // the HTTP reply's Content-Type header; empty when it had none
 };
 
 // Only http:// and https:// addresses (redirects included) are fetched, with
-// certificate and host name checks on; a status of 400 or above fails.
+// certificate and host name checks on; only a 2xx status counts as an answer.
+// The request carries libcurl's own headers alone (no Accept-Encoding: the
+// replies are a few lines, and a packed one would only add an unpacking step
+// for hostile input to aim at).
 TTransferResult HttpGet(const std::string& url, const TTransferOptions& options);
 
 struct TSmtpAccount {

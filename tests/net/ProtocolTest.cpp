@@ -4,6 +4,7 @@
 #include "Feedback.h"
 #include "MailMessage.h"
 #include "ProgramIdentity.h"
+#include "ReplyCharset.h"
 #include "UpdateCheck.h"
 #include "UrlEncode.h"
 
@@ -97,7 +98,9 @@ TEST(UpdateCheck, ParsesEveryReplyShape) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    const TUpdatesData updates = ParseUpdateReply(c.Body);
+    const TUpdateReply reply = ParseUpdateReply(c.Body);
+    EXPECT_EQ(reply.Error, "");
+    const TUpdatesData& updates = reply.Updates;
     ASSERT_EQ(updates.size(), c.Expected.size());
     for (std::size_t i = 0; i < updates.size(); ++i) {
       EXPECT_EQ(updates[i].app_ver, c.Expected[i].app_ver) << i;
@@ -109,9 +112,114 @@ TEST(UpdateCheck, ParsesEveryReplyShape) {
 }
 
 TEST(UpdateCheck, NormalisedReplyJoinsRecordsWithCrLf) {
-  EXPECT_EQ(NormalizedUpdateReply("\n 2.4|a|F|U</br>2.3|b|F|U\r2.2|c|F|U \n"),
+  EXPECT_EQ(ParseUpdateReply("\n 2.4|a|F|U</br>2.3|b|F|U\r2.2|c|F|U \n").Text,
             "2.4|a|F|U\r\n2.3|b|F|U\r\n2.2|c|F|U");
-  EXPECT_EQ(NormalizedUpdateReply(" </br> "), "");
+  EXPECT_EQ(ParseUpdateReply(" </br> ").Text, "");
+  EXPECT_EQ(ParseUpdateReply("\x01</br>2.4|a\r</br>\n2.3|b </br>").Text, "2.4|a\r\n\r\n\r\n2.3|b");
+}
+
+TEST(UpdateCheck, RefusesWhatIsNoListOfVersionsWholeAndAtTheTransferCap) {
+  constexpr std::size_t Cap = 4u << 20;  // the largest reply a transfer keeps
+  std::string manyRecords;
+  for (std::size_t i = 0; i <= MaxUpdateRecords; ++i) manyRecords += "2.3|a|F|U\n";
+  struct TCase {
+    const char* Name;
+    std::string Body;
+    std::string Error;  // a part of the reason; empty: accepted
+    std::size_t Entries;
+  };
+  const TCase cases[] = {
+      {"a web page", "<html><body>Log in first</body></html>", "line 1 holds no version label", 0},
+      {"an image tag as version", "2.4|a|F|U\n<img src=\"x.png\">|b|F|U", "line 2 holds no version label", 0},
+      {"no version before the notes", "|a|F|U", "line 1 holds no version label", 0},
+      {"a version without a digit", "beta|a|F|U", "no version label", 0},
+      {"a version label past its bound", std::string(MaxVersionLabelBytes + 1, '1') + "|a",
+       "no version label", 0},
+      {"the longest version label", std::string(MaxVersionLabelBytes, '1') + "|a", "", 1},
+      {"versions of several shapes", "2.3.1|a\n3.0 beta 2|b\n4.0-rc_1+x|c", "", 3},
+      {"notes past their bound", "2.3|" + std::string(MaxFieldBytes + 1, 'n'), "longer than 16384 bytes", 0},
+      {"the longest notes", "2.3|" + std::string(MaxFieldBytes, ';'), "", 1},
+      {"one record too many", manyRecords, "1001 lines", 0},
+      {"the most records", manyRecords.substr(10), "", MaxUpdateRecords},
+      {"4 MiB of semicolons", std::string(Cap, ';'), "line 1 holds no version label", 0},
+      {"a version and 4 MiB of notes", "2.3|" + std::string(Cap - 4, ';'), "longer than", 0},
+      {"4 MiB of line feeds", std::string(Cap, '\n'), "", 0},
+      {"4 MiB of record tags",
+       [&] {
+         std::string tags;
+         while (tags.size() < Cap) tags += "</br>";
+         return tags;
+       }(),
+       "", 0},
+      {"4 MiB of blank records",
+       [&] {
+         std::string blanks = "2.3|a";
+         while (blanks.size() < Cap) blanks += "\n ";
+         return blanks + "\n2.2|b";
+       }(),
+       "lines", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TUpdateReply reply = ParseUpdateReply(c.Body);
+    if (c.Error.empty()) {
+      EXPECT_EQ(reply.Error, "");
+    } else {
+      EXPECT_NE(reply.Error.find(c.Error), std::string::npos) << reply.Error;
+      EXPECT_EQ(reply.Error.find("the reply is no list of versions"), 0u) << reply.Error;
+    }
+    EXPECT_EQ(reply.Updates.size(), c.Entries);
+  }
+}
+
+TEST(UpdateCheck, AbandonedParsingGivesNothing) {
+  const std::atomic<bool> abandon{true};
+  const TUpdateReply reply = ParseUpdateReply("2.3|a|F|U", &abandon);
+  EXPECT_EQ(reply.Error, "abandoned");
+  EXPECT_TRUE(reply.Updates.empty());
+}
+
+TEST(ReplyCharset, DecodesTheDeclaredCharsetIntoUtf8) {
+  struct TCase {
+    std::string Body, ContentType;
+    bool Ok;
+    std::string Text;
+  };
+  const TCase cases[] = {
+      {"b\xC5\x82\xC4\x99"
+       "du",
+       "", true,
+       "b\xC5\x82\xC4\x99"
+       "du"},  // no charset: UTF-8
+      {"b\xC5\x82\xC4\x99"
+       "du",
+       "text/plain; charset=UTF-8", true,
+       "b\xC5\x82\xC4\x99"
+       "du"},
+      {"\xEF\xBB\xBF"
+       "caf\xC3\xA9",
+       "text/plain", true, "caf\xC3\xA9"},                                   // byte order mark dropped
+      {"caf\xE9 \xFF", "text/plain", true, "caf\xEF\xBF\xBD \xEF\xBF\xBD"},  // malformed UTF-8
+      {"caf\xE9", "text/html; charset=ISO-8859-1", true, "caf\xC3\xA9"},
+      {"caf\xE9", "text/plain;charset=\"iso-8859-1\"", true, "caf\xC3\xA9"},
+      {"\x80 5 \x96 na\xEFve \x81", "text/plain; Charset=windows-1252", true,
+       "\xE2\x82\xAC 5 \xE2\x80\x93 na\xC3\xAFve \xEF\xBF\xBD"},
+      {"\x80", "text/plain; format=flowed; charset=cp1252", true, "\xE2\x82\xAC"},
+      {"b\xB3\xEA"
+       "du",
+       "text/plain; charset=ISO-8859-2", false, ""},
+      {"x", "text/plain; charset=\"a\r\nb\"", false, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ContentType);
+    const TDecodedReply decoded = DecodeReply(c.Body, c.ContentType);
+    EXPECT_EQ(decoded.Ok, c.Ok);
+    EXPECT_EQ(decoded.Text, c.Text);
+    if (!c.Ok) {
+      EXPECT_NE(decoded.Error.find("charset"), std::string::npos);
+    }
+    for (const char ch : decoded.Error) EXPECT_GE(static_cast<unsigned char>(ch), 0x20);
+  }
 }
 
 namespace {
@@ -220,6 +328,81 @@ TEST(MailMessage, NonAsciiHeaderTextBecomesEncodedWords) {
 
   const TMailMessage plain{"a \"b\" \\c", "a@b.c", "d@e.f", "s", "x"};
   EXPECT_EQ(CrLfLines(ComposeMail(plain, 0, "i@b.c"))[1], "From: \"a \\\"b\\\" \\\\c\" <a@b.c>");
+}
+
+namespace {
+
+std::string FromBase64(const std::string& text) {
+  static const std::string Alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  unsigned bits = 0;
+  int count = 0;
+  for (const char c : text) {
+    if (c == '=') break;
+    bits = (bits << 6) | static_cast<unsigned>(Alphabet.find(c));
+    if ((count += 6) >= 8) out += static_cast<char>((bits >> (count -= 8)) & 0xFF);
+  }
+  return out;
+}
+
+// The header of the given name with its continuation lines, each line apart.
+std::vector<std::string> HeaderLines(const std::vector<std::string>& lines, const std::string& name) {
+  std::vector<std::string> header;
+  for (const std::string& line : lines) {
+    if (line.empty()) break;
+    if (line.rfind(name + ": ", 0) == 0 || (!header.empty() && line[0] == ' '))
+      header.push_back(line);
+    else if (!header.empty())
+      break;
+  }
+  return header;
+}
+
+// The text the encoded words of a header's lines stand for.
+std::string DecodedWords(const std::vector<std::string>& header) {
+  std::string text;
+  for (const std::string& line : header)
+    for (std::size_t at = line.find("=?UTF-8?B?"); at != std::string::npos;
+         at = line.find("=?UTF-8?B?", at)) {
+      const std::size_t end = line.find("?=", at + 10);
+      text += FromBase64(line.substr(at + 10, end - at - 10));
+      at = end + 2;
+    }
+  return text;
+}
+
+}  // namespace
+
+TEST(MailMessage, EncodedWordLinesStayWithin76Characters) {
+  const std::string euro = "\xE2\x82\xAC", emoji = "\xF0\x9F\x98\x80", e = "\xC3\xA9";
+  const std::string texts[] = {
+      e,
+      std::string(38, 'a') + e,  // the first word ends inside the character
+      std::string(60, 'x') + " " + euro,
+      [&] {
+        std::string many;
+        for (int i = 0; i < 40; ++i) many += emoji;
+        return many;
+      }(),
+      [&] {
+        std::string long_;
+        for (int i = 0; i < 150; ++i) long_ += e + "t ";
+        return long_;
+      }(),
+  };
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    const TMailMessage mail{text, "a.long.sender.address@mail.example.org", "d@e.f", text, "x"};
+    const std::vector<std::string> lines = CrLfLines(ComposeMail(mail, 0, "i@b.c"));
+    for (const char* name : {"Subject", "From"}) {
+      const std::vector<std::string> header = HeaderLines(lines, name);
+      ASSERT_FALSE(header.empty()) << name;
+      for (const std::string& line : header) EXPECT_LE(line.size(), 76u) << line;
+      EXPECT_EQ(DecodedWords(header), text) << name;
+    }
+    EXPECT_NE(HeaderLines(lines, "From").back().find("<a.long.sender.address@mail.example.org>"),
+              std::string::npos);
+  }
 }
 
 TEST(MailMessage, OnlyPlainAddressesPass) {

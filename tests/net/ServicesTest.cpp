@@ -61,11 +61,13 @@ TEST(UpdateService, ReadsTheRepliesOfARealServer) {
 }
 
 TEST(UpdateService, FailsOnErrorStatusClosedPortSilenceAndMissingAddress) {
-  {
-    TLocalHttpServer server(404, "2.3|not for you|F|U");
+  for (const int status : {404, 302, 304, 300}) {
+    SCOPED_TRACE(status);
+    TLocalHttpServer server(status, "2.3|not for you|F|U");
     const TUpdateCheckResult result = CheckForUpdates(ServiceAt(server.Url()), Within(5000));
     EXPECT_FALSE(result.Ok);
     EXPECT_TRUE(result.Updates.empty());
+    EXPECT_NE(result.Error.find("HTTP status " + std::to_string(status)), std::string::npos) << result.Error;
   }
   const std::string closed = "http://127.0.0.1:" + std::to_string(TLocalHttpServer::ClosedPort()) + "/s.php";
   EXPECT_FALSE(CheckForUpdates(ServiceAt(closed), Within(5000)).Ok);
@@ -107,8 +109,10 @@ TEST(FeedbackService, BugReportReachesTheServerByteExact) {
       std::vector<std::string>{"/s.php?&mode=feedback&user_name=anonymous&user_email=unknown&app_id=4"
                                "&app_ver=2.2&msg_title=a+b%26c&msg_text=it+broke&msg_type=0&msg_priority=1"});
 
-  TLocalHttpServer failing(500, "");
-  EXPECT_FALSE(SendFeedback(ServiceAt(failing.Url()), prepared.Form, Within(5000)).Ok);
+  for (const int status : {500, 302}) {
+    TLocalHttpServer failing(status, "");
+    EXPECT_FALSE(SendFeedback(ServiceAt(failing.Url()), prepared.Form, Within(5000)).Ok) << status;
+  }
 }
 
 class MailService : public ::testing::Test {
