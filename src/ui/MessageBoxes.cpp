@@ -7,6 +7,8 @@ namespace quillon {
 QMessageBox* OpenMessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& title,
                             const QString& text, const QString& objectName) {
   auto* box = new QMessageBox(icon, title, text, QMessageBox::Ok, parent);
+  // Box texts quote file names, table cells and replies: never markup.
+  box->setTextFormat(Qt::PlainText);
   box->setObjectName(objectName);
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->open();

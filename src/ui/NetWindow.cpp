@@ -17,7 +17,8 @@ void ShowNetMessage(QWidget* parent, QMessageBox::Icon icon, const QString& text
   OpenMessageBox(parent, icon, title, text, "NetMessageBox");
 }
 
-TNetWindow::TNetWindow(QWidget* over, const QString& waitText) : QWidget(over, Qt::Window), Over(over) {
+TNetWindow::TNetWindow(QWidget* over, const QString& waitText, TOnClose onClose)
+    : QWidget(over, Qt::Window), Over(over), OnClose(onClose) {
   WaitIndicator = new QWidget;
   WaitIndicator->setObjectName("WaitIndicator");
   auto* bar = new QProgressBar;
@@ -45,7 +46,7 @@ void TNetWindow::showEvent(QShowEvent* event) {
 
 void TNetWindow::hideEvent(QHideEvent* event) {
   QWidget::hideEvent(event);
-  if (event->spontaneous()) return;
+  if (event->spontaneous() || OnClose == TOnClose::Finish) return;
   Request.Abandon();
   SetWaiting(false);
 }

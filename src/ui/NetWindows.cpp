@@ -26,10 +26,7 @@ TUpdatesWindow* TNetWindows::UpdatesWindow() {
   if (!Updates) {
     Updates = new TUpdatesWindow(MainWindow);
     Updates->SetConfigPath(ConfigPath);
-    connect(Updates, &TUpdatesWindow::LogLines, this, [this](const QStringList& lines) {
-      if (Log)
-        for (const QString& line : lines) Log(line);
-    });
+    connect(Updates, &TUpdatesWindow::LogLines, this, &TNetWindows::AddLogLines);
     connect(Updates, &TUpdatesWindow::LinkRequested, this,
             [this](const QString& url) { OpenLink(url, Log); });
   }
@@ -40,6 +37,7 @@ TFeedbackWindow* TNetWindows::FeedbackWindow() {
   if (!Feedback) {
     Feedback = new TFeedbackWindow(MainWindow);
     Feedback->SetConfigPath(ConfigPath);
+    connect(Feedback, &TFeedbackWindow::LogLines, this, &TNetWindows::AddLogLines);
     connect(Feedback, &TFeedbackWindow::LinkRequested, this,
             [this](const QString& url) { OpenLink(url, Log); });
   }
@@ -50,6 +48,11 @@ void TNetWindows::OpenUpdatesWindow() {
   // Each opening asks again, also when the window is open already.
   if (UpdatesWindow()->isVisible()) Updates->FormShow();
   Raise(Updates);
+}
+
+void TNetWindows::AddLogLines(const QStringList& lines) {
+  if (Log)
+    for (const QString& line : lines) Log(line);
 }
 
 void TNetWindows::OpenFeedbackWindow() { Raise(FeedbackWindow()); }

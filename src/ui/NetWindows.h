@@ -4,6 +4,7 @@
 // replies sent to the analysis log and their links opened by OpenLink.
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include "Links.h"
 
@@ -29,6 +30,8 @@ class TNetWindows : public QObject {
   TFeedbackWindow* FeedbackWindow();
 
  private:
+  void AddLogLines(const QStringList& lines);
+
   QWidget* MainWindow;
   QString ConfigPath;
   TLinkLog Log;

@@ -32,7 +32,7 @@ TWidget* Named(TWidget* widget, const char* name) {
 
 }  // namespace
 
-TFeedbackWindow::TFeedbackWindow(QWidget* over) : TNetWindow(over, "Sending...") {
+TFeedbackWindow::TFeedbackWindow(QWidget* over) : TNetWindow(over, "Sending...", TOnClose::Finish) {
   setObjectName("FeedbackWindow");
   setWindowTitle("Feedback");
   resize(520, 520);
@@ -136,12 +136,16 @@ void TFeedbackWindow::Button9Click() {
 }
 
 void TFeedbackWindow::Sent(const net::TSendResult& result) {
+  // The window may have been closed while the request went on: the box then
+  // goes to the main window.
   if (result.Ok) {
+    emit LogLines({"Feedback: Message was send"});
     close();
     Button10Click();
     ShowNetMessage(BoxParent(), QMessageBox::Information, "Message was send");
   } else {
-    ShowNetMessage(this, QMessageBox::Critical, "Message could not be send");
+    emit LogLines({"Feedback: Message could not be send", "   " + QString::fromStdString(result.Error)});
+    ShowNetMessage(isVisible() ? this : BoxParent(), QMessageBox::Critical, "Message could not be send");
   }
   emit SendFinished(result.Ok);
 }

@@ -1,11 +1,13 @@
 #pragma once
 // "Feedback": sends a bug report or feature suggestion to the maker's web
-// service, or a plain message by mail.
+// service, or a plain message by mail. A sending that has started goes on
+// when the window is closed, and its outcome is still reported.
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStringList>
 
 #include "Links.h"
 #include "NetWindow.h"
@@ -21,6 +23,8 @@ class TFeedbackWindow : public TNetWindow {
 
  signals:
   void LinkRequested(const QString& url);
+  // Lines for the analysis log: how a sending ended.
+  void LogLines(const QStringList& lines);
   // A sending ended, delivered or not; for observers and tests.
   void SendFinished(bool delivered);
 

@@ -203,6 +203,7 @@ TMainWindow::TMainWindow(QWidget* parent, const QString& settingsFolder) : QMain
 
   StatusLabel = new QLabel(this);
   StatusLabel->setObjectName("StatusLabel");
+  StatusLabel->setTextFormat(Qt::PlainText);  // log lines quote files and replies
   QFont statusFont = StatusLabel->font();
   statusFont.setPixelSize(11 * 4 / 3);
   StatusLabel->setFont(statusFont);

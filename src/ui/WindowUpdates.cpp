@@ -2,7 +2,6 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QTextEdit>
 #include <QVBoxLayout>
 
 #include "ProgramIdentity.h"
@@ -13,23 +12,21 @@ namespace {
 
 const QString Failure = "Connection with the update server could not be established";
 
+// The versions come from the network: shown as plain text, never as markup.
 QLabel* BoldLabel(const QString& name) {
   auto* label = new QLabel;
   label->setObjectName(name);
+  label->setTextFormat(Qt::PlainText);
   QFont font = label->font();
   font.setBold(true);
   label->setFont(font);
   return label;
 }
 
-// The change notes as the page shows them: HTML with one line per entry.
-QString ChangeNotesHtml(const std::string& changelog) {
-  return QString::fromUtf8(changelog).replace("\n", "<br>");
-}
-
 }  // namespace
 
-TUpdatesWindow::TUpdatesWindow(QWidget* over) : TNetWindow(over, "Checking for updates...") {
+TUpdatesWindow::TUpdatesWindow(QWidget* over)
+    : TNetWindow(over, "Checking for updates...", TOnClose::Abandon) {
   setObjectName("UpdatesWindow");
   setWindowTitle("Updates");
   resize(560, 380);
@@ -52,9 +49,18 @@ TUpdatesWindow::TUpdatesWindow(QWidget* over) : TNetWindow(over, "Checking for u
   VersionsListBox = new QListWidget;
   VersionsListBox->setObjectName("VersionsListBox");
   VersionsListBox->setFixedWidth(150);
-  TabControlUpdateLog = new QStackedWidget;
+  VersionsListBox->setUniformItemSizes(true);
+  TabControlUpdateLog = new QFrame;
   TabControlUpdateLog->setObjectName("TabControlUpdateLog");
   TabControlUpdateLog->setFrameShape(QFrame::StyledPanel);
+  // Plain text only: markup from the network could make the view load files.
+  ChangeNotes = new QPlainTextEdit;
+  ChangeNotes->setObjectName("ChangeNotes");
+  ChangeNotes->setReadOnly(true);
+  ChangeNotes->setFrameShape(QFrame::NoFrame);
+  auto* page = new QVBoxLayout(TabControlUpdateLog);
+  page->setContentsMargins(10, 10, 10, 10);
+  page->addWidget(ChangeNotes);
   auto* history = new QHBoxLayout;
   history->addWidget(VersionsListBox);
   history->addWidget(TabControlUpdateLog, 1);
@@ -64,27 +70,43 @@ TUpdatesWindow::TUpdatesWindow(QWidget* over) : TNetWindow(over, "Checking for u
   Button2 = new QPushButton("Skip");
   Button2->setObjectName("Button2");
   auto* buttons = new QHBoxLayout;
-  buttons->addWidget(WaitIndicator);
   buttons->addStretch();
   buttons->addWidget(Button1);
   buttons->addWidget(Button2);
 
+  Content = new QWidget;
+  Content->setObjectName("UpdatesContent");
+  auto* contentLayout = new QVBoxLayout(Content);
+  contentLayout->setContentsMargins(0, 0, 0, 0);
+  contentLayout->addWidget(heading);
+  contentLayout->addLayout(versions);
+  contentLayout->addWidget(new QLabel("Version history:"));
+  contentLayout->addLayout(history, 1);
+
+  WaitingPanel = new QWidget;
+  WaitingPanel->setObjectName("WaitingPanel");
+  auto* waitingLayout = new QHBoxLayout(WaitingPanel);
+  waitingLayout->addStretch();
+  waitingLayout->addWidget(WaitIndicator);
+  waitingLayout->addStretch();
+  WaitingPanel->hide();
+
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(heading);
-  layout->addLayout(versions);
-  layout->addWidget(new QLabel("Version history:"));
-  layout->addLayout(history, 1);
+  layout->addWidget(Content, 1);
+  layout->addWidget(WaitingPanel, 1);
   layout->addLayout(buttons);
 
   connect(VersionsListBox, &QListWidget::itemClicked, this, &TUpdatesWindow::VersionsListBoxItemClick);
+  connect(VersionsListBox, &QListWidget::currentRowChanged, this, &TUpdatesWindow::ShowPage);
   connect(Button1, &QPushButton::clicked, this, &TUpdatesWindow::Button1Click);
   connect(Button2, &QPushButton::clicked, this, &TUpdatesWindow::Button2Click);
 }
 
 void TUpdatesWindow::SetWaiting(bool waiting) {
   TNetWindow::SetWaiting(waiting);
-  VersionsListBox->setEnabled(!waiting);
-  Button1->setEnabled(!waiting);
+  Content->setVisible(!waiting);
+  WaitingPanel->setVisible(waiting);
+  Button1->setVisible(!waiting);
 }
 
 void TUpdatesWindow::FormShow() {
@@ -103,7 +125,10 @@ void TUpdatesWindow::ShowUpdates(const net::TUpdateCheckResult& result) {
     ShowNetMessage(boxParent, QMessageBox::Critical, Failure);
   } else {
     QStringList lines{"Update check: reply of the update service"};
-    for (const QString& line : QString::fromUtf8(result.ReplyText).split("\r\n")) lines << "   " + line;
+    if (result.ReplyText.empty())
+      lines << "   No update information was received.";
+    else
+      for (const QString& line : QString::fromUtf8(result.ReplyText).split("\r\n")) lines << "   " + line;
     emit LogLines(lines);
     if (result.Updates.empty()) {
       hide();
@@ -116,37 +141,26 @@ void TUpdatesWindow::ShowUpdates(const net::TUpdateCheckResult& result) {
   emit CheckFinished();
 }
 
-void TUpdatesWindow::Fill(const net::TUpdatesData& updates) {
+void TUpdatesWindow::Fill(net::TUpdatesData updates) {
+  Updates = std::move(updates);
   VersionsListBox->clear();
-  while (TabControlUpdateLog->count() > 0) {
-    QWidget* page = TabControlUpdateLog->widget(0);
-    TabControlUpdateLog->removeWidget(page);
-    delete page;
-  }
-  for (const net::TUpdateData& update : updates) {
+  ChangeNotes->clear();
+  for (const net::TUpdateData& update : Updates) {
     auto* item = new QListWidgetItem("version " + QString::fromUtf8(update.app_ver), VersionsListBox);
     item->setSizeHint(QSize(0, 35));
-    auto* page = new QWidget;
-    auto* pageLayout = new QVBoxLayout(page);
-    pageLayout->setContentsMargins(10, 10, 10, 10);
-    auto* view = new QTextEdit;
-    view->setObjectName("ChangeNotes");
-    view->setReadOnly(true);
-    view->setFrameShape(QFrame::NoFrame);
-    view->setHtml(ChangeNotesHtml(update.changelog));
-    pageLayout->addWidget(view);
-    TabControlUpdateLog->addWidget(page);
   }
-  if (updates.empty()) return;
-  LNewVer->setText(QString::fromUtf8(updates.front().app_ver));
+  if (Updates.empty()) return;
+  LNewVer->setText(QString::fromUtf8(Updates.front().app_ver));
   VersionsListBox->setCurrentRow(0);
-  TabControlUpdateLog->setCurrentIndex(0);
+  ShowPage(0);
 }
 
-void TUpdatesWindow::VersionsListBoxItemClick(QListWidgetItem* item) {
-  const int index = VersionsListBox->row(item);
-  if (index >= 0 && index < TabControlUpdateLog->count()) TabControlUpdateLog->setCurrentIndex(index);
+void TUpdatesWindow::ShowPage(int index) {
+  if (index >= 0 && static_cast<std::size_t>(index) < Updates.size())
+    ChangeNotes->setPlainText(QString::fromUtf8(Updates[static_cast<std::size_t>(index)].changelog));
 }
+
+void TUpdatesWindow::VersionsListBoxItemClick(QListWidgetItem* item) { ShowPage(VersionsListBox->row(item)); }
 
 void TUpdatesWindow::Button1Click() {
   const std::string page = Config().Get("ProjectPageUrl");

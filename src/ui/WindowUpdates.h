@@ -1,10 +1,11 @@
 #pragma once
 // "Updates": asks the maker's web service for newer versions whenever it is
-// shown and lists them with their change notes.
+// shown and lists them with their change notes. Until the reply has been
+// read it only says that it is checking.
 #include <QLabel>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QStringList>
 
 #include "NetWindow.h"
@@ -38,12 +39,19 @@ class TUpdatesWindow : public TNetWindow {
 
  private:
   void ShowUpdates(const net::TUpdateCheckResult& result);
-  void Fill(const net::TUpdatesData& updates);
+  void Fill(net::TUpdatesData updates);
+  // The change notes of one version; the page is filled only when its
+  // version is chosen, however long the list.
+  void ShowPage(int index);
 
+  net::TUpdatesData Updates;
+  QWidget* Content;
+  QWidget* WaitingPanel;
   QLabel* LCurrVer;
   QLabel* LNewVer;
   QListWidget* VersionsListBox;
-  QStackedWidget* TabControlUpdateLog;
+  QFrame* TabControlUpdateLog;
+  QPlainTextEdit* ChangeNotes;
   QPushButton* Button1;
   QPushButton* Button2;
 };

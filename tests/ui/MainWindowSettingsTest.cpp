@@ -180,8 +180,8 @@ class MainWindowSettingsTest : public QObject {
   void HelpMenuOpensTheNetworkWindows() {
     test::TLocalHttpServer server(200, "2.3|new chart|F|U");
     test::TConfigFile config("UpdateServiceUrl=" + server.Url() + "\n");
+    QStringList log;  // outlives the window, which logs as it closes
     TMainWindow window(nullptr, config.FolderText());
-    QStringList log;
     connect(&window, &TMainWindow::LogLineAdded, &window, [&](const QString& line) { log << line; });
     TModalDriver welcome([](QWidget* modal) { modal->close(); });  // a first run greets
     window.show();

@@ -133,8 +133,14 @@ class WindowFeedbackTest : public QObject {
     QCOMPARE(Child<QComboBox>(window, "BugMsgType")->currentIndex(), 0);
   }
 
+  void failedSendKeepsTheWindowAndItsText_data() {
+    QTest::addColumn<int>("status");
+    QTest::newRow("500") << 500;
+    QTest::newRow("302 without a place to go") << 302;
+  }
   void failedSendKeepsTheWindowAndItsText() {
-    TLocalHttpServer server(500, "");
+    QFETCH(int, status);
+    TLocalHttpServer server(status, "");
     TConfigFile config("UpdateServiceUrl=" + server.Url() + "\n");
     TFeedbackWindow window;
     window.SetConfigPath(config.PathText());
@@ -173,23 +179,50 @@ class WindowFeedbackTest : public QObject {
              stored.c_str());
   }
 
-  void closingWhileSendingAbandons() {
-    TLocalHttpServer silent(200, "", true);
-    TConfigFile config("UpdateServiceUrl=" + silent.Url() + "\n");
-    auto* window = new TFeedbackWindow;
-    window->SetConfigPath(config.PathText());
-    QSignalSpy finished(window, &TFeedbackWindow::SendFinished);
-    window->show();
-    Fill(*window, 0, "t", "m");
-    Child<QPushButton>(*window, "Button9")->click();
-    QTRY_VERIFY_WITH_TIMEOUT(!silent.Targets().empty(), 10000);
-    quillon::test::Snapshot(*window, "feedback-sending");
-    Child<QPushButton>(*window, "Button1")->click();
-    QVERIFY(!window->isVisible());
-    QVERIFY(!finished.wait(1500));
-    QCOMPARE(TakeMessage(), QString());
-    QCOMPARE(Fields(*window), (QStringList{"t", "m", "", ""}));
-    delete window;
+  // A report the server may already hold is not dropped with the window: the
+  // request goes on, and its outcome reaches the user and the log.
+  void closingWhileSendingStillReportsTheOutcome_data() {
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QStringList>("fieldsAfter");
+    QTest::newRow("delivered") << 200 << "Message was send" << QStringList{"", "", "", ""};
+    QTest::newRow("refused") << 500 << "Message could not be send" << QStringList{"t", "m", "", ""};
+  }
+  void closingWhileSendingStillReportsTheOutcome() {
+    QFETCH(int, status);
+    QFETCH(QString, message);
+    QFETCH(QStringList, fieldsAfter);
+    TLocalHttpServer held(status, "", true);
+    TConfigFile config("UpdateServiceUrl=" + held.Url() + "\n");
+    QWidget mainWindow;
+    TFeedbackWindow window(&mainWindow);
+    window.SetConfigPath(config.PathText());
+    QSignalSpy finished(&window, &TFeedbackWindow::SendFinished);
+    QSignalSpy log(&window, &TFeedbackWindow::LogLines);
+    window.show();
+    Fill(window, 0, "t", "m");
+    Child<QPushButton>(window, "Button9")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!held.Targets().empty(), 10000);
+    quillon::test::Snapshot(window, "feedback-sending");
+    Child<QPushButton>(window, "Button1")->click();
+    QVERIFY(!window.isVisible());
+    // Reopened meanwhile, it still waits and cannot send twice.
+    window.show();
+    QVERIFY(window.Waiting());
+    QVERIFY(!Child<QPushButton>(window, "Button9")->isEnabled());
+    window.close();
+
+    held.Release();
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(finished.at(0).at(0).toBool(), status == 200);
+    QCOMPARE(held.Targets().size(), std::size_t(1));
+    QCOMPARE(TakeMessage(), message);
+    QCOMPARE(log.count(), 1);
+    QCOMPARE(log.at(0).at(0).toStringList().first(), "Feedback: " + message);
+    QVERIFY(!window.isVisible());
+    QVERIFY(!window.Waiting());
+    QCOMPARE(Fields(window), fieldsAfter);
+    QVERIFY(Child<QPushButton>(window, "Button9")->isEnabled());
   }
 };
 

@@ -1,5 +1,5 @@
+#include <QPlainTextEdit>
 #include <QSignalSpy>
-#include <QTextEdit>
 #include <QtTest>
 
 #include "LocalHttpServer.h"
@@ -15,9 +15,18 @@ using quillon::test::TLocalHttpServer;
 
 namespace {
 
-QString PageText(TUpdatesWindow& window, int page) {
-  auto* pages = window.findChild<QStackedWidget*>("TabControlUpdateLog");
-  return pages->widget(page)->findChild<QTextEdit*>()->toPlainText();
+// The change notes shown after clicking the list's item at row.
+QString PageText(TUpdatesWindow& window, int row) {
+  auto* list = window.findChild<QListWidget*>("VersionsListBox");
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+  return window.findChild<QPlainTextEdit*>("ChangeNotes")->toPlainText();
+}
+
+// Whether a label with this text is on screen.
+bool Showing(QWidget& window, const QString& text) {
+  for (QLabel* label : window.findChildren<QLabel*>())
+    if (label->isVisible() && label->text() == text) return true;
+  return false;
 }
 
 QStringList Items(TUpdatesWindow& window) {
@@ -67,15 +76,13 @@ class WindowUpdatesTest : public QObject {
     QCOMPARE(window.findChild<QLabel*>("LNewVer")->text(), newest);
     QCOMPARE(Items(window), items);
     auto* list = window.findChild<QListWidget*>("VersionsListBox");
-    auto* stack = window.findChild<QStackedWidget*>("TabControlUpdateLog");
     QCOMPARE(list->currentRow(), 0);
     QCOMPARE(list->item(0)->sizeHint().height(), 35);
-    QCOMPARE(stack->count(), pages.size());
-    for (int i = 0; i < pages.size(); ++i) QCOMPARE(PageText(window, i), pages[i]);
-    QCOMPARE(stack->currentIndex(), 0);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                      list->visualItemRect(list->item(items.size() - 1)).center());
-    QCOMPARE(stack->currentIndex(), items.size() - 1);
+    QCOMPARE(window.findChild<QPlainTextEdit*>("ChangeNotes")->toPlainText(), pages[0]);
+    for (int i = pages.size() - 1; i >= 0; --i) QCOMPARE(PageText(window, i), pages[i]);
+    QVERIFY(Showing(window, "New version is available"));
+    // The request carries libcurl's own headers and nothing more.
+    QCOMPARE(server.HeaderNames(), (std::vector<std::vector<std::string>>{{"Host", "Accept"}}));
 
     QCOMPARE(log.count(), 1);
     const QStringList lines = log.at(0).at(0).toStringList();
@@ -91,10 +98,73 @@ class WindowUpdatesTest : public QObject {
     TUpdatesWindow window;
     window.SetConfigPath(config.PathText());
     QSignalSpy finished(&window, &TUpdatesWindow::CheckFinished);
+    QSignalSpy log(&window, &TUpdatesWindow::LogLines);
     window.show();
     QVERIFY(finished.wait(10000));
     QVERIFY(!window.isVisible());
     QCOMPARE(TakeMessage(), QString("Version 2.2 is the newest availale."));
+    QCOMPARE(log.count(), 1);
+    QCOMPARE(log.at(0).at(0).toStringList(), (QStringList{"Update check: reply of the update service",
+                                                          "   No update information was received."}));
+  }
+
+  // Until the reply is read the window claims nothing: no heading, no list,
+  // only that it is checking.
+  void waitsNeutrallyUntilTheReplyIsRead() {
+    TLocalHttpServer held(200, "2.3|new chart|F|U", true);
+    TConfigFile config("UpdateServiceUrl=" + held.Url() + "\n");
+    TUpdatesWindow window;
+    window.SetConfigPath(config.PathText());
+    QSignalSpy finished(&window, &TUpdatesWindow::CheckFinished);
+    window.show();
+    QTRY_VERIFY_WITH_TIMEOUT(!held.Targets().empty(), 10000);
+    QVERIFY(window.Waiting());
+    QVERIFY(Showing(window, "Checking for updates..."));
+    for (const char* claim : {"New version is available", "newest version:", "Version history:"})
+      QVERIFY2(!Showing(window, claim), claim);
+    QVERIFY(!window.findChild<QListWidget*>("VersionsListBox")->isVisible());
+    QVERIFY(!window.findChild<QPushButton*>("Button1")->isVisible());
+    QVERIFY(window.findChild<QPushButton*>("Button2")->isVisible());
+    quillon::test::Snapshot(window, "updates-waiting");
+    held.Release();
+    QVERIFY(finished.wait(10000));
+    QVERIFY(!Showing(window, "Checking for updates..."));
+    QVERIFY(Showing(window, "New version is available"));
+    QCOMPARE(window.findChild<QLabel*>("LNewVer")->text(), QString("2.3"));
+  }
+
+  // The reply is read in the charset its Content-Type names.
+  void readsTheReplyInItsCharset_data() {
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<QString>("notes");
+    QTest::newRow("none declared: UTF-8")
+        << QByteArray(
+               "2.3|b\xC5\x82\xC4\x99"
+               "du;caf\xC3\xA9|F|U")
+        << QByteArray() << QString::fromUtf8("- b\u0142\u0119du\n- caf\u00e9");
+    QTest::newRow("ISO-8859-1") << QByteArray("2.3|caf\xE9;na\xEFve|F|U")
+                                << QByteArray("text/plain; charset=ISO-8859-1")
+                                << QString::fromUtf8("- caf\u00e9\n- na\u00efve");
+    QTest::newRow("Windows-1252") << QByteArray("2.3|\x80 5;\x93quoted\x94|F|U")
+                                  << QByteArray("text/html; charset=windows-1252")
+                                  << QString::fromUtf8("- \u20ac 5\n- \u201cquoted\u201d");
+  }
+  void readsTheReplyInItsCharset() {
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArray, contentType);
+    QFETCH(QString, notes);
+    TLocalHttpServer server(
+        200, body.toStdString(), false,
+        contentType.isEmpty() ? "" : "Content-Type: " + contentType.toStdString() + "\r\n");
+    TConfigFile config("UpdateServiceUrl=" + server.Url() + "\n");
+    TUpdatesWindow window;
+    window.SetConfigPath(config.PathText());
+    QSignalSpy finished(&window, &TUpdatesWindow::CheckFinished);
+    window.show();
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(window.findChild<QPlainTextEdit*>("ChangeNotes")->toPlainText(), notes);
+    QCOMPARE(TakeMessage(), QString());
   }
 
   void failuresShowTheConnectionError_data() {
@@ -102,6 +172,9 @@ class WindowUpdatesTest : public QObject {
     QTest::addColumn<bool>("silent");
     QTest::addColumn<QString>("url");
     QTest::newRow("404") << 404 << false << "";
+    QTest::newRow("302 without a place to go") << 302 << false << "";
+    QTest::newRow("a web page, no version list") << 200 << false << "page";
+    QTest::newRow("a charset that cannot be read") << 200 << false << "charset";
     QTest::newRow("never answers") << 200 << true << "";
     QTest::newRow("closed port") << 0 << false
                                  << QString("http://127.0.0.1:%1/x.php").arg(TLocalHttpServer::ClosedPort());
@@ -111,17 +184,26 @@ class WindowUpdatesTest : public QObject {
     QFETCH(int, status);
     QFETCH(bool, silent);
     QFETCH(QString, url);
-    TLocalHttpServer server(status, "2.3|a|F|U", silent);
-    const std::string address = url == "none" ? "" : url.isEmpty() ? server.Url() : url.toStdString();
+    TLocalHttpServer server(status, url == "page" ? "<html><body>Sign in</body></html>" : "2.3|a|F|U", silent,
+                            url == "charset" ? "Content-Type: text/plain; charset=KOI8-R\r\n" : "");
+    const std::string address = url == "none"                                        ? ""
+                                : url.isEmpty() || url == "page" || url == "charset" ? server.Url()
+                                                                                     : url.toStdString();
     TConfigFile config(address.empty() ? "# nothing\n" : "UpdateServiceUrl=" + address + "\n");
     TUpdatesWindow window;
     window.SetConfigPath(config.PathText());
     window.SetTimeLimitMs(500);
     QSignalSpy finished(&window, &TUpdatesWindow::CheckFinished);
+    QSignalSpy log(&window, &TUpdatesWindow::LogLines);
     window.show();
     QVERIFY(finished.wait(10000));
     QCOMPARE(TakeMessage(), QString("Connection with the update server could not be established"));
     QVERIFY(!window.isVisible());
+    QCOMPARE(log.count(), 1);
+    const QStringList lines = log.at(0).at(0).toStringList();
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines[0], QString("Update check: Connection with the update server could not be established"));
+    QVERIFY2(lines[1].startsWith("   ") && lines[1].size() > 3, qPrintable(lines[1]));
   }
 
   void closingWhileWaitingAbandonsTheRequest() {
