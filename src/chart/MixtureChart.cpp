@@ -68,7 +68,7 @@ TMixtureChart::TMixtureChart(QWidget* parent) : QChartView(parent) {
   setFrameShape(QFrame::NoFrame);
   chart->legend()->hide();
   chart->setBackgroundRoundness(0);
-  chart->setTitle("N/A");
+  SetTitle("N/A");
 
   AxisX = new QValueAxis(chart);
   AxisY = new QValueAxis(chart);
@@ -150,7 +150,12 @@ QColor TMixtureChart::ColourAt(int position) const {
   return series ? series->pen().color() : QColor();
 }
 
-QString TMixtureChart::Title() const { return chart()->title(); }
+QString TMixtureChart::Title() const { return TitleText; }
+
+void TMixtureChart::SetTitle(const QString& title) {
+  TitleText = title;
+  chart()->setTitle(title.toHtmlEscaped());
+}
 
 void TMixtureChart::Draw(const TFitResult& r, double curvePeak, bool markAll) {
   Draw(r, curvePeak, markAll, TChartLevels{r.Noise, std::numeric_limits<double>::quiet_NaN()});
@@ -221,7 +226,7 @@ void TMixtureChart::Draw(const TFitResult& r, double curvePeak, bool markAll, co
     SetLevels(levels, curvePeak);
   }
 
-  chart()->setTitle(QString::fromStdString(r.SampleName) + " - " + QString::number(r.Kcomp) + " components");
+  SetTitle(QString::fromStdString(r.SampleName) + " - " + QString::number(r.Kcomp) + " components");
   DataX = Widened(smallest, largest);
   DataY = {0, peak > 0 ? 1.1 * static_cast<double>(peak) : 1.0};
   ZoomStart.reset();
@@ -300,7 +305,7 @@ void TMixtureChart::Clear() {
   for (QList<QPointF>& curve : Curves) curve.clear();
   Lines[NoiseMarker - 1]->clearPointsConfiguration();
   RemoveMarkerSeries();
-  chart()->setTitle("   ");
+  SetTitle("   ");
   // The left axis follows the data again: with no data, its default range.
   DataY = {0, 1};
   ZoomStart.reset();

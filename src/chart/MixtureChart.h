@@ -74,6 +74,7 @@ class TMixtureChart : public QChartView {
   QList<QPointF> ShownPointsAt(int position) const;
   // The pen colour of a line series; the fill colour of the bars.
   QColor ColourAt(int position) const;
+  // The title as the user reads it ("S1 - 3 components").
   QString Title() const;
 
   // Redraws for one sample: histogram, mixture, components and either the
@@ -139,6 +140,11 @@ class TMixtureChart : public QChartView {
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
+  // Qt draws a chart title as markup; a sample name from the table is shown
+  // as the characters it holds (an image tag would make Qt read a file).
+  void SetTitle(const QString& title);
+
+  QString TitleText;
   QLineSeries* AddMarkerSeries(const QList<QPointF>& points, bool labelled);
   void RemoveMarkerSeries();
   void AddOwnLevelMark(double level, double curvePeak);
@@ -157,7 +163,8 @@ class TMixtureChart : public QChartView {
   bool PerBar = false;
   bool MarkedAll = false;  // the last redraw marked every intersection
   int ThinnedFor = -1;
-  bool ShowingFull = false;  // every grid point in the series, for a vector picture     // the plot width, in pixels, the curves were thinned for
+  bool ShowingFull = false;  // every grid point in the series, for a vector picture     // the plot width, in
+                             // pixels, the curves were thinned for
   std::vector<double> BarEdges;
   std::vector<QList<QPointF>>
       Curves;  // positions 2 .. 12 at index position - 2  // left, right of each bar, in data units

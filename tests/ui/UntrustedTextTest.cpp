@@ -20,8 +20,10 @@
 #include <fstream>
 #include <functional>
 
+#include "../chart/ChartTesting.h"
 #include "FrameImportData.h"
 #include "LocalHttpServer.h"
+#include "MixtureChart.h"
 #include "NetWindowTesting.h"
 #include "WindowFeedback.h"
 #include "WindowMain.h"
@@ -128,6 +130,22 @@ class UntrustedTextTest : public QObject {
     QVERIFY(box);
     QVERIFY(ShowsLiterally(box->findChild<QLabel*>("qt_msgbox_label")));
     box->close();
+  }
+
+  // Qt draws a chart title as markup: loaded, the red picture would show.
+  void sampleNameInTheChartTitle() {
+    TMixtureChart chart;
+    chart.resize(640, 420);
+    TFitResult result = testing::TwoGroupResult(400);
+    result.SampleName = Hostile.toStdString();
+    chart.Draw(result, 50.0, false);
+    chart.show();
+    QCOMPARE(chart.Title(), Hostile + " - 2 components");
+    const QImage image = chart.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int red = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) red += image.pixel(x, y) == qRgb(255, 0, 0);
+    QCOMPARE(red, 0);
   }
 
   void configuredLinkInTheFeedbackWindow() {
