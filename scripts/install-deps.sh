@@ -16,6 +16,7 @@ build=(
   qt6-base-dev libqt6opengl6-dev qt6-charts-dev libgl-dev
   qt6-svg-dev libpugixml-dev zlib1g-dev libemf-dev
   libcurl4-openssl-dev ca-certificates
+  pybind11-dev python3-dev
 )
 package=(
   help2man librsvg2-bin gzip
@@ -26,6 +27,7 @@ test=(
   xvfb xauth openssl
   emf2svg poppler-utils librsvg2-bin
   python3-aiosmtpd python3-jsonschema snakemake
+  python3-numpy python3-pandas python3-anndata python3-pytest python3-matplotlib
   clang-14 libclang-rt-14-dev
 )
 

@@ -202,9 +202,13 @@ TPrepareOutcome PrepareNumericTable(TGridTable& table, const std::vector<bool>& 
   }
 
   outcome.Ok = true;
-  outcome.Scale = largest > LinearScaleThreshold ? TScale::Linear : TScale::Logarithmic;
+  outcome.Scale = ScaleOfLargestValue(largest);
   if (report) log.AddLogLine(std::string("   Detected scale: ") + ScaleText(outcome.Scale));
   return outcome;
+}
+
+TScale ScaleOfLargestValue(float largest) {
+  return largest > LinearScaleThreshold ? TScale::Linear : TScale::Logarithmic;
 }
 
 float FitScaleValue(float value, TScale scale) {

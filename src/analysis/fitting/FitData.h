@@ -46,6 +46,10 @@ TPrepareOutcome PrepareNumericTable(TGridTable& table, const std::vector<bool>& 
                                     char decimalSeparator, TLogSink& log,
                                     TMissingValues missing = TMissingValues::Fail);
 
+// The scale a table's values are on, judged by the largest of them: linear
+// when it exceeds 25 (no log2 expression value does), else logarithmic.
+TScale ScaleOfLargestValue(float largest);
+
 // A table value on the scale of the fit: on the linear scale its base-2
 // logarithm, 0 for a value not above 0; on the logarithmic scale the value
 // itself. NaN stays NaN.

@@ -43,9 +43,23 @@ TFilteredLayout Layout(const TGridTable& table, const TImportChoices& import, bo
   return layout;
 }
 
-// Why the imported table cannot be filtered with the last run's results, or
+// Why the rows of the imported table cannot be judged with the last run's
+// results, or an empty text when they can. Judging needs no cells, so a
+// front end that holds only the values can judge too.
+std::string ValuesProblem(const TFiltrationInput& input, bool needsValues) {
+  const TGridTable& table = input.Table;
+  const std::size_t rows = static_cast<std::size_t>(std::max(table.Rows, 0));
+  if (needsValues) {
+    if (table.Nums.size() < rows) return "The table values do not match the fitted data";
+  } else if (input.RowSummary.size() < rows) {
+    return "The row summaries do not match the table";
+  }
+  return "";
+}
+
+// Why the filtered table cannot be built from the imported table's cells, or
 // an empty text when it can.
-std::string TableProblem(const TFiltrationInput& input, bool needsValues) {
+std::string CellsProblem(const TFiltrationInput& input) {
   const TGridTable& table = input.Table;
   const std::size_t rows = static_cast<std::size_t>(std::max(table.Rows, 0));
   // (A grid without rows has no columns either.)
@@ -54,11 +68,6 @@ std::string TableProblem(const TFiltrationInput& input, bool needsValues) {
       table.Headers.size() < static_cast<std::size_t>(std::max(table.Cols, 0)))
     return "The imported table is incomplete";
   if (input.Import.AnnotationColumn >= table.Cols) return "The annotation column is not in the table";
-  if (needsValues) {
-    if (table.Nums.size() < rows) return "The table values do not match the fitted data";
-  } else if (input.RowSummary.size() < rows) {
-    return "The row summaries do not match the table";
-  }
   return "";
 }
 
@@ -69,20 +78,11 @@ std::string FiltrationTypeText(bool tTest, bool multipleTesting, const std::stri
   return "   Filtration type: t-test (alpha=" + alphaText + ")";
 }
 
-// How every row is judged at one level: passes[j] means kept by methods 1
-// and 2, marked "1" by method 3. Ok is false, with the reason in the log
-// lines, when the table cannot be judged.
-struct TVerdicts {
-  bool Ok = false;
-  bool TTest = false;  // t-test filtering was used
-  std::vector<bool> Passes;
-  int Unjudged = 0;
-  std::vector<std::string> LogLines;
-};
+}  // namespace
 
-TVerdicts JudgeRows(const TFiltrationInput& input, double noiseLevel, TFiltrationMethod method,
-                    const TFiltrationSettings& filtration) {
-  TVerdicts verdicts;
+TRowVerdicts JudgeRows(const TFiltrationInput& input, double noiseLevel, TFiltrationMethod method,
+                       const TFiltrationSettings& filtration) {
+  TRowVerdicts verdicts;
   std::vector<std::string>& log = verdicts.LogLines;
   const TGridTable& table = input.Table;
   const int R = std::max(table.Rows, 0);
@@ -95,7 +95,7 @@ TVerdicts JudgeRows(const TFiltrationInput& input, double noiseLevel, TFiltratio
     log.push_back("   t-test filtering needs two or more data columns; classic filtration was used");
   }
   verdicts.TTest = tTest;
-  const std::string problem = TableProblem(input, individual || tTest);
+  const std::string problem = ValuesProblem(input, individual || tTest);
   if (!problem.empty()) {
     log.push_back("   Error: " + problem);
     return verdicts;
@@ -136,8 +136,6 @@ TVerdicts JudgeRows(const TFiltrationInput& input, double noiseLevel, TFiltratio
   return verdicts;
 }
 
-}  // namespace
-
 TFiltrationOutcome FilterRows(const TFiltrationInput& input, double noiseLevel, TFiltrationMethod method,
                               const TFiltrationSettings& filtration) {
   TFiltrationOutcome outcome;
@@ -147,9 +145,14 @@ TFiltrationOutcome FilterRows(const TFiltrationInput& input, double noiseLevel, 
   const TGridTable& table = input.Table;
   const int R = std::max(table.Rows, 0);
   log.push_back("[4] Filtration");
-  const TVerdicts verdicts = JudgeRows(input, noiseLevel, method, filtration);
+  const TRowVerdicts verdicts = JudgeRows(input, noiseLevel, method, filtration);
   log.insert(log.end(), verdicts.LogLines.begin(), verdicts.LogLines.end());
   if (!verdicts.Ok) return outcome;
+  const std::string cells = CellsProblem(input);
+  if (!cells.empty()) {
+    log.push_back("   Error: " + cells);
+    return outcome;
+  }
   const bool tTest = verdicts.TTest;
   const std::vector<bool>& passes = verdicts.Passes;
   outcome.Unjudged = verdicts.Unjudged;
@@ -214,7 +217,7 @@ void CountKeptRows(std::vector<TMethodLevel>& levels, const TFiltrationInput& in
                    const TFiltrationSettings& filtration) {
   for (TMethodLevel& entry : levels) {
     if (std::isnan(entry.Level)) continue;
-    const TVerdicts verdicts = JudgeRows(input, entry.Level, method, filtration);
+    const TRowVerdicts verdicts = JudgeRows(input, entry.Level, method, filtration);
     if (!verdicts.Ok) return;
     entry.Kept = static_cast<int>(std::count(verdicts.Passes.begin(), verdicts.Passes.end(), true));
   }

@@ -35,6 +35,25 @@ struct TFiltrationInput {
   char DecimalSeparator = '.';
 };
 
+// How every row is judged at one level: Passes[j] means kept by "Remove low
+// values" and "Remove high values", marked "1" by "Add result into new
+// column". Rows left out of the fitting for a missing value pass unjudged.
+// Ok is false, with the reason in the log lines, when the rows cannot be
+// judged (values or summaries that do not match the table, an unusable
+// significance level).
+struct TRowVerdicts {
+  bool Ok = false;
+  bool TTest = false;  // t-test filtering was used
+  std::vector<bool> Passes;
+  int Unjudged = 0;
+  std::vector<std::string> LogLines;
+};
+
+// Judges the rows of input.Table (their values or summaries; the cells are
+// not read) against noiseLevel.
+TRowVerdicts JudgeRows(const TFiltrationInput& input, double noiseLevel, TFiltrationMethod method,
+                       const TFiltrationSettings& filtration);
+
 // Judges every row of input.Table against noiseLevel and builds the filtered table.
 TFiltrationOutcome FilterRows(const TFiltrationInput& input, double noiseLevel, TFiltrationMethod method,
                               const TFiltrationSettings& filtration);

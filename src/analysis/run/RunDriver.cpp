@@ -276,14 +276,8 @@ bool TAnalysisRun::Start() {
   TState& s = *State;
   if (s.Started) throw std::logic_error("an analysis run starts only once");
   s.Started = true;
-
   TAnalysis& a = s.Analysis;
-  a.ClearResults();
-  a.FitDataSet.clear();
-  a.FitQueue.clear();
-  a.RowSummary.clear();
-  a.Settings = s.Settings;
-  s.AnalysisStart = a.Clock();
+  ResetForRun(s);
 
   // Parsed again at every start: the fit data build rewrites Nums in place
   // for some filter types, and an earlier run (completed or not) must never
@@ -292,6 +286,36 @@ bool TAnalysisRun::Start() {
   s.Preparation = PrepareNumericTable(a.ImportedTable, a.Import.DataColumns, false, a.DecimalSeparator, a.Log,
                                       a.Import.Missing);
   if (!s.Preparation.Ok) return false;
+  Launch(s);
+  return true;
+}
+
+bool TAnalysisRun::StartOnValues() {
+  TState& s = *State;
+  if (s.Started) throw std::logic_error("an analysis run starts only once");
+  const TGridTable& table = s.Analysis.ImportedTable;
+  if (table.Nums.Cols() != table.HeadersNum.size() ||
+      table.Nums.size() != static_cast<std::size_t>(std::max(table.Rows, 0)))
+    return false;
+  s.Started = true;
+  ResetForRun(s);
+  s.Preparation.Ok = true;
+  Launch(s);
+  return true;
+}
+
+void TAnalysisRun::ResetForRun(TState& s) {
+  TAnalysis& a = s.Analysis;
+  a.ClearResults();
+  a.FitDataSet.clear();
+  a.FitQueue.clear();
+  a.RowSummary.clear();
+  a.Settings = s.Settings;
+  s.AnalysisStart = a.Clock();
+}
+
+void TAnalysisRun::Launch(TState& s) {
+  TAnalysis& a = s.Analysis;
   // Moved, not copied: the values take nearly half the size of the file, and
   // nothing reads them from the analysis while the run holds them.
   s.Table.Nums = std::move(a.ImportedTable.Nums);
@@ -310,7 +334,6 @@ bool TAnalysisRun::Start() {
   s.Queue = std::make_unique<TBlockingQueue<TProc>>(-1);
   s.Driver = std::make_unique<TConsumerThread>(*s.Queue);
   s.Queue->Enqueue([&s] { s.Drive(); });
-  return true;
 }
 
 const TPrepareOutcome& TAnalysisRun::Preparation() const { return State->Preparation; }
@@ -318,5 +341,12 @@ const TPrepareOutcome& TAnalysisRun::Preparation() const { return State->Prepara
 void TAnalysisRun::Cancel() { State->AbortFlag = true; }
 
 TRunOutcome TAnalysisRun::Wait() { return State->WaitAndJoin(); }
+
+bool TAnalysisRun::WaitFor(std::chrono::milliseconds timeout) {
+  TState& s = *State;
+  if (!s.Driver) return true;
+  std::unique_lock<std::mutex> lock(s.DoneLock);
+  return s.DoneChanged.wait_for(lock, timeout, [&s] { return s.Done; });
+}
 
 }  // namespace quillon

@@ -4,6 +4,7 @@
 // list, counters, stop flag, queue and threads, so a late task of a stopped
 // run can never touch a later run.
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -84,6 +85,12 @@ class TAnalysisRun {
   // Returns false, and starts nothing, when the chosen columns cannot be
   // parsed (PrepareNumericTable has logged why, and Preparation tells it).
   bool Start();
+  // Starts the run on the values analysis.ImportedTable already holds (Nums,
+  // HeadersNum and MissingRows, one NaN-free row per table row unless that
+  // row is flagged missing), for a front end that hands the library a matrix
+  // instead of cells. Returns false, starting nothing, when Nums is not as
+  // wide as HeadersNum or has another row count than the table.
+  bool StartOnValues();
   // What Start's parse of the chosen columns found; Ok false before Start.
   const TPrepareOutcome& Preparation() const;
   // Sets the stop flag and nothing else; any thread. It has no effect once
@@ -94,9 +101,15 @@ class TAnalysisRun {
   // For callers whose RunOnMainThread runs the function itself (command
   // line, tests); the desktop program waits for Finished instead.
   TRunOutcome Wait();
+  // Waits at most timeout for the completion; true once it has run (Wait
+  // then returns at once). For a caller that polls for an interrupt between
+  // waits.
+  bool WaitFor(std::chrono::milliseconds timeout);
 
  private:
   struct TState;
+  static void ResetForRun(TState& s);
+  static void Launch(TState& s);
   std::unique_ptr<TState> State;
 };
 

@@ -1,0 +1,291 @@
+// The compiled half of the Python module: numpy arrays in, the library's
+// result structs out. Input forms (pandas, AnnData), defaults and the plot
+// live in the Python half (quillon/__init__.py).
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <chrono>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ProgramVersion.h"
+#include "api/MatrixAnalysis.h"
+
+namespace py = pybind11;
+using namespace quillon;
+
+namespace {
+
+// The element type of a numpy array the library reads in place; none for
+// every other dtype (the Python half converts or refuses those).
+std::optional<TValueType> ValueTypeOf(const py::array& a) {
+  const py::dtype dtype = a.dtype();
+  if (dtype.is(py::dtype::of<float>())) return TValueType::Float32;
+  if (dtype.is(py::dtype::of<double>())) return TValueType::Float64;
+  if (dtype.is(py::dtype::of<std::int32_t>())) return TValueType::Int32;
+  if (dtype.is(py::dtype::of<std::int64_t>())) return TValueType::Int64;
+  return std::nullopt;
+}
+
+// A view of a 2-D array's memory with its strides, no copy. The array must
+// outlive the view.
+TMatrixView ViewOf(const py::array& a, std::vector<std::string> columns, std::vector<std::string> rows) {
+  if (a.ndim() != 2)
+    throw py::value_error("the matrix must have 2 dimensions (rows = features, columns = samples), not " +
+                          std::to_string(a.ndim()));
+  const std::optional<TValueType> type = ValueTypeOf(a);
+  if (!type)
+    throw py::type_error("the matrix must hold float32, float64, int32 or int64 values, not " +
+                         std::string(py::str(a.dtype())));
+  const auto item = static_cast<std::ptrdiff_t>(a.itemsize());
+  if (a.strides(0) % item != 0 || a.strides(1) % item != 0)
+    throw py::value_error("the matrix's strides are not whole elements; pass numpy.ascontiguousarray(x)");
+  TMatrixView view;
+  view.Data = a.data();
+  view.Type = *type;
+  view.Rows = static_cast<std::size_t>(a.shape(0));
+  view.Cols = static_cast<std::size_t>(a.shape(1));
+  view.RowStride = a.strides(0) / item;
+  view.ColStride = a.strides(1) / item;
+  view.ColumnNames = std::move(columns);
+  view.RowNames = std::move(rows);
+  return view;
+}
+
+py::object Optional(const std::optional<float>& v) { return v ? py::object(py::float_(*v)) : py::none(); }
+py::object Optional(const std::optional<double>& v) { return v ? py::object(py::float_(*v)) : py::none(); }
+py::object Optional(const std::optional<int>& v) { return v ? py::object(py::int_(*v)) : py::none(); }
+
+py::list FloatList(const std::vector<float>& values) {
+  py::list list;
+  for (const float v : values) list.append(py::float_(v));
+  return list;
+}
+
+// The fit's entries in the keys of quillon-cli --json.
+py::dict SampleDict(const TSampleSummary& s) {
+  py::dict d;
+  d["name"] = s.Name;
+  d["values"] = s.Values;
+  d["components"] = s.Components;
+  d["bic"] = Optional(s.Bic);
+  d["alpha"] = FloatList(s.Alpha);
+  d["mean"] = FloatList(s.Mean);
+  d["sigma"] = FloatList(s.Sigma);
+  d["intersections"] = FloatList(s.Intersections);
+  d["noise"] = Optional(s.Noise);
+  return d;
+}
+
+py::dict LevelsDict(const TMatrixFit& fit) {
+  py::dict levels;
+  for (const TMethodLevel& entry : fit.Summary.Levels) {
+    py::dict d;
+    const bool has = !std::isnan(entry.Level);
+    d["level"] = has ? py::object(py::float_(entry.Level)) : py::none();
+    d["kept"] = Optional(entry.Kept);
+    d["share"] = entry.Kept && fit.Rows > 0
+                     ? py::object(py::float_(static_cast<double>(*entry.Kept) / static_cast<double>(fit.Rows)))
+                     : py::none();
+    levels[MethodName(entry.Method)] = d;
+  }
+  return levels;
+}
+
+py::dict SettingsDict(const TMatrixFit& fit) {
+  const TMatrixRequest& r = fit.Request;
+  py::dict s;
+  s["filter"] = FilterName(fit.Filter);
+  s["scale"] = ScaleName(fit.Scale);
+  py::list columns;
+  for (const std::string& name : fit.ColumnNames) columns.append(name);
+  s["columns"] = columns;
+  s["annotation"] = py::none();
+  s["init"] = r.Starts;
+  s["kmin"] = r.KMin;
+  s["kmax"] = r.KMax;
+  s["precision"] = static_cast<int>(std::lround(-std::log10(r.Precision)));
+  s["iterations"] = r.Iterations;
+  s["zero"] = false;
+  s["method"] = MethodName(fit.Summary.Method);
+  s["manual_index"] = py::none();
+  s["filtration"] = FiltrationName(r.Filtration);
+  s["ttest"] = r.FiltrationSettings.TTest;
+  s["alpha"] = py::float_(std::stod(r.FiltrationSettings.SigLevelText));
+  s["qvalues"] = r.FiltrationSettings.MultipleTesting;
+  s["threads"] = fit.Threads;
+  s["seed"] = fit.Seed;
+  s["missing"] = "skip";
+  return s;
+}
+
+py::dict RowsDict(const TMatrixFit& fit) {
+  py::dict rows;
+  rows["in"] = fit.Summary.Rows.In;
+  rows["removed"] = py::none();
+  rows["marked"] = py::none();
+  rows["out"] = py::none();
+  rows["unjudged"] = py::none();
+  return rows;
+}
+
+py::dict ToDict(const TMatrixFit& fit, double seconds) {
+  py::dict d;
+  d["version"] = QUILLON_VERSION;
+  d["input"] = py::none();
+  d["analysis_name"] = py::none();
+  d["settings"] = SettingsDict(fit);
+  py::list samples;
+  for (const TSampleSummary& s : fit.Summary.Samples) samples.append(SampleDict(s));
+  d["samples"] = samples;
+  d["noise_level"] = Optional(fit.Summary.NoiseLevel);
+  d["levels"] = LevelsDict(fit);
+  d["rows"] = RowsDict(fit);
+  d["files"] = py::list();
+  d["seconds"] = seconds;
+  return d;
+}
+
+// A fit with the time it took, which to_dict reports.
+struct TPyFit {
+  TMatrixFit Fit;
+  double Seconds = 0;
+};
+
+template <typename T>
+py::array_t<T> ArrayOf(const std::vector<T>& values) {
+  py::array_t<T> a(static_cast<py::ssize_t>(values.size()));
+  std::copy(values.begin(), values.end(), a.mutable_data());
+  return a;
+}
+
+py::array_t<bool> BoolArray(const std::vector<bool>& values, bool invert = false) {
+  py::array_t<bool> a(static_cast<py::ssize_t>(values.size()));
+  bool* out = a.mutable_data();
+  for (std::size_t i = 0; i < values.size(); ++i) out[i] = values[i] != invert;
+  return a;
+}
+
+TPyFit Fit(const py::array& x, std::vector<std::string> columns, std::vector<std::string> rows,
+           const std::string& filter, const std::string& scale, const std::string& method, int kmin, int kmax,
+           int starts, double precision, int iterations, std::optional<std::uint64_t> seed, int threads) {
+  const TMatrixView view = ViewOf(x, std::move(columns), std::move(rows));
+  TMatrixRequest request =
+      NamedRequest(filter, scale, method, kmin, kmax, starts, precision, iterations, seed, threads);
+  // Asked from this (the calling) thread with the GIL while the workers fit:
+  // a Ctrl-C raises KeyboardInterrupt here and stops the run.
+  request.Interrupted = [] {
+    py::gil_scoped_acquire gil;
+    return PyErr_CheckSignals() != 0;
+  };
+  TPyFit out;
+  const auto started = std::chrono::steady_clock::now();
+  try {
+    py::gil_scoped_release release;
+    out.Fit = FitMatrix(view, request);
+  } catch (const TMatrixInterrupted&) {
+    if (PyErr_Occurred()) throw py::error_already_set();
+    PyErr_SetNone(PyExc_KeyboardInterrupt);
+    throw py::error_already_set();
+  }
+  out.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  return out;
+}
+
+py::tuple Judge(const py::array& x, const TPyFit& fit, const std::string& mode, bool ttest, double alpha,
+                bool qvalues) {
+  const TMatrixView view = ViewOf(x, fit.Fit.ColumnNames, {});
+  const TFiltrationMethod method = ParseFiltrationName(mode);
+  const TFiltrationSettings settings = FiltrationSettingsOf(ttest, alpha, qvalues);
+  TMatrixVerdicts verdicts;
+  {
+    py::gil_scoped_release release;
+    verdicts = JudgeMatrixRows(view, fit.Fit, method, settings);
+  }
+  return py::make_tuple(BoolArray(verdicts.Keep), ArrayOf(verdicts.Marks));
+}
+
+py::dict Curve(const TPyFit& fit, std::size_t sample, int points) {
+  const TFitResults& models = fit.Fit.Models;
+  if (sample >= models.size())
+    throw py::index_error("sample " + std::to_string(sample) + " of a fit with " +
+                          std::to_string(models.size()) + " samples");
+  const TSampleCurve curve = SampleCurve(models[sample], points);
+  py::dict d;
+  d["bin_centres"] = ArrayOf(curve.BinCentres);
+  d["counts"] = ArrayOf(curve.Counts);
+  d["bin_width"] = curve.BinWidth;
+  d["x"] = ArrayOf(curve.X);
+  py::list components;
+  for (const auto& c : curve.Components) components.append(ArrayOf(c));
+  d["components"] = components;
+  d["mixture"] = ArrayOf(curve.Mixture);
+  return d;
+}
+
+}  // namespace
+
+PYBIND11_MODULE(_core, m) {
+  m.doc() = "The compiled core of quillon; use the functions of the quillon package.";
+  m.attr("__version__") = QUILLON_VERSION;
+  m.def("not_numeric_message", [](const std::string& column) { return NotNumericMessage(column); });
+
+  py::class_<TSampleSummary>(m, "Sample", "The chosen mixture model of one fitted sample.")
+      .def_readonly("name", &TSampleSummary::Name, "The sample's name: a column's, or the summary's.")
+      .def_readonly("values", &TSampleSummary::Values, "How many values were fitted.")
+      .def_readonly("components", &TSampleSummary::Components, "Component count K chosen by BIC.")
+      .def_property_readonly("bic", [](const TSampleSummary& s) { return Optional(s.Bic); },
+                             "BIC of the chosen model.")
+      .def_property_readonly("weights", [](const TSampleSummary& s) { return ArrayOf(s.Alpha); },
+                             "Component weights, in ascending order of their means.")
+      .def_property_readonly("means", [](const TSampleSummary& s) { return ArrayOf(s.Mean); },
+                             "Component means, ascending.")
+      .def_property_readonly("sds", [](const TSampleSummary& s) { return ArrayOf(s.Sigma); },
+                             "Component standard deviations, in ascending order of their means.")
+      .def_property_readonly("intersections", [](const TSampleSummary& s) { return ArrayOf(s.Intersections); },
+                             "Positions where one component takes over from the next, ascending.")
+      .def_property_readonly("noise", [](const TSampleSummary& s) { return Optional(s.Noise); },
+                             "The level selected for this sample, or None.")
+      .def("to_dict", &SampleDict, "The sample in the keys of quillon-cli --json.")
+      .def("__repr__", [](const TSampleSummary& s) {
+        return "<quillon.Sample " + s.Name + ": K=" + std::to_string(s.Components) + ", " +
+               std::to_string(s.Values) + " values>";
+      });
+
+  py::class_<TPyFit>(m, "Fit", "The result of quillon.noise_level.")
+      .def_property_readonly("level", [](const TPyFit& f) { return Optional(f.Fit.Summary.NoiseLevel); },
+                             "The noise level on the fitted scale (log2 for linear data), or None.")
+      .def_property_readonly("method", [](const TPyFit& f) { return MethodName(f.Fit.Summary.Method); },
+                             "The method that selected the level.")
+      .def_property_readonly("levels", [](const TPyFit& f) { return LevelsDict(f.Fit); },
+                             "Each automatic method's level and the rows it keeps (kept, share).")
+      .def_property_readonly("samples", [](const TPyFit& f) { return f.Fit.Summary.Samples; },
+                             "The chosen model of every fitted sample.")
+      .def_property_readonly("row_summary", [](const TPyFit& f) { return ArrayOf(f.Fit.RowSummary); },
+                             "Each row's summary on the fitted scale (NaN where none, and for IS).")
+      .def_property_readonly("judged", [](const TPyFit& f) { return BoolArray(f.Fit.MissingRows, true); },
+                             "False for the rows left out for a missing value.")
+      .def_property_readonly("seed", [](const TPyFit& f) { return f.Fit.Seed; }, "The run seed used.")
+      .def_property_readonly("filter", [](const TPyFit& f) { return FilterName(f.Fit.Filter); })
+      .def_property_readonly("scale", [](const TPyFit& f) { return ScaleName(f.Fit.Scale); })
+      .def_property_readonly("shape", [](const TPyFit& f) { return py::make_tuple(f.Fit.Rows, f.Fit.Cols); })
+      .def_property_readonly("columns", [](const TPyFit& f) { return f.Fit.ColumnNames; })
+      .def_property_readonly("noise_components", [](const TPyFit& f) { return f.Fit.NoiseComponents; },
+                             "For the first sample's model: which components lie below the level.")
+      .def_property_readonly("log", [](const TPyFit& f) { return f.Fit.LogLines; },
+                             "The analysis log of the fit.")
+      .def_readonly("seconds", &TPyFit::Seconds)
+      .def("curve", &Curve, py::arg("sample") = 0, py::arg("points") = 400,
+           "Histogram and component curves of one sample, as expected counts per bin.")
+      .def("to_dict", [](const TPyFit& f) { return ToDict(f.Fit, f.Seconds); },
+           "The fit in the keys of quillon-cli --json.");
+
+  m.def("fit", &Fit, py::arg("x"), py::arg("columns"), py::arg("rows"), py::arg("filter"), py::arg("scale"),
+        py::arg("method"), py::arg("kmin"), py::arg("kmax"), py::arg("starts"), py::arg("precision"),
+        py::arg("iterations"), py::arg("seed"), py::arg("threads"));
+  m.def("judge", &Judge, py::arg("x"), py::arg("fit"), py::arg("mode"), py::arg("ttest"), py::arg("alpha"),
+        py::arg("qvalues"));
+}
