@@ -28,6 +28,7 @@ test=(
   emf2svg poppler-utils librsvg2-bin
   python3-aiosmtpd python3-jsonschema snakemake
   python3-numpy python3-pandas python3-anndata python3-pytest python3-matplotlib
+  r-base-dev r-cran-rcpp r-cran-testthat r-cran-jsonlite
   clang-14 libclang-rt-14-dev
 )
 
