@@ -65,7 +65,7 @@ def main():
         if args.r_library and shutil.which("Rscript"):
             script = ("suppressMessages(library(quillon, lib.loc = '%s')); "
                       "x <- as.matrix(read.delim('%s', row.names = 1, check.names = FALSE)); "
-                      "t <- min(replicate(%d, system.time(f <- noise_level(x, seed = 1, threads = %d))[['elapsed']])); "
+                      "t <- min(replicate(%d, system.time(f <<- noise_level(x, seed = 1, threads = %d))[['elapsed']])); "
                       "cat(t, f$level, '\\n')") % (args.r_library, args.table, args.repeat, args.threads)
             r_out = subprocess.run(["Rscript", "-e", script], check=True, capture_output=True, text=True).stdout
             r_time, r_level = (float(v) for v in r_out.split())
