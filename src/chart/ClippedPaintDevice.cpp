@@ -1,7 +1,9 @@
 #include "ClippedPaintDevice.h"
 
 #include <QPainter>
+#include <QPainterPath>
 #include <QTextItem>
+#include <algorithm>
 
 #include "ClippingPaintEngine.h"
 #include "PolygonClip.h"
@@ -29,14 +31,22 @@ class TClippedPaintEngine : public TClippingPaintEngine {
     Out.drawPixmap(r, pixmap, source);
   }
 
+  // Text is drawn as the outlines of its glyphs, so the picture looks the
+  // same where its font is missing; the text itself follows, invisible, for
+  // searching, copying and readers of the file.
   void drawTextItem(const QPointF& p, const QTextItem& item) override {
     UpdateClip();
     if (Clip && !Clip->contains(Transform.map(p))) return;
     Flush();
     Out.setTransform(Transform);
     Out.setOpacity(Opacity);
-    Out.setFont(item.font());
-    Out.setPen(Pen);
+    QFont font = item.font();
+    if (font.pixelSize() <= 0) font.setPixelSize(std::max(1, qRound(font.pointSizeF() * 96.0 / 72.0)));
+    QPainterPath glyphs;
+    glyphs.addText(p, font, item.text());
+    Out.fillPath(glyphs, Pen.brush().style() == Qt::SolidPattern ? Pen.brush() : QBrush(Pen.color()));
+    Out.setFont(font);
+    Out.setPen(Qt::transparent);
     Out.drawText(p, item.text());
   }
 

@@ -1,5 +1,6 @@
 #include "EmfPaintDevice.h"
 
+#include <QFontInfo>
 #include <QLineF>
 #include <QPaintEngine>
 #include <QPainter>
@@ -30,6 +31,18 @@ constexpr int DotsPerInch = 96;
 constexpr int Units = 16;
 
 COLORREF ColourRef(QColor c) { return RGB(c.red(), c.green(), c.blue()); }
+
+// A family every Windows reader has, close in width to the font the chart
+// was laid out with, so the text keeps its place there; a name of our own
+// system ("Sans Serif") would be substituted at the reader's will.
+std::u16string WindowsFamily(const QFont& font) {
+  const QString family = QFontInfo(font).family();
+  if (family.contains("Mono", Qt::CaseInsensitive)) return u"Courier New";
+  if (family.startsWith("DejaVu Sans") || family.startsWith("Bitstream Vera Sans")) return u"Verdana";
+  if (family.contains("Serif", Qt::CaseInsensitive) && !family.contains("Sans", Qt::CaseInsensitive))
+    return u"Times New Roman";
+  return u"Arial";
+}
 
 struct TOpaqueFill {
   QRectF Rect;
@@ -128,7 +141,7 @@ class TEmfPaintEngine : public TClippingPaintEngine {
     const double pixels =
         (font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * DotsPerInch / 72.0) * unit.length();
     const int angle = static_cast<int>(std::lround(unit.angle() * 10)) % 3600;
-    const std::u16string family = font.family().toStdU16String();
+    const std::u16string family = WindowsFamily(font);
     SelectFont(CreateFontW(-static_cast<int>(std::lround(pixels * Units)), 0, angle, angle, font.weight(),
                            font.italic(), font.underline(), font.strikeOut(), DEFAULT_CHARSET,
                            OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH,

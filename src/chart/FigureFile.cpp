@@ -21,7 +21,7 @@ const QString CannotDraw = "The picture could not be drawn.";
 
 // The chart's series as they are (thinned curves for PNG, every point for
 // the vector formats, which keep their detail when enlarged).
-QString DrawAsShown(TMixtureChart& chart, TFigureFormat format, QByteArray& bytes) {
+QString DrawAsShown(TMixtureChart& chart, TFigureFormat format, QByteArray& bytes, int dpi) {
   const QSize size = chart.PictureSize().expandedTo({1, 1});
   const QRectF target(QPointF(0, 0), QSizeF(size));
   // Paints the chart in its picture colours on device; false when the
@@ -40,7 +40,7 @@ QString DrawAsShown(TMixtureChart& chart, TFigureFormat format, QByteArray& byte
   buffer.open(QIODevice::WriteOnly);
   switch (format) {
     case TFigureFormat::Png:
-      return chart.Picture().save(&buffer, "PNG") ? QString() : CannotDraw;
+      return chart.Picture(dpi).save(&buffer, "PNG") ? QString() : CannotDraw;
     case TFigureFormat::Svg: {
       QSvgGenerator svg;
       svg.setOutputDevice(&buffer);
@@ -95,30 +95,30 @@ QString FigureExtension(TFigureFormat format) {
   return {};
 }
 
-QString DrawChartFigure(TMixtureChart& chart, TFigureFormat format, QByteArray& bytes) {
+QString DrawChartFigure(TMixtureChart& chart, TFigureFormat format, QByteArray& bytes, int dpi) {
   bytes.clear();
   QString error;
   if (format == TFigureFormat::Png)
-    error = DrawAsShown(chart, format, bytes);
+    error = DrawAsShown(chart, format, bytes, dpi);
   else
-    chart.WithFullCurves([&] { error = DrawAsShown(chart, format, bytes); });
+    chart.WithFullCurves([&] { error = DrawAsShown(chart, format, bytes, dpi); });
   if (!error.isEmpty()) bytes.clear();
   return error;
 }
 
-QString SaveChartFigure(TMixtureChart& chart, const QString& fileName, TFigureFormat format) {
+QString SaveChartFigure(TMixtureChart& chart, const QString& fileName, TFigureFormat format, int dpi) {
   TCommitSet figure;
-  std::string error = AddChartFigure(chart, QFile::encodeName(fileName).toStdString(), format, figure);
+  std::string error = AddChartFigure(chart, QFile::encodeName(fileName).toStdString(), format, figure, dpi);
   if (error.empty() && !figure.Commit()) error = figure.Error();
   return QString::fromLocal8Bit(error);
 }
 
 std::string AddChartFigure(TMixtureChart& chart, const std::string& fileName, TFigureFormat format,
-                           TCommitSet& results) {
+                           TCommitSet& results, int dpi) {
   TAtomicFile target(fileName);
   if (!target.Failed()) {
     QByteArray bytes;
-    const QString error = DrawChartFigure(chart, format, bytes);
+    const QString error = DrawChartFigure(chart, format, bytes, dpi);
     if (!error.isEmpty()) {
       results.Fail("Cannot write file " + fileName + ": " + error.toLocal8Bit().toStdString());
       return results.Error();

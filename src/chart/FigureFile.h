@@ -25,17 +25,20 @@ QString FigureExtension(TFigureFormat format);
 // The file's bytes of the chart as it is drawn now, at its current size,
 // with the mixture curve and noise marker in their picture colours. Returns
 // an empty text on success, else why the picture could not be made.
-QString DrawChartFigure(TMixtureChart& chart, TFigureFormat format, QByteArray& bytes);
+// dpi is the resolution a PNG is drawn at (the chart enlarged by dpi / 96)
+// and the one it states; the vector formats keep the chart's size at 96 dots
+// per inch.
+QString DrawChartFigure(TMixtureChart& chart, TFigureFormat format, QByteArray& bytes, int dpi = 96);
 
 // DrawChartFigure, written whole to fileName (or not at all: an earlier file
 // stays). Returns an empty text on success, else the reason.
-QString SaveChartFigure(TMixtureChart& chart, const QString& fileName, TFigureFormat format);
+QString SaveChartFigure(TMixtureChart& chart, const QString& fileName, TFigureFormat format, int dpi = 96);
 
 // SaveChartFigure for a file that must appear whole or not at all together
 // with others: the figure is written beside fileName (a local 8-bit name) and
 // then waits in results for its name. Returns an empty text, else why it
 // could not be written; results then fails as a whole.
 std::string AddChartFigure(TMixtureChart& chart, const std::string& fileName, TFigureFormat format,
-                           TCommitSet& results);
+                           TCommitSet& results, int dpi = 96);
 
 }  // namespace quillon

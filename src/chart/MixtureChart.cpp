@@ -1,6 +1,8 @@
 #include "MixtureChart.h"
 
 #include <QAreaSeries>
+#include <QFontMetricsF>
+#include <QGraphicsItem>
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
 #include <QLineSeries>
@@ -17,12 +19,24 @@ namespace quillon {
 
 namespace {
 
-constexpr QRgb ChartBackground = 0xFF2E3440;
-constexpr QRgb PlotBackground = 0xFF3B4252;
-constexpr QRgb AxisText = 0xFFD8DEE9;
-constexpr QRgb GridLine = 0xFF4C566A;
-// Marker labels: 25 % transparency.
-constexpr QRgb MarkerLabel = 0xBFFCFCF6;
+// The colours of a look; curves of components keep the noise level
+// selection's colours (darkened on paper, where pale lines would vanish).
+struct TLookColours {
+  QRgb ChartBackground, PlotBackground, AxisText, GridLine, Bars, Mixture, Marker;
+  // What the mixture curve and the noise marker turn to in pictures.
+  QRgb PictureMixture, PictureMarker;
+  QRgb LabelFrame;  // 0: none
+};
+constexpr TLookColours ScreenColours{0xFF2E3440, 0xFF3B4252, 0xFFD8DEE9, 0xFF4C566A, ChartBarColour,
+                                     ChartWhite, ChartWhite,  ChartExportGrey, ChartExportGrey, 0};
+constexpr TLookColours PaperColours{0xFFFFFFFF, 0xFFFFFFFF, 0xFF000000, 0xFFDDDDDD, 0xCCA0A0A0,
+                                    0xFF202020, 0xFF000000, 0xFF202020, 0xFF000000, 0xFF808080};
+const TLookColours& ColoursOf(TChartLook look) { return look == TChartLook::Paper ? PaperColours : ScreenColours; }
+
+constexpr QRgb MarkerLabelText = 0xFF1E1E1E;
+constexpr int LabelPadding = 3;         // pixels around a marker label's text
+constexpr int TickSpacingX = 90;        // pixels wanted between two value-axis ticks
+constexpr int TickSpacingY = 45;        // and between two count-axis ticks
 constexpr double BarShare = 0.8;        // of the spacing of the bin centres
 constexpr double RaisedLabelAt = 0.08;  // of the marker height
 constexpr double ZoomStep = 0.2;        // of the axis width, at each end
@@ -50,7 +64,85 @@ TAxisRange Panned(TAxisRange view, double delta, TAxisRange data) {
   return {min, min + width};
 }
 
+// A step of 1, 2, 2.5 or 5 times a power of ten that divides span into at
+// most about count parts.
+double RoundStep(double span, int count) {
+  if (!(span > 0) || !std::isfinite(span)) return 1.0;
+  const double raw = span / std::max(count, 1);
+  const double power = std::pow(10.0, std::floor(std::log10(raw)));
+  for (const double mantissa : {1.0, 2.0, 2.5, 5.0})
+    if (mantissa * power >= raw * (1 - 1e-9)) return mantissa * power;
+  return 10.0 * power;
+}
+
+// Decimals that show every multiple of step exactly (0.25 needs two, 25 none).
+int StepDecimals(double step) {
+  const double power = std::floor(std::log10(step) + 1e-9);
+  const double mantissa = step / std::pow(10.0, power);
+  return std::max(0, -static_cast<int>(power) + (std::abs(mantissa - 2.5) < 1e-6 ? 1 : 0));
+}
+
+void RoundTicks(QValueAxis* axis, double pixels, int spacing) {
+  const double step = RoundStep(axis->max() - axis->min(), std::max(2, static_cast<int>(pixels / spacing)));
+  axis->setTickType(QValueAxis::TicksDynamic);
+  axis->setTickAnchor(0.0);
+  axis->setTickInterval(step);
+  axis->setLabelFormat(QString("%.%1f").arg(StepDecimals(step)));
+}
+
+struct TAxisTexts {
+  const char* Signal;
+  const char* Variance;
+  const char* LogVariance;
+  const char* Log2;      // after an individual sample's name, on the linear scale
+  const char* LogScale;  // after it on the logarithmic scale
+  const char* Rows;
+};
+constexpr TAxisTexts EnglishAxisTexts{"Average signal (log2)", "Signal variance (log2)",
+                                      "Signal log variance (log2)", " (log2)", " (log scale)",
+                                      "Number of rows"};
+constexpr TAxisTexts PolishAxisTexts{"Średni sygnał (log2)", "Wariancja sygnału (log2)",
+                                     "Wariancja logarytmu sygnału (log2)", " (log2)", " (skala log.)",
+                                     "Liczba wierszy"};
+
 }  // namespace
+
+// The labels of the marker lines: drawn by the chart itself, so each has a
+// box behind its text and keeps clear of the axis labels.
+class TMarkerLabelItem : public QGraphicsItem {
+ public:
+  TMarkerLabelItem(TMixtureChart& owner, QGraphicsItem* parent) : QGraphicsItem(parent), Owner(owner) {
+    setZValue(1000);
+  }
+  QRectF boundingRect() const override { return Owner.chart()->rect(); }
+  void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override {
+    Owner.PaintMarkerLabels(*painter);
+  }
+  void Resized() { prepareGeometryChange(); }
+
+ private:
+  TMixtureChart& Owner;
+};
+
+static QString ValueTitleText(TFilterType filter, TScale scale, const std::string& sampleName, int language) {
+  const TAxisTexts& texts = language == 1 ? PolishAxisTexts : EnglishAxisTexts;
+  switch (filter) {
+    case TFilterType::Signal:
+      return QString::fromUtf8(texts.Signal);
+    case TFilterType::Variance:
+      return QString::fromUtf8(texts.Variance);
+    case TFilterType::LogVariance:
+      return QString::fromUtf8(texts.LogVariance);
+    case TFilterType::IndividualSample:
+      return QString::fromStdString(sampleName) +
+             QString::fromUtf8(scale == TScale::Linear ? texts.Log2 : texts.LogScale);
+  }
+  return {};
+}
+
+static QString CountTitleText(int language) {
+  return QString::fromUtf8(language == 1 ? PolishAxisTexts.Rows : EnglishAxisTexts.Rows);
+}
 
 QColor BarPaletteColour(int bar) {
   static const QRgb palette[] = {0xFF5E81AC, 0xFFBF616A, 0xFFD08770, 0xFFEBCB8B, 0xFFA3BE8C,
@@ -92,37 +184,29 @@ TMixtureChart::TMixtureChart(QWidget* parent) : QChartView(parent) {
   }
 
   // Looks are set after every series is in: adding a series applies the theme.
-  chart->setBackgroundBrush(QColor(ChartBackground));
-  chart->setPlotAreaBackgroundBrush(QColor(PlotBackground));
-  chart->setPlotAreaBackgroundVisible(true);
-  chart->setTitleBrush(QColor(AxisText));
-  for (QValueAxis* axis : {AxisX, AxisY}) {
-    axis->setLabelsColor(QColor(AxisText));
-    axis->setTitleBrush(QColor(AxisText));
-    axis->setLinePenColor(QColor(AxisText));
-    axis->setGridLineColor(QColor(GridLine));
-    axis->setMinorGridLineVisible(false);
-    axis->setLabelFormat("%.4g");
-  }
+  for (QValueAxis* axis : {AxisX, AxisY}) axis->setMinorGridLineVisible(false);
   Bars->setPen(Qt::NoPen);
-  Bars->setBrush(QColor::fromRgba(ChartBarColour));
   Lines[HistogramPoints - 1]->setVisible(false);
-  Lines[MixtureCurve - 1]->setPen(CurvePen(QColor(ChartWhite)));
-  for (int k = 0; k < MaxChartComponents; ++k) {
-    QLineSeries* curve = Lines[FirstComponentCurve + k - 1];
-    curve->setPen(CurvePen(curve->pen().color()));
-  }
-  QLineSeries* marker = Lines[NoiseMarker - 1];
-  marker->setPen(CurvePen(QColor(ChartWhite), Qt::DashLine));
-  marker->setPointLabelsFormat("@xPoint");
-  marker->setPointLabelsColor(QColor::fromRgba(MarkerLabel));
-  marker->setPointLabelsClipping(false);
+  ComponentColours.assign(MaxChartComponents, 0);
+  for (int k = 0; k < MaxChartComponents; ++k)
+    ComponentColours[k] = Lines[FirstComponentCurve + k - 1]->pen().color().rgba();
+  NoiseComponents.assign(MaxChartComponents, false);
   Curves.resize(MaxChartComponents + 1);
-  // A new plot width (a resized window) needs the curves thinned afresh.
+  Labels = new TMarkerLabelItem(*this, chart);
+  // A new plot size (a resized window) needs the curves thinned and the
+  // ticks spaced afresh.
   connect(chart, &QChart::plotAreaChanged, this, [this] {
+    Labels->Resized();
     QMetaObject::invokeMethod(
-        this, [this] { ShowCurves(); }, Qt::QueuedConnection);
+        this,
+        [this] {
+          ShowCurves();
+          UpdateTicks();
+        },
+        Qt::QueuedConnection);
   });
+  SetLook(TChartLook::Screen);
+  AxisY->setTitleText(CountTitleText(Language));
 
   SetFontSize(8);
   SetRanges({0, 1}, {0, 1});
@@ -227,6 +311,8 @@ void TMixtureChart::Draw(const TFitResult& r, double curvePeak, bool markAll, co
   }
 
   SetTitle(QString::fromStdString(r.SampleName) + " - " + QString::number(r.Kcomp) + " components");
+  ShownSample = r.SampleName;
+  ShowValueAxisTitle();
   DataX = Widened(smallest, largest);
   DataY = {0, peak > 0 ? 1.1 * static_cast<double>(peak) : 1.0};
   ZoomStart.reset();
@@ -242,12 +328,14 @@ QLineSeries* TMixtureChart::AddMarkerSeries(const QList<QPointF>& points, bool l
   chart()->addSeries(series);
   series->attachAxis(AxisX);
   series->attachAxis(AxisY);
-  series->setPen(CurvePen(QColor(ChartWhite), Qt::DashLine));
-  series->setPointLabelsFormat("@xPoint");
-  series->setPointLabelsColor(QColor::fromRgba(MarkerLabel));
-  series->setPointLabelsClipping(false);
-  if (labelled) series->setPointConfiguration(0, QXYSeries::PointConfiguration::LabelVisibility, true);
+  series->setPen(CurvePen(QColor::fromRgba(ColoursOf(Look).Marker), Qt::DashLine));
+  if (labelled && !points.isEmpty()) AddLabel({points.front().x(), points.front().y(), false});
   return series;
+}
+
+void TMixtureChart::AddLabel(const TMarkerLabel& label) {
+  MarkerLabelList.push_back(label);
+  Labels->update();
 }
 
 void TMixtureChart::AddIntersectionMark(bool raised, float x, float top) {
@@ -262,13 +350,14 @@ void TMixtureChart::AddIntersectionMark(bool raised, float x, float top) {
 
 void TMixtureChart::SetNoiseMarker(double level, double curvePeak) {
   QLineSeries* marker = Lines[NoiseMarker - 1];
-  marker->clearPointsConfiguration();
+  std::erase_if(MarkerLabelList, [](const TMarkerLabel& label) { return label.Noise; });
+  Labels->update();
   if (std::isnan(level)) {
     marker->clear();
     return;
   }
   marker->replace(QList<QPointF>{{level, 0.0}, {level, curvePeak}});
-  marker->setPointConfiguration(0, QXYSeries::PointConfiguration::LabelVisibility, true);
+  AddLabel({level, 0.0, true});
 }
 
 void TMixtureChart::SetLevels(const TChartLevels& levels, double curvePeak) {
@@ -285,12 +374,127 @@ void TMixtureChart::AddOwnLevelMark(double level, double curvePeak) {
   AddIntersectionMark(true, static_cast<float>(level), static_cast<float>(curvePeak));
 }
 
-void TMixtureChart::SetComponentColours(const std::vector<std::uint32_t>& argb) {
-  for (std::size_t k = 0; k < argb.size() && k < MaxChartComponents; ++k)
-    Lines[FirstComponentCurve + k - 1]->setPen(CurvePen(QColor::fromRgba(argb[k])));
+void TMixtureChart::SetComponentColours(const std::vector<std::uint32_t>& argb, const std::vector<bool>& noise) {
+  for (std::size_t k = 0; k < argb.size() && k < MaxChartComponents; ++k) {
+    ComponentColours[k] = argb[k];
+    NoiseComponents[k] = k < noise.size() && noise[k];
+  }
+  ApplyCurvePens();
+}
+
+// On paper the curves must stay apart in greyscale: noise components are
+// dashed, and every colour is darker than on the dark screen background.
+void TMixtureChart::ApplyCurvePens() {
+  const bool paper = Look == TChartLook::Paper;
+  for (int k = 0; k < MaxChartComponents; ++k) {
+    QColor colour = QColor::fromRgba(ComponentColours[k]);
+    if (paper) colour = colour.darker(160);
+    Lines[FirstComponentCurve + k - 1]->setPen(
+        CurvePen(colour, paper && NoiseComponents[k] ? Qt::DashLine : Qt::SolidLine));
+  }
+}
+
+void TMixtureChart::SetLook(TChartLook look) {
+  Look = look;
+  const TLookColours& c = ColoursOf(look);
+  chart()->setBackgroundBrush(QColor::fromRgba(c.ChartBackground));
+  chart()->setPlotAreaBackgroundBrush(QColor::fromRgba(c.PlotBackground));
+  chart()->setPlotAreaBackgroundVisible(true);
+  chart()->setTitleBrush(QColor::fromRgba(c.AxisText));
+  for (QValueAxis* axis : {AxisX, AxisY}) {
+    axis->setLabelsColor(QColor::fromRgba(c.AxisText));
+    axis->setTitleBrush(QColor::fromRgba(c.AxisText));
+    axis->setLinePenColor(QColor::fromRgba(c.AxisText));
+    axis->setGridLineColor(QColor::fromRgba(c.GridLine));
+  }
+  Lines[MixtureCurve - 1]->setPen(CurvePen(QColor::fromRgba(c.Mixture)));
+  const QList<QAbstractSeries*> all = chart()->series();
+  for (qsizetype i = NoiseMarker; i < all.size(); ++i)
+    if (auto* marker = qobject_cast<QLineSeries*>(all[i]))
+      marker->setPen(CurvePen(QColor::fromRgba(c.Marker), Qt::DashLine));
+  ApplyBarBrush();
+  ApplyCurvePens();
+  Labels->update();
+}
+
+void TMixtureChart::SetValueMeaning(TFilterType filter, TScale scale) {
+  Filter = filter;
+  Scale = scale;
+  ShowValueAxisTitle();
+}
+
+void TMixtureChart::SetLanguage(int language) {
+  if (language != 0 && language != 1) return;
+  Language = language;
+  ShowValueAxisTitle();
+  AxisY->setTitleText(CountTitleText(Language));
+}
+
+void TMixtureChart::SetDecimalSeparator(QChar separator) {
+  DecimalSeparator = separator;
+  Labels->update();
+}
+
+QString TMixtureChart::LevelText(double level) const {
+  QString text = QString::number(level, 'f', 5);
+  if (DecimalSeparator != '.') text.replace('.', DecimalSeparator);
+  return text;
+}
+
+// Qt draws axis titles as markup too; an individual sample's name shows as
+// the characters it holds.
+void TMixtureChart::ShowValueAxisTitle() {
+  ValueTitle = ValueTitleText(Filter, Scale, ShownSample, Language);
+  AxisX->setTitleText(ValueTitle.toHtmlEscaped());
+}
+
+QString TMixtureChart::ValueAxisTitle() const { return ValueTitle; }
+QString TMixtureChart::CountAxisTitle() const { return AxisY->titleText(); }
+
+std::vector<TMarkerLabel> TMixtureChart::MarkerLabels() const { return MarkerLabelList; }
+
+// A box behind each label's text, in the font of the axis labels. A label at
+// the foot of its line sits just above the value axis, inside the plot, so
+// it never covers the axis labels; a raised one sits above that row.
+void TMixtureChart::PaintMarkerLabels(QPainter& painter) {
+  if (MarkerLabelList.empty()) return;
+  const QRectF plot = chart()->plotArea();
+  if (plot.width() <= 0 || plot.height() <= 0) return;
+  const TLookColours& colours = ColoursOf(Look);
+  const QFont font = AxisX->labelsFont();
+  const QFontMetricsF metrics(font);
+  const double height = metrics.height() + 2 * LabelPadding / 2.0;
+  const double footBottom = plot.bottom() - LabelPadding;
+  const TAxisRange x = XRange();
+  painter.save();
+  painter.setFont(font);
+  for (const TMarkerLabel& label : MarkerLabelList) {
+    if (label.X < x.Min || label.X > x.Max) continue;
+    const QPointF anchor = chart()->mapToPosition(QPointF(label.X, label.Y), Lines[NoiseMarker - 1]);
+    const QString text = LevelText(label.X);
+    const double width = metrics.horizontalAdvance(text) + 2 * LabelPadding;
+    double bottom = footBottom;
+    if (label.Y > 0) bottom = std::min(anchor.y() + height / 2, footBottom - height - LabelPadding);
+    const double left = std::clamp(anchor.x() - width / 2, plot.left(), std::max(plot.left(), plot.right() - width));
+    const QRectF box(left, std::max(plot.top(), bottom - height), width, height);
+    painter.setPen(colours.LabelFrame ? QPen(QColor::fromRgba(colours.LabelFrame), 0) : QPen(Qt::NoPen));
+    painter.setBrush(QColor::fromRgba(ChartLabelBackground & 0xBFFFFFFF));  // 25 % transparency
+    painter.drawRect(box);
+    painter.setPen(QColor::fromRgba(MarkerLabelText));
+    painter.drawText(box, Qt::AlignCenter, text);
+  }
+  painter.restore();
+}
+
+void TMixtureChart::UpdateTicks() {
+  const QRectF plot = chart()->plotArea();
+  RoundTicks(AxisX, plot.width() > 0 ? plot.width() : 600, TickSpacingX);
+  RoundTicks(AxisY, plot.height() > 0 ? plot.height() : 400, TickSpacingY);
 }
 
 void TMixtureChart::RemoveMarkerSeries() {
+  std::erase_if(MarkerLabelList, [](const TMarkerLabel& label) { return !label.Noise; });
+  Labels->update();
   const QList<QAbstractSeries*> all = chart()->series();
   for (qsizetype i = all.size() - 1; i >= FixedSeriesCount; --i) {
     chart()->removeSeries(all[i]);
@@ -303,7 +507,7 @@ void TMixtureChart::Clear() {
   BarEdges.clear();
   for (QLineSeries* line : Lines) line->clear();
   for (QList<QPointF>& curve : Curves) curve.clear();
-  Lines[NoiseMarker - 1]->clearPointsConfiguration();
+  MarkerLabelList.clear();
   RemoveMarkerSeries();
   SetTitle("   ");
   // The left axis follows the data again: with no data, its default range.
@@ -328,7 +532,7 @@ void TMixtureChart::SetPerBarColours(bool perBar) {
 // relative to the bounding box of the bars, so it follows zoom and pan.
 void TMixtureChart::ApplyBarBrush() {
   if (!PerBar || BarEdges.size() < 2) {
-    Bars->setBrush(QColor::fromRgba(ChartBarColour));
+    Bars->setBrush(QColor::fromRgba(ColoursOf(Look).Bars));
     return;
   }
   const double lo = BarEdges.front(), hi = BarEdges.back();
@@ -359,6 +563,7 @@ void TMixtureChart::SetFontSize(int points) {
   QFont title = chart()->titleFont();
   title.setPointSize(points + 2);
   chart()->setTitleFont(title);
+  Labels->update();
 }
 
 TAxisRange TMixtureChart::XRange() const { return Range(AxisX); }
@@ -367,6 +572,7 @@ TAxisRange TMixtureChart::YRange() const { return Range(AxisY); }
 void TMixtureChart::SetRanges(TAxisRange x, TAxisRange y) {
   AxisX->setRange(x.Min, x.Max);
   AxisY->setRange(y.Min, y.Max);
+  UpdateTicks();
 }
 
 void TMixtureChart::RememberZoomStart() {
@@ -480,18 +686,21 @@ void TMixtureChart::ShowCurves(bool full) {
 void TMixtureChart::WithExportColours(const std::function<void()>& paint) {
   QLineSeries* mixture = Lines[MixtureCurve - 1];
   QLineSeries* marker = Lines[NoiseMarker - 1];
-  auto recolour = [&](QRgb argb) {
-    for (QLineSeries* series : {mixture, marker}) {
-      QPen pen = series->pen();
-      pen.setColor(QColor::fromRgba(argb));
-      series->setPen(pen);
-    }
+  const TLookColours& colours = ColoursOf(Look);
+  auto recolour = [](QLineSeries* series, QRgb argb) {
+    QPen pen = series->pen();
+    pen.setColor(QColor::fromRgba(argb));
+    series->setPen(pen);
   };
-  recolour(ChartExportGrey);
+  recolour(mixture, colours.PictureMixture);
+  recolour(marker, colours.PictureMarker);
   struct TRestore {
     std::function<void()> Fn;
     ~TRestore() { Fn(); }
-  } restore{[&] { recolour(ChartWhite); }};
+  } restore{[&] {
+    recolour(mixture, colours.Mixture);
+    recolour(marker, colours.Marker);
+  }};
   paint();
 }
 
@@ -517,24 +726,37 @@ QSize TMixtureChart::PictureSize() const { return chart()->size().toSize(); }
 
 void TMixtureChart::Settle() {
   if (QGraphicsLayout* layout = chart()->layout()) layout->activate();
-  if (static_cast<int>(chart()->plotArea().width()) != ThinnedFor) ShowCurves(ShowingFull);
+  if (static_cast<int>(chart()->plotArea().width()) != ThinnedFor) {
+    ShowCurves(ShowingFull);
+    UpdateTicks();
+    if (QGraphicsLayout* layout = chart()->layout()) layout->activate();
+  }
 }
 
 void TMixtureChart::Paint(QPainter& painter, const QRectF& target) {
   Settle();
+  // Paper is white to its edges; the screen look leaves its margin clear.
+  if (Look == TChartLook::Paper) painter.fillRect(target, QColor::fromRgba(PaperColours.ChartBackground));
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setRenderHint(QPainter::TextAntialiasing);
   scene()->render(&painter, target, chart()->sceneBoundingRect());
 }
 
-QImage TMixtureChart::Picture() {
+QImage TMixtureChart::Picture(int dpi) {
   const QSize size = PictureSize();
-  QImage image(size.expandedTo({1, 1}), QImage::Format_ARGB32_Premultiplied);
+  const double scale = dpi / 96.0;
+  const QSize pixels = (QSizeF(size) * scale).toSize().expandedTo({1, 1});
+  QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);
   WithExportColours([&] {
     QPainter painter(&image);
-    Paint(painter, QRectF(QPointF(0, 0), QSizeF(size)));
+    Paint(painter, QRectF(QPointF(0, 0), QSizeF(pixels)));
   });
+  // Stated only now: painted at 96 dots per inch, the fonts keep the
+  // chart's proportions and are enlarged with it.
+  const int dotsPerMetre = static_cast<int>(std::lround(dpi / 0.0254));
+  image.setDotsPerMeterX(dotsPerMetre);
+  image.setDotsPerMeterY(dotsPerMetre);
   return image;
 }
 

@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/AnalysisSettings.h"
 #include "core/Records.h"
 
 QT_BEGIN_NAMESPACE
@@ -23,6 +24,8 @@ class QXYSeries;
 QT_END_NAMESPACE
 
 namespace quillon {
+
+class TMarkerLabelItem;
 
 // Positions of the fixed series; other parts refer to series by position.
 // Series behind the noise marker are intersection markers, removed at every
@@ -50,6 +53,19 @@ struct TChartLevels {
   // The sample's own level where it is not the table's (several individual
   // samples): an intersection mark, its label raised.
   double Own = std::numeric_limits<double>::quiet_NaN();
+};
+
+// "Screen": light curves on a dark ground, as on the page; "Paper": a white
+// ground, black axes and text, and lines told apart without colour.
+enum class TChartLook { Screen = 0, Paper = 1 };
+
+// A marker line's label: at the line's point (X, Y) in data units; Noise for
+// the noise marker's, else an intersection mark's.
+struct TMarkerLabel {
+  double X = 0;
+  double Y = 0;
+  bool Noise = false;
+  friend bool operator==(const TMarkerLabel&, const TMarkerLabel&) = default;
 };
 
 struct TAxisRange {
@@ -90,8 +106,13 @@ class TMixtureChart : public QChartView {
   // The noise marker and the sample's own level, as a new selection places
   // them; the marks of "all intersections" stay as they are.
   void SetLevels(const TChartLevels& levels, double curvePeak);
-  // Opaque ARGB colours of the component curves, component k at position 3 + k.
-  void SetComponentColours(const std::vector<std::uint32_t>& argb);
+  // Opaque ARGB colours of the component curves, component k at position 3 +
+  // k, and which of them are noise components (dashed on paper).
+  void SetComponentColours(const std::vector<std::uint32_t>& argb, const std::vector<bool>& noise = {});
+  // The labels of the marker lines, in the order they were added.
+  std::vector<TMarkerLabel> MarkerLabels() const;
+  // A level as its label shows it.
+  QString LevelText(double level) const;
   // Empties every series, removes the markers, sets the title to three blanks
   // and lets the left axis follow the data again.
   void Clear();
@@ -103,6 +124,21 @@ class TMixtureChart : public QChartView {
   void SetPerBarColours(bool perBar);
   bool PerBarColours() const { return PerBar; }
   void SetFontSize(int points);
+  void SetLook(TChartLook look);
+  TChartLook CurrentLook() const { return Look; }
+  // What the values are, for the value axis's title (an individual sample's
+  // title names the sample).
+  void SetValueMeaning(TFilterType filter, TScale scale);
+  QString ValueAxisTitle() const;
+  QString CountAxisTitle() const;
+  // The separator of the marker labels' numbers.
+  void SetDecimalSeparator(QChar separator);
+
+ public slots:
+  // 0 English, 1 Polish: the axis titles' language.
+  void SetLanguage(int language);
+
+ public:
 
   // Each axis narrows (widens) by 20 % of its width at each end; ResetZoom
   // returns both to the ranges they had before the first step.
@@ -130,9 +166,9 @@ class TMixtureChart : public QChartView {
   // axes, the plot area after a change), so a picture taken now shows the
   // chart as it was last drawn.
   void Settle();
-  // The picture for the clipboard or a PNG: export colours, current size,
-  // transparent where the chart paints nothing.
-  QImage Picture();
+  // The picture for the clipboard or a PNG: export colours, current size
+  // enlarged by dpi / 96, transparent where the chart paints nothing.
+  QImage Picture(int dpi = 96);
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
@@ -145,7 +181,13 @@ class TMixtureChart : public QChartView {
   void SetTitle(const QString& title);
 
   QString TitleText;
+  friend class TMarkerLabelItem;
+  void ShowValueAxisTitle();
   QLineSeries* AddMarkerSeries(const QList<QPointF>& points, bool labelled);
+  void AddLabel(const TMarkerLabel& label);
+  void PaintMarkerLabels(QPainter& painter);
+  void ApplyCurvePens();
+  void UpdateTicks();
   void RemoveMarkerSeries();
   void AddOwnLevelMark(double level, double curvePeak);
   void ApplyBarBrush();
@@ -160,6 +202,17 @@ class TMixtureChart : public QChartView {
   QAreaSeries* Bars = nullptr;
   QLineSeries* BarOutline = nullptr;
   std::vector<QLineSeries*> Lines;  // positions 1 .. 13 at index position - 1
+  TMarkerLabelItem* Labels = nullptr;
+  std::vector<TMarkerLabel> MarkerLabelList;
+  TChartLook Look = TChartLook::Screen;
+  std::vector<std::uint32_t> ComponentColours;
+  std::vector<bool> NoiseComponents;
+  TFilterType Filter = TFilterType::Signal;
+  TScale Scale = TScale::Linear;
+  std::string ShownSample;
+  QString ValueTitle;  // as the user reads it
+  int Language = 0;
+  QChar DecimalSeparator = '.';
   bool PerBar = false;
   bool MarkedAll = false;  // the last redraw marked every intersection
   int ThinnedFor = -1;

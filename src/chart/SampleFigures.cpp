@@ -25,7 +25,7 @@ TChartLevels ChartLevelsOf(const TAnalysis& analysis, int sample) {
 }
 
 TSampleFigures WriteSampleFigures(TMixtureChart& chart, const TAnalysis& analysis, TFigureFormat format,
-                                  const std::function<void(int sample)>& show) {
+                                  const std::function<void(int sample)>& show, int dpi) {
   TSampleFigures outcome;
   // The figures join the run's other results where a front end collects
   // them; else they are put in place together here, all or none.
@@ -37,7 +37,7 @@ TSampleFigures WriteSampleFigures(TMixtureChart& chart, const TAnalysis& analysi
                                       FigureCaption(analysis, v));
     file.replace(file.size() - 4, 4, extension);  // the name ends in ".emf"
     show(v);
-    const std::string error = AddChartFigure(chart, file, format, results);
+    const std::string error = AddChartFigure(chart, file, format, results, dpi);
     if (!error.empty()) {
       outcome.Error = error;
       return outcome;

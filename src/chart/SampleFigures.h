@@ -27,6 +27,6 @@ TChartLevels ChartLevelsOf(const TAnalysis& analysis, int sample);
 // saved as folder + name + " (" + caption + ")." + extension, with the folder
 // and analysis name of the last run. The chart is left showing the last one.
 TSampleFigures WriteSampleFigures(TMixtureChart& chart, const TAnalysis& analysis, TFigureFormat format,
-                                  const std::function<void(int sample)>& show);
+                                  const std::function<void(int sample)>& show, int dpi = 96);
 
 }  // namespace quillon

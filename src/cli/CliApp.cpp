@@ -520,7 +520,8 @@ void TCliSession::TakeFiles() {
 int TCliSession::WriteFigures() {
   const TFigureKind kind = FigureKindAsked();
   if (kind == TFigureKind::None) return ExitOk;
-  const TFigureFiles drawn = (*Figures)(Analysis, Outcome.Noise.Colours, kind);
+  const TFigureFiles drawn = (*Figures)(Analysis, {kind, Outcome.Noise.Colours, Outcome.Noise.NoiseComponents,
+                                                   Settings.FigureStyle, Settings.FigureSize, Settings.Dpi});
   FigureFiles = drawn.Files;
   TakeFiles();
   if (!drawn.Error.empty()) {

@@ -32,8 +32,15 @@ struct TFigureFiles {
   std::vector<std::string> Files;
   std::string Error;  // empty when every figure was written
 };
-using TFigureWriter = std::function<TFigureFiles(
-    const TAnalysis& analysis, const std::vector<std::uint32_t>& colours, TFigureKind kind)>;
+struct TFigureRequest {
+  TFigureKind Kind = TFigureKind::Emf;
+  std::vector<std::uint32_t> Colours;  // of the component curves
+  std::vector<bool> NoiseComponents;   // dashed in the paper look
+  TFigureStyle Style = TFigureStyle::Screen;
+  TFigureSize Size;
+  int Dpi = FigureDpiRange.Default;
+};
+using TFigureWriter = std::function<TFigureFiles(const TAnalysis& analysis, const TFigureRequest& request)>;
 
 // The whole command line: parses the arguments, runs the analysis and returns
 // the exit status. Output goes to the given streams so tests can run it

@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,6 +43,8 @@ constexpr std::array<TKeyword<TFigureKind>, 5> FigureKeywords{{{"emf", TFigureKi
                                                                {"pdf", TFigureKind::Pdf},
                                                                {"png", TFigureKind::Png},
                                                                {"none", TFigureKind::None}}};
+constexpr std::array<TKeyword<TFigureStyle>, 2> FigureStyleKeywords{
+    {{"screen", TFigureStyle::Screen}, {"paper", TFigureStyle::Paper}}};
 constexpr std::array<TKeyword<TDecimalSymbol>, 2> DecimalKeywords{
     {{"dot", TDecimalSymbol::Dot}, {"comma", TDecimalSymbol::Comma}}};
 constexpr std::array<TKeyword<THeaderMode>, 3> HeaderKeywords{
@@ -84,6 +87,54 @@ int ParseInt(std::string_view option, std::string_view value, const TIntSettingR
     throw TRefusal("--" + std::string(option) + ": expected a whole number from " + std::to_string(lo) +
                    " to " + std::to_string(hi) + ", got " + Quoted(value));
   return static_cast<int>(number);
+}
+
+// "800x500", "800x500px", "8.5x6cm", "3.5x2.5in": two positive numbers with
+// a point, and a unit (pixels when none is given).
+TFigureSize ParseFigureSize(std::string_view value) {
+  const auto refuse = [&] {
+    return TRefusal("--figure-size: expected WIDTHxHEIGHT in px, cm or in (800x500, 8.5x6cm, 3.5x2.5in), got " +
+                    Quoted(value));
+  };
+  TFigureSize size;
+  std::string_view rest = value;
+  for (const auto& [suffix, unit] : {std::pair{"px", TSizeUnit::Px}, std::pair{"cm", TSizeUnit::Cm},
+                                     std::pair{"in", TSizeUnit::In}})
+    if (rest.ends_with(suffix)) {
+      size.Unit = unit;
+      rest.remove_suffix(2);
+      break;
+    }
+  const std::size_t x = rest.find('x');
+  if (x == std::string_view::npos) throw refuse();
+  const auto number = [&](std::string_view text) {
+    double parsed = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), parsed);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || !(parsed > 0) ||
+        !std::isfinite(parsed))
+      throw refuse();
+    return parsed;
+  };
+  size.Width = number(rest.substr(0, x));
+  size.Height = number(rest.substr(x + 1));
+  return size;
+}
+
+constexpr int MinFigureSide = 100;      // layout pixels: room for the axes and a plot
+constexpr int MaxFigureSide = 4000;     // about a metre
+constexpr int MaxFigurePixels = 20000;  // a side of a PNG
+
+void CheckFigureSize(const TFigureSize& size, int dpi) {
+  const auto [width, height] = FigureLayoutSize(size, dpi);
+  if (std::min(width, height) < MinFigureSide)
+    throw TRefusal("--figure-size: too small to hold the chart; each side needs at least 2.7 cm (" +
+                   std::to_string(MinFigureSide) + " pixels at 96 dpi)");
+  if (std::max(width, height) > MaxFigureSide)
+    throw TRefusal("--figure-size: larger than about a metre (" + std::to_string(MaxFigureSide) +
+                   " pixels at 96 dpi) on a side");
+  if (static_cast<double>(std::max(width, height)) * dpi / FigureLayoutDpi > MaxFigurePixels)
+    throw TRefusal("--dpi: a figure of this size would be wider or higher than " +
+                   std::to_string(MaxFigurePixels) + " pixels");
 }
 
 std::uint64_t ParseSeed(std::string_view value) {
@@ -268,6 +319,20 @@ const std::array OptionTable{
                 [](const TOptionSpec& o, std::string_view v, TCliSettings& s) {
                   s.Figures = ParseKeyword(o.Name, v, FigureKeywords);
                 }},
+    TOptionSpec{"figure-style", "screen|paper",
+                "look of the figures: screen (dark, as in the desktop program) or paper (white, black text, "
+                "noise components dashed) (default: screen)",
+                [](const TOptionSpec& o, std::string_view v, TCliSettings& s) {
+                  s.FigureStyle = ParseKeyword(o.Name, v, FigureStyleKeywords);
+                }},
+    TOptionSpec{"figure-size", "WxH[px|cm|in]",
+                "size of the figures, e.g. 8.5x6cm or 3.5x2.5in; px counts pixels at --dpi (default: 800x500px)",
+                [](const TOptionSpec&, std::string_view v, TCliSettings& s) { s.FigureSize = ParseFigureSize(v); }},
+    TOptionSpec{"dpi", "N",
+                "resolution of the figures in dots per inch, {min} to {max}: the pixels of a PNG, the size "
+                "of a px size (default: {default})",
+                [](const TOptionSpec& o, std::string_view v, TCliSettings& s) { s.Dpi = IntOf(o, v); },
+                &FigureDpiRange},
     // Read before every other option (see ParseCliArguments); here it only
     // takes its value.
     TOptionSpec{"settings", "FILE",
@@ -313,6 +378,7 @@ bool WasGiven(const TGiven& given, std::string_view name) {
 
 // Refusals that concern several options together.
 void CheckCombination(const TCliSettings& s, const TGiven& given) {
+  CheckFigureSize(s.FigureSize, s.Dpi);
   if (s.Fit.KMin > s.Fit.KMax)
     throw TRefusal("--kmin " + std::to_string(s.Fit.KMin) + " is greater than --kmax " +
                    std::to_string(s.Fit.KMax));
@@ -388,6 +454,7 @@ void ApplySettingsFile(const std::string& path, TCliSettings& s) {
   if (const auto method = NoiseMethodOfCode(v.NoiseMethodCode)) s.Noise.Method = *method;
   s.Filtration.TTest = v.FilterTestCode == FilterTestTTest;
   s.Filtration.MultipleTesting = s.Filtration.TTest && v.MultiTest;
+  s.FigureStyle = v.FigureStyle == 1 ? TFigureStyle::Paper : TFigureStyle::Screen;
   // The empty fifth level leaves the default.
   if (const std::string level = SigLevelItemText(v.SigLevelItem); !level.empty())
     s.Filtration.SigLevelText = level;
@@ -450,6 +517,26 @@ std::string AnalysisNameOfFile(const std::string& file) {
 }
 
 const char* FigureOptionText(TFigureKind kind) { return KeywordOf(FigureKeywords, kind); }
+const char* FigureStyleOptionText(TFigureStyle style) { return KeywordOf(FigureStyleKeywords, style); }
+
+std::pair<int, int> FigureLayoutSize(const TFigureSize& size, int dpi) {
+  double perUnit = 1.0;  // layout pixels per unit
+  switch (size.Unit) {
+    case TSizeUnit::Px:
+      perUnit = FigureLayoutDpi / static_cast<double>(std::max(dpi, 1));
+      break;
+    case TSizeUnit::Cm:
+      perUnit = FigureLayoutDpi / 2.54;
+      break;
+    case TSizeUnit::In:
+      perUnit = FigureLayoutDpi;
+      break;
+  }
+  const auto side = [perUnit](double length) {
+    return static_cast<int>(std::clamp(std::round(length * perUnit), 0.0, 1e9));
+  };
+  return {side(size.Width), side(size.Height)};
+}
 
 TCliSettings DefaultCliSettings(int defaultThreads) {
   TCliSettings settings;

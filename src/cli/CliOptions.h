@@ -11,16 +11,34 @@
 // go into CheckCombination there.
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/AnalysisSettings.h"
+#include "core/SettingRanges.h"
 #include "table/TableExport.h"
 
 namespace quillon::cli {
 
 enum class TFigureKind { Emf, Svg, Pdf, Png, None };
+enum class TFigureStyle { Screen, Paper };
+enum class TSizeUnit { Px, Cm, In };
+
+// A figure's size as given: pixels at the figure's resolution, or a length.
+struct TFigureSize {
+  double Width = 800;
+  double Height = 500;
+  TSizeUnit Unit = TSizeUnit::Px;
+  bool operator==(const TFigureSize&) const = default;
+};
+inline constexpr TIntSettingRange FigureDpiRange{"Dpi", 36, 2400, 96};
+// The chart is laid out in pixels at 96 per inch, whatever the resolution:
+// fonts in points keep their size on paper, and a PNG is drawn enlarged.
+inline constexpr int FigureLayoutDpi = 96;
+// Width and height of the chart's layout for size at dpi.
+std::pair<int, int> FigureLayoutSize(const TFigureSize& size, int dpi);
 
 struct TCliSettings {
   std::string InputFile;
@@ -47,6 +65,9 @@ struct TCliSettings {
   // One figure of the chart per sample; unset: EMF when this build draws
   // figures, else none.
   std::optional<TFigureKind> Figures;
+  TFigureStyle FigureStyle = TFigureStyle::Screen;
+  TFigureSize FigureSize;
+  int Dpi = FigureDpiRange.Default;
 
   bool operator==(const TCliSettings&) const = default;
 };
@@ -78,6 +99,7 @@ const char* MethodOptionText(TNoiseMethod method);           // "kmeans", "top3"
 const char* FiltrationOptionText(TFiltrationMethod method);  // "low", "high", "mark"
 const char* DecimalOptionText(TDecimalSymbol symbol);        // "dot", "comma"
 const char* FigureOptionText(TFigureKind kind);              // "emf", "svg", "pdf", "png", "none"
+const char* FigureStyleOptionText(TFigureStyle style);       // "screen", "paper"
 const char* HeaderOptionText(THeaderMode mode);              // "auto", "yes", "no"
 const char* MissingOptionText(TMissingValues missing);       // "fail", "skip"
 

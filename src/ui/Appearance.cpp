@@ -77,6 +77,9 @@ const QHash<QString, QString>& PolishTable() {
       {"Linear", "Liniowa"},
       {"Logarithmic", "Logarytmiczna"},
       {"Contact:", "Kontakt:"},
+      {"Figure look", "Wygląd wykresu"},
+      {"Screen", "Ekran"},
+      {"Paper", "Papier"},
   };
   return table;
 }
@@ -244,6 +247,10 @@ void ApplyLanguage(int language) {
   const bool polish = language == 1;
   for (QWidget* w : QApplication::allWidgets()) {
     TranslateWidget(w, polish);
+    // Widgets that draw texts of their own (the chart's axis titles) take
+    // the language themselves.
+    if (w->metaObject()->indexOfSlot("SetLanguage(int)") >= 0)
+      QMetaObject::invokeMethod(w, "SetLanguage", Q_ARG(int, language));
     if (auto* bar = qobject_cast<QMenuBar*>(w))
       for (QAction* action : bar->actions())
         if (!action->menu()) TranslateAction(action, polish);

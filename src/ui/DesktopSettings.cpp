@@ -101,6 +101,7 @@ TStoredSettings ReadStoredControls(const QWidget* w, const TStoredSettings& fall
   ReadCombo(w, "SigLevel", s.SigLevelItem);
   ReadCheck(w, "CMultiTest", s.MultiTest);
   ReadCheck(w, "CInterMarkAll", s.InterMarkAll);
+  ReadCombo(w, "ComboFigureStyle", s.FigureStyle);
   return s;
 }
 
@@ -118,6 +119,7 @@ void WriteStoredControls(QWidget* w, const TStoredSettings& s) {
   WriteCombo(w, "SigLevel", s.SigLevelItem);
   WriteCheck(w, "CMultiTest", s.MultiTest);
   WriteCheck(w, "CInterMarkAll", s.InterMarkAll);
+  WriteCombo(w, "ComboFigureStyle", s.FigureStyle);
 }
 
 TDesktopSettings::TDesktopSettings(QWidget* mainWindow, const QString& folder, int processorCount,

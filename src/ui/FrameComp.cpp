@@ -167,6 +167,7 @@ QWidget* TCompFrame::BuildChartSide() {
   Chart1 = Named(new TMixtureChart, "Chart1");
   Chart1->setMinimumSize(360, 240);
   layout->addWidget(Chart1, 1);
+  Chart1->SetDecimalSeparator(QChar(Analysis.DecimalSeparator));
   PanelPlotSettings = BuildPlotSettings(Chart1);
   Chart1->installEventFilter(this);
 
@@ -213,6 +214,15 @@ QWidget* TCompFrame::BuildPlotSettings(QWidget* parent) {
   font->addWidget(SpinFontSize);
   font->addStretch(1);
   layout->addLayout(font);
+  // The look of the chart and of every figure saved from it; stored in the
+  // settings file.
+  auto* look = new QHBoxLayout;
+  look->addWidget(Named(new QLabel("Figure look"), "LabelFigureStyle"));
+  ComboFigureStyle = Named(new QComboBox, "ComboFigureStyle");
+  ComboFigureStyle->addItems({"Screen", "Paper"});
+  look->addWidget(ComboFigureStyle);
+  look->addStretch(1);
+  layout->addLayout(look);
   panel->adjustSize();
   panel->hide();
 
@@ -227,6 +237,9 @@ QWidget* TCompFrame::BuildPlotSettings(QWidget* parent) {
   // first change the bars share the series colour, whatever the box shows.
   connect(CheckTransBars, &QCheckBox::toggled, this, [this](bool on) { Chart1->SetPerBarColours(!on); });
   connect(SpinFontSize, &QSpinBox::valueChanged, Chart1, &TMixtureChart::SetFontSize);
+  connect(ComboFigureStyle, &QComboBox::currentIndexChanged, this, [this](int index) {
+    Chart1->SetLook(index == 1 ? TChartLook::Paper : TChartLook::Screen);
+  });
   return panel;
 }
 
@@ -290,7 +303,7 @@ void TCompFrame::ShowAssembly(const TAssembly& assembly) {
 
 void TCompFrame::ShowNoiseSelection(const TNoiseSelection& selection) {
   if (!selection.Ran) return;
-  if (!selection.Colours.empty()) Chart1->SetComponentColours(selection.Colours);
+  if (!selection.Colours.empty()) Chart1->SetComponentColours(selection.Colours, selection.NoiseComponents);
   const int count = ChartCombo->count();
   const int shown = ChartCombo->currentIndex() >= 0 ? ChartCombo->currentIndex() : count - 1;
   TChartLevels levels = ChartLevelsOf(Analysis, shown);
@@ -357,6 +370,7 @@ void TCompFrame::ChartComboChange() {
   int s = ChartCombo->currentIndex();
   if (s < 0) s = count - 1;
   if (s >= static_cast<int>(Analysis.FitResults.size())) return;
+  Chart1->SetValueMeaning(Analysis.Settings.FilterType, Analysis.Settings.Scale);
   Chart1->Draw(Analysis.FitResults[s], Analysis.CurvePeak, CInterMarkAll->isChecked(),
                ChartLevelsOf(Analysis, s));
 }

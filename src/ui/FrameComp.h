@@ -101,6 +101,7 @@ class TCompFrame : public QWidget {
   QCheckBox *CheckShowGrid = nullptr, *CInterMarkAll = nullptr, *CheckShowBars = nullptr,
             *CheckTransBars = nullptr;
   QSpinBox* SpinFontSize = nullptr;
+  QComboBox* ComboFigureStyle = nullptr;
 };
 
 }  // namespace quillon

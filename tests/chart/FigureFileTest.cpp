@@ -205,10 +205,14 @@ class FigureFileTest : public QObject {
     QCOMPARE(DrawChartFigure(fresh, TFigureFormat::Png, expected), QString());
     QCOMPARE(fresh.Title(), QString("Another sample with a longer name - 2 components"));
     QVERIFY(QImage::fromData(second) == QImage::fromData(expected));
-    // And the vector formats say it in their text.
+    // And the vector formats say it in their text, with the axis titles and
+    // the noise marker's label.
     QByteArray svg;
     QCOMPARE(DrawChartFigure(chart, TFigureFormat::Svg, svg), QString());
-    QCOMPARE(quillon::test::ChartTitleIn(quillon::test::SvgTexts(svg)), fresh.Title());
+    const QStringList texts = quillon::test::SvgTexts(svg);
+    QCOMPARE(quillon::test::ChartTitleIn(texts), fresh.Title());
+    for (const char* text : {"Average signal (log2)", "Number of rows", "4.00000"})
+      QVERIFY2(texts.contains(text), qPrintable(texts.join(" | ")));
   }
 
   void emfHoldsCurvesAndMarkerAsVectors() {

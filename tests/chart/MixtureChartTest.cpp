@@ -1,5 +1,6 @@
 #include <QAreaSeries>
 #include <QLineSeries>
+#include <QValueAxis>
 #include <QtTest>
 #include <cmath>
 #include <limits>
@@ -108,29 +109,19 @@ class MixtureChartTest : public QObject {
     QCOMPARE(chart.PointsAt(NoiseMarker).size(), markerPoints);
     if (markerPoints) {
       QCOMPARE(chart.PointsAt(NoiseMarker), (QList<QPointF>{{noise, 0.0}, {noise, top}}));
-      QVERIFY(Line(chart, NoiseMarker)
-                  ->pointConfiguration(0)
-                  .value(QXYSeries::PointConfiguration::LabelVisibility)
-                  .toBool());
+      QCOMPARE(chart.MarkerLabels(), (std::vector<TMarkerLabel>{{noise, 0.0, true}}));
     }
     if (!markAll) return;
     // Drawn from the last intersection down; labels alternate between the foot and 8 %.
-    QList<double> labelHeights, positions;
     for (int position = FixedSeriesCount; position < chart.SeriesCount(); ++position) {
       const QLineSeries* line = Line(chart, position);
       QCOMPARE(line->pen().style(), Qt::DashLine);
       QCOMPARE(line->pen().color().rgba(), ChartWhite);
-      if (line->pointConfiguration(0).value(QXYSeries::PointConfiguration::LabelVisibility).toBool()) {
-        labelHeights << line->at(0).y();
-        positions << line->at(0).x();
-        QCOMPARE(line->at(1).y(), double(top));
-      } else {
-        QCOMPARE(line->points(), (QList<QPointF>{{line->at(0).x(), 0.0}, {line->at(0).x(), 0.08 * top}}));
-      }
+      QVERIFY(line->at(1).y() == double(top) || line->at(1).y() == 0.08 * top);
     }
-    QCOMPARE(positions, (QList<double>{5, 4, 3, 2, 1}));
     const double raised = 0.08 * top;
-    QCOMPARE(labelHeights, (QList<double>{0, raised, 0, raised, 0}));
+    QCOMPARE(chart.MarkerLabels(), (std::vector<TMarkerLabel>{
+                                       {5, 0, false}, {4, raised, false}, {3, 0, false}, {2, raised, false}, {1, 0, false}}));
     // A redraw without marking removes every added series.
     chart.Draw(TwoGroupResult(400), top, false);
     QCOMPARE(chart.SeriesCount(), int(FixedSeriesCount));
@@ -189,6 +180,73 @@ class MixtureChartTest : public QObject {
     if (!std::isnan(table)) QCOMPARE(levels.Table, table);
     QCOMPARE(std::isnan(levels.Own), std::isnan(own));
     if (!std::isnan(own)) QCOMPARE(levels.Own, own);
+  }
+
+  // Ticks at multiples of 1, 2, 2.5 or 5 times a power of ten, labelled
+  // with the decimals they need, on ranges the data leave odd.
+  void ticksAreRound_data() {
+    QTest::addColumn<double>("min");
+    QTest::addColumn<double>("max");
+    QTest::addColumn<double>("step");
+    QTest::addColumn<QString>("format");
+    QTest::addRow("counts to 295.9") << 0.0 << 295.9 << 50.0 << "%.0f";
+    QTest::addRow("values 2.512 to 8.013") << 2.512 << 8.013 << 1.0 << "%.0f";
+    QTest::addRow("narrow") << 0.1 << 0.35 << 0.05 << "%.2f";
+    QTest::addRow("quarter steps") << 0.0 << 1.9 << 0.25 << "%.2f";
+    QTest::addRow("counts to 190") << 0.0 << 190.0 << 25.0 << "%.0f";
+  }
+  void ticksAreRound() {
+    QFETCH(double, min);
+    QFETCH(double, max);
+    QFETCH(double, step);
+    QFETCH(QString, format);
+    TMixtureChart chart;
+    chart.SetPictureSize({800, 500});
+    chart.SetRanges({min, max}, {min, max});
+    chart.Settle();
+    auto* axis = qobject_cast<QValueAxis*>(chart.chart()->axes(Qt::Vertical).constFirst());
+    QCOMPARE(axis->tickType(), QValueAxis::TicksDynamic);
+    QCOMPARE(axis->tickAnchor(), 0.0);
+    QCOMPARE(axis->tickInterval(), step);
+    QCOMPARE(axis->labelFormat(), format);
+  }
+
+  void axisTitlesNameWhatWasFitted() {
+    TMixtureChart chart;
+    TFitResult r = TwoGroupResult(100);
+    QCOMPARE(chart.CountAxisTitle(), QString("Number of rows"));
+    chart.SetValueMeaning(TFilterType::Signal, TScale::Linear);
+    chart.Draw(r, 10.0, false);
+    QCOMPARE(chart.ValueAxisTitle(), QString("Average signal (log2)"));
+    chart.SetValueMeaning(TFilterType::IndividualSample, TScale::Linear);
+    QCOMPARE(chart.ValueAxisTitle(), QString("Sample A (log2)"));
+    chart.SetValueMeaning(TFilterType::IndividualSample, TScale::Logarithmic);
+    QCOMPARE(chart.ValueAxisTitle(), QString("Sample A (log scale)"));
+    chart.SetLanguage(1);
+    QCOMPARE(chart.ValueAxisTitle(), QString("Sample A (skala log.)"));
+    QCOMPARE(chart.CountAxisTitle(), QString("Liczba wierszy"));
+    chart.SetValueMeaning(TFilterType::Variance, TScale::Linear);
+    QCOMPARE(chart.ValueAxisTitle(), QString::fromUtf8("Wariancja sygnału (log2)"));
+    chart.SetLanguage(0);
+    QCOMPARE(chart.ValueAxisTitle(), QString("Signal variance (log2)"));
+  }
+
+  // Paper: a white ground, and noise components dashed so that they stay
+  // apart from signal components in greyscale; the screen look is whole again after.
+  void paperLookTellsCurvesApartWithoutColour() {
+    TMixtureChart chart;
+    chart.SetComponentColours({0xFFFD5757, 0xFF87E7A2}, {true, false});
+    chart.Draw(TwoGroupResult(400), 50.0, false);
+    QCOMPARE(Line(chart, FirstComponentCurve)->pen().style(), Qt::SolidLine);
+    chart.SetLook(TChartLook::Paper);
+    QCOMPARE(chart.chart()->backgroundBrush().color().rgba(), QRgb(0xFFFFFFFF));
+    QCOMPARE(Line(chart, FirstComponentCurve)->pen().style(), Qt::DashLine);
+    QCOMPARE(Line(chart, FirstComponentCurve + 1)->pen().style(), Qt::SolidLine);
+    QVERIFY(QColor(chart.ColourAt(MixtureCurve)).lightness() < 64);
+    chart.SetLook(TChartLook::Screen);
+    QCOMPARE(Line(chart, FirstComponentCurve)->pen().style(), Qt::SolidLine);
+    QCOMPARE(chart.ColourAt(MixtureCurve).rgba(), ChartWhite);
+    QCOMPARE(chart.ColourAt(FirstComponentCurve).rgba(), QRgb(0xFFFD5757));
   }
 
   void zoomStepsAndReset() {

@@ -195,6 +195,7 @@ void ReadDocument(const pugi::xml_node program, TSettingsLoad& load, bool& stopp
   read.Item("SigLevel", s.SigLevelItem, 5);
   read.Check("MultiTest", s.MultiTest);
   read.Check("InterMarkAll", s.InterMarkAll);
+  read.Item("FigureStyle", s.FigureStyle, 2);
   load.StoppedAt = read.StopLeaf;
   load.StopReason = read.StopReason;
 }
@@ -252,6 +253,7 @@ std::string DocumentText(const TStoredSettings& s) {
   AddLeaf(noise, "SigLevel", s.SigLevelItem);
   AddLeaf(noise, "MultiTest", s.MultiTest ? 1 : 0);
   AddLeaf(noise, "InterMarkAll", s.InterMarkAll ? 1 : 0);
+  AddLeaf(noise, "FigureStyle", s.FigureStyle);
 
   struct TWriter : pugi::xml_writer {
     std::string Text;

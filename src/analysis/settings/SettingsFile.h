@@ -51,6 +51,7 @@ struct TStoredSettings {
   int SigLevelItem = 1;                    // "0.1", "0.05", "0.01", "0.001", ""
   bool MultiTest = false;
   bool InterMarkAll = false;
+  int FigureStyle = 0;  // the chart's and figures' look: 0 screen, 1 paper
 
   bool operator==(const TStoredSettings&) const = default;
 };

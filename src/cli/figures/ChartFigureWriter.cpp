@@ -42,15 +42,21 @@ void StartHeadlessApplication() {
 }  // namespace
 
 TFigureWriter ChartFigureWriter() {
-  return [](const TAnalysis& analysis, const std::vector<std::uint32_t>& colours, TFigureKind kind) {
+  return [](const TAnalysis& analysis, const TFigureRequest& request) {
     StartHeadlessApplication();
     TMixtureChart chart;
-    chart.SetPictureSize({800, 500});
-    chart.SetComponentColours(colours);
-    const TSampleFigures written = WriteSampleFigures(chart, analysis, FormatOf(kind), [&](int sample) {
-      chart.Draw(analysis.FitResults[static_cast<std::size_t>(sample)], analysis.CurvePeak, false,
-                 ChartLevelsOf(analysis, sample));
-    });
+    const auto [width, height] = FigureLayoutSize(request.Size, request.Dpi);
+    chart.SetPictureSize({width, height});
+    chart.SetLook(request.Style == TFigureStyle::Paper ? TChartLook::Paper : TChartLook::Screen);
+    chart.SetComponentColours(request.Colours, request.NoiseComponents);
+    chart.SetValueMeaning(analysis.Settings.FilterType, analysis.Settings.Scale);
+    const TSampleFigures written = WriteSampleFigures(
+        chart, analysis, FormatOf(request.Kind),
+        [&](int sample) {
+          chart.Draw(analysis.FitResults[static_cast<std::size_t>(sample)], analysis.CurvePeak, false,
+                     ChartLevelsOf(analysis, sample));
+        },
+        request.Dpi);
     return TFigureFiles{written.Files, written.Error};
   };
 }

@@ -39,6 +39,7 @@ TStoredSettings Unusual() {
   s.SigLevelItem = 3;
   s.MultiTest = true;
   s.InterMarkAll = true;
+  s.FigureStyle = 1;
   return s;
 }
 
