@@ -325,8 +325,8 @@ const std::array OptionTable{
                 [](const TOptionSpec& o, std::string_view v, TCliSettings& s) {
                   s.FigureStyle = ParseKeyword(o.Name, v, FigureStyleKeywords);
                 }},
-    TOptionSpec{"figure-size", "WxH[px|cm|in]",
-                "size of the figures, e.g. 8.5x6cm or 3.5x2.5in; px counts pixels at --dpi (default: 800x500px)",
+    TOptionSpec{"figure-size", "WxH",
+                "size of the figures in px, cm or in, e.g. 8.5x6cm or 3.5x2.5in; px counts pixels at --dpi (default: 800x500px)",
                 [](const TOptionSpec&, std::string_view v, TCliSettings& s) { s.FigureSize = ParseFigureSize(v); }},
     TOptionSpec{"dpi", "N",
                 "resolution of the figures in dots per inch, {min} to {max}: the pixels of a PNG, the size "

@@ -308,8 +308,7 @@ TEST(CliRun, ALateStopOrFailureKeepsTheEarlierResults) {
     const std::vector<std::string> earlier = WriteEarlierResults(out);
     std::atomic<bool> interrupt{false};
     bool figuresDrawn = false;
-    const TFigureWriter figures = [&](const TAnalysis& analysis, const std::vector<std::uint32_t>&,
-                                      TFigureKind) {
+    const TFigureWriter figures = [&](const TAnalysis& analysis, const TFigureRequest&) {
       figuresDrawn = true;
       // The fitted tables were written and wait for their names.
       EXPECT_EQ(analysis.ResultFiles->FileNames().size(), 2u);

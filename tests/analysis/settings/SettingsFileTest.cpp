@@ -186,7 +186,8 @@ TEST(SettingsFile, ReorderedAndForeignElementsReadAsTheWrittenOrder) {
   TTempFolder folder;
   const std::string path = folder.Write(
       SettingsFileName,
-      Document("<Extra Value=\"9\"/><FiltAndNoisePar><InterMarkAll Value=\"1\"/><SigLevel Value=\"3\"/>"
+      Document("<Extra Value=\"9\"/><FiltAndNoisePar><FigureStyle Value=\"1\"/><InterMarkAll Value=\"1\"/>"
+               "<SigLevel Value=\"3\"/>"
                "<FilterType Value=\"1\"/><Unknown/><FindNoiseAlg Value=\"3\"/><MultiTest Value=\"1\"/>"
                "</FiltAndNoisePar><ModelFitPar><AutoSave Value=\"1\"/><ZeroComp Value=\"1\"/>"
                "<Iterations Value=\"700\"/><EMprecision Value=\"6\"/><Kcomp_max Value=\"9\"/>"
