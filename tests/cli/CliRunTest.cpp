@@ -436,7 +436,7 @@ TEST(CliRun, ResultNamesThatCannotBeWrittenFailBeforeTheFitting) {
     }
     if (std::string(c.InTheWay) == "/") std::filesystem::create_directory(inTheWay);
     // A stand-in for the figures: the names are checked as if they were drawn.
-    const TFigureWriter figures = [](const TAnalysis&, const std::vector<std::uint32_t>&, TFigureKind) {
+    const TFigureWriter figures = [](const TAnalysis&, const TFigureRequest&) {
       return TFigureFiles{};
     };
     std::vector<const char*> argv{"quillon-cli"};
