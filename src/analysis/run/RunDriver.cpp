@@ -1,23 +1,18 @@
 #include "run/RunDriver.h"
 
 #include <algorithm>
-#include <chrono>
-#include <condition_variable>
 #include <mutex>
 #include <stdexcept>
-#include <thread>
-#include <vector>
 
 #include "core/DateTimeText.h"
 #include "core/Random.h"
 #include "fitting/FitData.h"
-#include "run/ThreadQueue.h"
+#include "run/RunThreads.h"
 
 namespace quillon {
 
 namespace {
 
-constexpr auto PollInterval = std::chrono::milliseconds(30);
 const char* const PreparingText = "Preparing data...";
 const char* const FittingText = "Fitting models...";
 const char* const FitFailedLine = "   Error: Model fitting failed for the provided data";
@@ -68,15 +63,7 @@ struct TAnalysisRun::TState {
   // Set inside a RunOnMainThread call of the driver, read by the driver.
   std::atomic<bool> CompletionRan{false};
 
-  std::mutex DoneLock;
-  std::condition_variable DoneChanged;
-  bool Done = false;
-  TRunOutcome Outcome;
-
-  // Destroyed in reverse order: the threads are joined before their queue goes.
-  std::unique_ptr<TBlockingQueue<TProc>> Queue;
-  std::unique_ptr<TConsumerThread> Driver;
-  std::vector<std::unique_ptr<TConsumerThread>> Workers;
+  TRunThreads<TRunOutcome> Threads;
 
   void RecordFailure() {
     Failed = true;
@@ -91,8 +78,6 @@ struct TAnalysisRun::TState {
   void LogFailures();
   void Complete();
   TRunOutcome CompleteFitting();
-  void EndThreads();
-  TRunOutcome WaitAndJoin();
 };
 
 // The driver, on its own consumer thread.
@@ -105,15 +90,8 @@ void TAnalysisRun::TState::Drive() {
   // The completion runs inside one of these updates; polling until one has
   // run it means a task finishing between an update and the loop test
   // cannot leave the run without its completion.
-  while (!CompletionRan) {
-    std::this_thread::sleep_for(PollInterval);
-    try {
-      Observer.RunOnMainThread([this] { ProgressUpdate(); });
-    } catch (...) {
-      AbortFlag = true;
-    }
-  }
-  EndThreads();
+  Threads.Poll([this](const std::function<void()>& fn) { Observer.RunOnMainThread(fn); },
+               [this] { ProgressUpdate(); }, CompletionRan, AbortFlag);
 }
 
 void TAnalysisRun::TState::PrepareAndQueueTasks() {
@@ -128,8 +106,8 @@ void TAnalysisRun::TState::PrepareAndQueueTasks() {
     return;
   }
   const int workers = std::min(WorkerCount, TaskCount);
-  for (int i = 0; i < workers; ++i) Workers.push_back(std::make_unique<TConsumerThread>(*Queue));
-  for (int i = 0; i < TaskCount; ++i) Queue->Enqueue([this] { FitNextTask(); });
+  Threads.AddWorkers(workers);
+  for (int i = 0; i < TaskCount; ++i) Threads.Enqueue([this] { FitNextTask(); });
 }
 
 // One task procedure, on a worker (or on the driver once it has stopped polling).
@@ -192,14 +170,7 @@ void TAnalysisRun::TState::Complete() {
   struct TMarkDone {
     TState& State;
     TRunOutcome& Outcome;
-    ~TMarkDone() {
-      {
-        std::lock_guard<std::mutex> guard(State.DoneLock);
-        State.Outcome = std::move(Outcome);
-        State.Done = true;
-      }
-      State.DoneChanged.notify_all();
-    }
+    ~TMarkDone() { State.Threads.SetOutcome(std::move(Outcome)); }
   } markDone{*this, outcome};
   Observer.Finished(outcome);
 }
@@ -236,27 +207,6 @@ TRunOutcome TAnalysisRun::TState::CompleteFitting() {
   return outcome;
 }
 
-// Asks every thread of the run to end once the procedures queued so far have
-// run; a stopped run's queued tasks drain at once since they fit nothing.
-void TAnalysisRun::TState::EndThreads() {
-  for (auto& worker : Workers) worker->Terminate();
-  Driver->Terminate();
-}
-
-TRunOutcome TAnalysisRun::TState::WaitAndJoin() {
-  if (!Driver) return TRunOutcome{};
-  {
-    std::unique_lock<std::mutex> lock(DoneLock);
-    DoneChanged.wait(lock, [this] { return Done; });
-  }
-  // The workers were created before the completion, so they are all known here.
-  EndThreads();
-  for (auto& worker : Workers) worker->Join();
-  Driver->Join();
-  std::lock_guard<std::mutex> guard(DoneLock);
-  return Outcome;
-}
-
 TAnalysisRun::TAnalysisRun(TAnalysis& analysis, TFitSettings settings, TNoiseChoice choice, int workerCount,
                            TRunObserver& observer, TFitProcedure fit)
     : State(std::make_unique<TState>(analysis, std::move(settings), choice, workerCount, observer,
@@ -264,7 +214,7 @@ TAnalysisRun::TAnalysisRun(TAnalysis& analysis, TFitSettings settings, TNoiseCho
 
 TAnalysisRun::~TAnalysisRun() {
   Cancel();
-  State->WaitAndJoin();
+  State->Threads.WaitAndJoin();
 }
 
 void TAnalysisRun::SetFiltration(const TFiltrationSettings& filtration) {
@@ -331,22 +281,17 @@ void TAnalysisRun::Launch(TState& s) {
   a.Log.AddLogLine(std::string("   Method: ") + FilterTypeText(s.Settings.FilterType));
   a.Log.AddLogLine("   Analysis start: " + DateTimeText(s.AnalysisStart));
 
-  s.Queue = std::make_unique<TBlockingQueue<TProc>>(-1);
-  s.Driver = std::make_unique<TConsumerThread>(*s.Queue);
-  s.Queue->Enqueue([&s] { s.Drive(); });
+  s.Threads.StartDriver([&s] { s.Drive(); });
 }
 
 const TPrepareOutcome& TAnalysisRun::Preparation() const { return State->Preparation; }
 
 void TAnalysisRun::Cancel() { State->AbortFlag = true; }
 
-TRunOutcome TAnalysisRun::Wait() { return State->WaitAndJoin(); }
+TRunOutcome TAnalysisRun::Wait() { return State->Threads.WaitAndJoin(); }
 
 bool TAnalysisRun::WaitFor(std::chrono::milliseconds timeout) {
-  TState& s = *State;
-  if (!s.Driver) return true;
-  std::unique_lock<std::mutex> lock(s.DoneLock);
-  return s.DoneChanged.wait_for(lock, timeout, [&s] { return s.Done; });
+  return State->Threads.WaitFor(timeout);
 }
 
 }  // namespace quillon
