@@ -26,6 +26,9 @@ inline constexpr TIntSettingRange ThreadsRange{"Threads", 1, 1024, 0};
 // The 0-based entry of the manual noise level list; its length is known only after a run.
 inline constexpr TIntSettingRange ManualIndexRange{"ManualIndex", 0, 2147483647, 0};
 
+// Seeds of a stability check: the run repeated this many times.
+inline constexpr TIntSettingRange StabilitySeedsRange{"StabilitySeeds", 2, 1000, 20};
+
 inline constexpr std::array<const TIntSettingRange*, 7> IntSettingRanges{
     &InitialConditionsRange, &KMinRange,    &KMaxRange,       &PrecisionExponentRange,
     &MaxIterationsRange,     &ThreadsRange, &ManualIndexRange};

@@ -223,4 +223,11 @@ void CountKeptRows(std::vector<TMethodLevel>& levels, const TFiltrationInput& in
   }
 }
 
+std::vector<bool> KeptRows(const TFiltrationInput& input, double noiseLevel, TFiltrationMethod method,
+                           const TFiltrationSettings& filtration) {
+  if (std::isnan(noiseLevel)) return {};
+  TRowVerdicts verdicts = JudgeRows(input, noiseLevel, method, filtration);
+  return verdicts.Ok ? std::move(verdicts.Passes) : std::vector<bool>{};
+}
+
 }  // namespace quillon

@@ -65,4 +65,11 @@ TFiltrationOutcome FilterRows(const TFiltrationInput& input, double noiseLevel, 
 void CountKeptRows(std::vector<TMethodLevel>& levels, const TFiltrationInput& input, TFiltrationMethod method,
                    const TFiltrationSettings& filtration);
 
+// Per row of input.Table, whether FilterRows at noiseLevel would keep it
+// (with "Add result into new column": not mark it "0"); rows not judged for a
+// missing value count as kept. Empty for a NaN level or a table that cannot
+// be judged.
+std::vector<bool> KeptRows(const TFiltrationInput& input, double noiseLevel, TFiltrationMethod method,
+                           const TFiltrationSettings& filtration);
+
 }  // namespace quillon

@@ -117,6 +117,10 @@ std::string FilteredTableFileName(const std::string& folder, const std::string& 
   return folder + name + " [Filtered Data]" + ".txt";
 }
 
+std::string StabilityTableFileName(const std::string& folder, const std::string& name) {
+  return folder + name + " [Stability table].txt";
+}
+
 bool HoldsControlCharacter(std::string_view text) {
   return std::any_of(text.begin(), text.end(), [](char c) {
     const auto byte = static_cast<unsigned char>(c);

@@ -48,6 +48,7 @@ bool HoldsControlCharacter(std::string_view text);
 std::string NoiseLevelTableFileName(const std::string& folder, const std::string& name);
 std::string DecompositionsTableFileName(const std::string& folder, const std::string& name);
 std::string FilteredTableFileName(const std::string& folder, const std::string& name);
+std::string StabilityTableFileName(const std::string& folder, const std::string& name);
 std::string FigureFileName(const std::string& folder, const std::string& name, const std::string& caption);
 
 }  // namespace quillon
