@@ -29,6 +29,7 @@
 #include "run/Analysis.h"
 #include "run/RunDriver.h"
 #include "run/RunSummary.h"
+#include "run/StabilityCheck.h"
 #include "table/TableExport.h"
 #include "table/TableImport.h"
 
@@ -137,6 +138,7 @@ class TCliSession {
   int ReadDataColumns();
   int FitAndSelect();
   int Filter();
+  int CheckStability();
   int WriteFigures();
   void TakeFiles();
   bool Interrupted() const { return Interrupt != nullptr && Interrupt->load(); }
@@ -167,6 +169,8 @@ class TCliSession {
   TRunOutcome Outcome;
   std::optional<TFiltrationOutcome> Filtration;
   TRunSummary Summary;
+  std::optional<TStabilityReport> Stability;
+  std::vector<std::string> StabilityFiles;
   std::vector<std::string> Files;
 };
 
@@ -186,6 +190,10 @@ int TCliSession::Run() {
     if (drawn != ExitOk) status = drawn;
   }
   if (status == ExitOk) status = Filter();
+  if ((status == ExitOk || status == ExitNoNoiseLevel) && Settings.Stability > 0) {
+    const int checked = CheckStability();
+    if (checked != ExitOk) status = checked;
+  }
   status = PutResultsInPlace(status);
   ListWrittenFiles();
   // The summary describes a finished run; after a refusal or a failure the log says it all.
@@ -340,8 +348,9 @@ int TCliSession::ChooseNameAndFolder() {
   return ExitOk;
 }
 
-// Every file the run will write, as it will be named: the tables and, when
-// figures are drawn, one figure per fitted sample.
+// Every file the run will write, as it will be named: the tables (the
+// stability table when asked for) and, when figures are drawn, one figure per
+// fitted sample.
 std::vector<std::string> TCliSession::ResultFileNames() const {
   const TImportChoices& import = Analysis.Import;
   const std::string& folder = import.OutputFolder;
@@ -349,6 +358,7 @@ std::vector<std::string> TCliSession::ResultFileNames() const {
   std::vector<std::string> names{NoiseLevelTableFileName(folder, name),
                                  DecompositionsTableFileName(folder, name),
                                  FilteredTableFileName(folder, name)};
+  if (Settings.StabilityTable) names.push_back(StabilityTableFileName(folder, name));
   const TFigureKind kind = FigureKindAsked();
   if (kind == TFigureKind::None) return names;
   std::vector<std::string> captions;
@@ -393,7 +403,8 @@ int TCliSession::KeepTheInput() {
   const TImportChoices& import = Analysis.Import;
   for (const std::string& result : {NoiseLevelTableFileName(import.OutputFolder, import.AnalysisName),
                                     DecompositionsTableFileName(import.OutputFolder, import.AnalysisName),
-                                    FilteredTableFileName(import.OutputFolder, import.AnalysisName)}) {
+                                    FilteredTableFileName(import.OutputFolder, import.AnalysisName),
+                                    StabilityTableFileName(import.OutputFolder, import.AnalysisName)}) {
     std::error_code error;
     if (std::filesystem::equivalent(result, Settings.InputFile, error)) {
       Complain(Err, "the result file '" + result +
@@ -513,6 +524,52 @@ int TCliSession::Filter() {
 void TCliSession::TakeFiles() {
   Files = Summary.Files;
   Files.insert(Files.end(), FigureFiles.begin(), FigureFiles.end());
+  Files.insert(Files.end(), StabilityFiles.begin(), StabilityFiles.end());
+}
+
+// The fitting and level selection again with --stability seeds, on the
+// workers; the notes go to the log and the report to the summary.
+int TCliSession::CheckStability() {
+  TCliObserver observer(Console);
+  TStabilityOutcome outcome;
+  try {
+    TStabilityCheck check(Analysis, Settings.Stability, Settings.Noise.Filtration, Settings.Filtration,
+                          Settings.Threads, observer);
+    if (!check.Start()) {
+      Complain(Err, "the stability check did not start: there is no fitted model to repeat");
+      return ExitFitFailed;
+    }
+    TInterruptWatcher watcher(Interrupt, [&check] { check.Cancel(); });
+    outcome = check.Wait();
+  } catch (const std::exception& failure) {
+    Console.ClearProgress();
+    Complain(Err, std::string("the stability check failed: ") + failure.what());
+    return ExitFitFailed;
+  }
+  Console.ClearProgress();
+  switch (outcome.Status) {
+    case TRunStatus::Completed:
+      break;
+    case TRunStatus::Interrupted:
+      return StopInterrupted();
+    case TRunStatus::Failed:
+    case TRunStatus::NotStarted:
+      Complain(Err, "a model could not be fitted in the stability check (see the log)");
+      return ExitFitFailed;
+  }
+  Stability = std::move(outcome.Report);
+  if (Interrupted()) return StopInterrupted();
+  if (!Settings.StabilityTable) return ExitOk;
+  const TImportChoices& import = Analysis.Import;
+  AutoSaveGridTable(StabilityTable(*Stability, Analysis.ImportedTable, import),
+                    StabilityTableFileName(import.OutputFolder, import.AnalysisName), Analysis.DecimSym,
+                    "Stability table", Log, StabilityFiles, &Results);
+  TakeFiles();
+  if (StabilityFiles.empty()) {
+    Complain(Err, "the stability table could not be written (see the log)");
+    return ExitWriteFailed;
+  }
+  return ExitOk;
 }
 
 // One figure per sample, as the desktop program saves them automatically,
@@ -579,6 +636,7 @@ TAnalysisReport TCliSession::Report() const {
   report.NoiseLevel = Summary.NoiseLevel;
   report.Levels = Summary.Levels;
   report.Rows = Summary.Rows;
+  report.Stability = Stability;
   report.Files = Files;
   report.Seconds = std::chrono::duration<double>(TSteadyClock::now() - Started).count();
   return report;

@@ -338,6 +338,15 @@ const std::array OptionTable{
     TOptionSpec{"settings", "FILE",
                 "take defaults from the desktop program's settings file; other options win",
                 [](const TOptionSpec&, std::string_view, TCliSettings&) {}},
+    TOptionSpec{"stability", "N",
+                "repeat the fitting and level selection with N seeds derived from --seed and report how "
+                "stable each method's level is, {min} to {max} (such as {default})",
+                [](const TOptionSpec& o, std::string_view v, TCliSettings& s) { s.Stability = IntOf(o, v); },
+                &StabilitySeedsRange},
+    TOptionSpec{
+        "stability-table", "",
+        "with --stability: also write NAME [Stability table].txt, each row with how many seeds keep it",
+        [](const TOptionSpec&, std::string_view, TCliSettings& s) { s.StabilityTable = true; }},
     TOptionSpec{"json", "", "print a JSON summary of the analysis on stdout",
                 [](const TOptionSpec&, std::string_view, TCliSettings& s) { s.Json = true; }},
     TOptionSpec{"help", "", "show this help and exit", nullptr},
@@ -388,6 +397,7 @@ void CheckCombination(const TCliSettings& s, const TGiven& given) {
   if (s.InputFile == "-" && !s.Name)
     throw TRefusal("--name is needed to read the table from standard input ('-'): it names the result files");
   if (WasGiven(given, "alpha") && !s.Filtration.TTest) throw TRefusal("--alpha needs --ttest");
+  if (s.StabilityTable && s.Stability == 0) throw TRefusal("--stability-table needs --stability N");
   if (s.Filtration.TTest && s.Filter &&
       (*s.Filter == TFilterType::Variance || *s.Filter == TFilterType::LogVariance))
     throw TRefusal(

@@ -61,6 +61,10 @@ struct TCliSettings {
   TMissingValues Missing = TMissingValues::Fail;
   int Threads = 1;
 
+  // Seeds of the stability check (0: none) and whether its table is written.
+  int Stability = 0;
+  bool StabilityTable = false;
+
   bool Json = false;
   // One figure of the chart per sample; unset: EMF when this build draws
   // figures, else none.

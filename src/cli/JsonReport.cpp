@@ -94,6 +94,44 @@ TJson LevelsJson(const std::vector<TMethodLevel>& levels, int rows) {
   return object;
 }
 
+TJson LevelOrNull(double level) {
+  return std::isnan(level) ? TJson(nullptr) : TJson(static_cast<float>(level));
+}
+
+// Each method over the seeds: its level per seed, their median and range,
+// the groups with their shares of the seeds, and the rows kept under every
+// seed, under none and under some.
+TJson StabilityJson(const std::optional<TStabilityReport>& report) {
+  if (!report) return nullptr;
+  TJson methods = TJson::object();
+  for (const TMethodStability& m : report->Methods) {
+    TJson levels = TJson::array();
+    for (const double level : m.Levels) levels.push_back(LevelOrNull(level));
+    TJson groups = TJson::array();
+    for (const TLevelGroup& g : m.Groups)
+      groups.push_back(TJson{{"low", static_cast<float>(g.Low)},
+                             {"high", static_cast<float>(g.High)},
+                             {"median", static_cast<float>(g.Median)},
+                             {"seeds", g.Seeds},
+                             {"share", static_cast<float>(g.Seeds) / static_cast<float>(report->Seeds)}});
+    TJson rows = nullptr;
+    if (m.RowsJudged())
+      rows = TJson{{"always", m.KeptAlways}, {"never", m.KeptNever}, {"some", m.KeptSometimes}};
+    methods[MethodOptionText(m.Method)] = TJson{{"levels", levels},
+                                                {"median", LevelOrNull(m.Median)},
+                                                {"low", LevelOrNull(m.Low)},
+                                                {"high", LevelOrNull(m.High)},
+                                                {"no_level", m.NoLevel},
+                                                {"groups", groups},
+                                                {"kept", rows}};
+  }
+  return TJson{{"seeds", report->Seeds},
+               {"seed", report->BaseSeed},
+               {"filtration", FiltrationOptionText(report->Filtration)},
+               {"group_gap", static_cast<float>(LevelGroupGap)},
+               {"methods", methods}};
+}
+
 }  // namespace
 
 TJson ReportJson(const TAnalysisReport& report) {
@@ -116,6 +154,7 @@ TJson ReportJson(const TAnalysisReport& report) {
                  {"marked", OrNull(report.Rows.Marked)},
                  {"out", OrNull(report.Rows.Out)},
                  {"unjudged", OrNull(report.Rows.Unjudged)}}},
+               {"stability", StabilityJson(report.Stability)},
                {"files", report.Files},
                {"seconds", static_cast<float>(report.Seconds)}};
 }

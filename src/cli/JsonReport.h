@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "noise/LevelStability.h"
 #include "run/RunSummary.h"
 
 namespace quillon::cli {
@@ -57,6 +58,7 @@ struct TAnalysisReport {
   std::optional<double> NoiseLevel;
   std::vector<TMethodLevel> Levels;
   TRowsReport Rows;
+  std::optional<TStabilityReport> Stability;  // with --stability
   std::vector<std::string> Files;
   double Seconds = 0;
 };

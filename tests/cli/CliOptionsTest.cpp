@@ -158,6 +158,11 @@ TEST(CliOptions, OptionListsGiveTheirSettings) {
          s.Missing = TMissingValues::Skip;
        }},
       {{"--header=yes", "--header", "auto", "t.txt"}, [](TCliSettings&) {}},
+      {{"--stability", "20", "--stability-table", "t.txt"},
+       [](TCliSettings& s) {
+         s.Stability = 20;
+         s.StabilityTable = true;
+       }},
   };
   for (const auto& c : cases) {
     std::string joined;
@@ -245,6 +250,9 @@ TEST(CliOptions, RefusalsNameTheOption) {
       {{"--out=", "t.txt"}, "--out"},
       {{"--decimal", "point", "t.txt"}, "--decimal"},
       {{"--settings", "s.xml", "t.txt"}, "--settings"},
+      {{"--stability", "1", "t.txt"}, "--stability"},
+      {{"--stability", "1001", "t.txt"}, "--stability"},
+      {{"--stability-table", "t.txt"}, "--stability"},
   };
   for (const auto& c : cases) {
     std::string joined;
@@ -390,7 +398,8 @@ TEST(CliOptions, HelpListsEveryOptionOnItsOwnLine) {
                                           "kmin",    "kmax",         "precision",  "iterations", "zero",
                                           "method",  "manual-index", "filtration", "ttest",      "alpha",
                                           "qvalues", "threads",      "seed",       "name",       "out",
-                                          "decimal", "settings",     "json",       "help",       "version"};
+                                          "decimal", "settings",     "json",       "help",       "version",
+                                          "stability", "stability-table"};
   for (const auto& name : names) {
     SCOPED_TRACE(name);
     int lines = 0;

@@ -35,6 +35,7 @@ RUNS = [
     ("one column, no annotation", QUICK + ["--columns", "S2", "--annotation", "none", "--scale", "linear"],
      TWO_GROUPS, 0),
     ("no noise level", QUICK + ["--method", "manual", "--manual-index", "99"], TWO_GROUPS, 5),
+    ("stability over seeds with its table", QUICK + ["--stability", "3", "--stability-table"], TWO_GROUPS, 0),
 ]
 
 
