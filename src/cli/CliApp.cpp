@@ -503,7 +503,10 @@ int TCliSession::FitAndSelect() {
 
 int TCliSession::Filter() {
   try {
-    Filtration = FilterRows(Analysis, *Summary.NoiseLevel, Settings.Noise.Filtration, Settings.Filtration);
+    // The q-value bootstrap follows the run's seed, drawn or given.
+    TFiltrationSettings filtration = Settings.Filtration;
+    if (!filtration.Seed) filtration.Seed = Analysis.Settings.Seed;
+    Filtration = FilterRows(Analysis, *Summary.NoiseLevel, Settings.Noise.Filtration, filtration);
   } catch (const std::exception& failure) {
     Complain(Err, std::string("the filtration failed: ") + failure.what());
     return ExitWriteFailed;
@@ -666,7 +669,8 @@ TSettingsReport TCliSession::SettingsReport() const {
   s.Alpha = AlphaValue(Settings.Filtration.SigLevelText);
   s.QValues = Settings.Filtration.MultipleTesting;
   s.Threads = Settings.Threads;
-  s.Seed = fit.Seed;
+  // The seed the run used: the one given, else the one it drew.
+  s.Seed = Analysis.Settings.Seed ? Analysis.Settings.Seed : fit.Seed;
   s.Name = import.AnalysisName;
   s.Out = import.OutputFolder;
   s.Decimal = DecimalOptionText(Settings.Decimal);

@@ -75,6 +75,25 @@ std::vector<std::string> Sorted(std::vector<std::string> names) {
   return names;
 }
 
+// A run without --seed draws one, logs it and reports it: given back as
+// --seed it repeats the run's tables.
+TEST(CliRun, TheSeedDrawnIsLoggedAndReportedAndRepeatsTheRun) {
+  const std::vector<std::string> unseeded{"--init", "2", "--kmin", "2", "--kmax", "3", "--threads", "2"};
+  TTempFolder first, second;
+  const auto drawn = RunCliWith(Args(unseeded, {"--out", first.Str(), "--json", TwoGroups}));
+  ASSERT_EQ(drawn.Status, ExitOk) << drawn.Err;
+  const TJson json = TJson::parse(drawn.Out);
+  ASSERT_TRUE(json["settings"]["seed"].is_number_unsigned()) << drawn.Out;
+  const std::string seed = std::to_string(json["settings"]["seed"].get<std::uint64_t>());
+  EXPECT_NE(drawn.Err.find("   Random seed: " + seed + "\n"), std::string::npos) << drawn.Err;
+
+  const auto repeated = RunCliWith(Args(unseeded, {"--seed", seed, "--out", second.Str(), TwoGroups}));
+  ASSERT_EQ(repeated.Status, ExitOk) << repeated.Err;
+  for (const std::string& table : first.Files())
+    EXPECT_EQ(quillon::test::ReadBytes(first.File(table)), quillon::test::ReadBytes(second.File(table)))
+        << table;
+}
+
 TEST(CliRun, WholeAnalysisWritesThreeTablesAndTheSummary) {
   TTempFolder out;
   const auto result = RunCliWith(Args(Quick, {"--out", out.Str(), "--json", TwoGroups}));

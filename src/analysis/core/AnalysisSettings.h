@@ -59,8 +59,9 @@ struct TFitSettings {
   bool AutoSave = false;
   std::string AnalysisName;
   std::string OutputFolder;  // with its trailing separator
-  // Beyond the desktop program: a run seed that makes the random starts
-  // reproducible. Without one every task is seeded from the random device.
+  // The run seed that makes the random starts, and the noise level selections
+  // on the run's results, reproducible. A run started without one draws one
+  // from the random device and logs it.
   std::optional<std::uint64_t> Seed;
   bool operator==(const TFitSettings&) const = default;
 };

@@ -194,6 +194,13 @@ TPrepareOutcome PrepareNumericTable(TGridTable& table, const std::vector<bool>& 
     return outcome;
   }
   outcome.MissingRows = static_cast<int>(std::count(missingRows.begin(), missingRows.end(), true));
+  if (static_cast<std::size_t>(outcome.MissingRows) == rows) {
+    // Nothing would reach the fitting, which could only fail later on.
+    outcome.NoRowLeft = true;
+    refuse(rows == 0 ? "The table has no row to fit"
+                     : "Every row has a missing value in the data columns: no row is left to fit");
+    return outcome;
+  }
   if (outcome.MissingRows > 0) {
     table.MissingRows = std::move(missingRows);
     if (report)

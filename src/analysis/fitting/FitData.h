@@ -24,6 +24,7 @@ struct TPrepareOutcome {
   std::string BadCell;
   bool BadIsMissing = false;
   bool Thousands = false;
+  bool NoRowLeft = false;  // every row was left out for a missing value (or there is none)
   // Why Ok is false, as the log says it without indent or "Error: " ("Row 3,
   // column "S1": "high" is not a number"); empty when Ok.
   std::string Problem;
@@ -39,7 +40,8 @@ struct TPrepareOutcome {
 // lines comes once per run. A cell that does not parse logs "   Error:
 // Invalid data format" and the row, column and cell, and gives Ok false (Nums
 // partly filled); so does a missing value unless missing is Skip, which
-// leaves its row out (NaN in Nums). A column of whole numbers written with
+// leaves its row out (NaN in Nums), unless that leaves no row to fit, which
+// is refused (NoRowLeft). A column of whole numbers written with
 // grouped thousands ("1,387") is refused, not read as decimals. Refusals are
 // logged with or without report.
 TPrepareOutcome PrepareNumericTable(TGridTable& table, const std::vector<bool>& chosenColumns, bool report,

@@ -1,8 +1,14 @@
 #include "run/RunDriver.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <exception>
 #include <mutex>
 #include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "core/DateTimeText.h"
 #include "core/Random.h"
@@ -17,13 +23,30 @@ const char* const PreparingText = "Preparing data...";
 const char* const FittingText = "Fitting models...";
 const char* const FitFailedLine = "   Error: Model fitting failed for the provided data";
 
+// Every run has a seed: the one asked for, else one drawn now, so that the run
+// (and every later level selection on its results) can be repeated.
+TFitSettings WithSeed(TFitSettings settings) {
+  if (!settings.Seed) settings.Seed = RandomDeviceSeed();
+  return settings;
+}
+
+std::string ReasonOf(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "unknown error";
+  }
+}
+
 }  // namespace
 
 struct TAnalysisRun::TState {
   TState(TAnalysis& analysis, TFitSettings settings, TNoiseChoice choice, int workerCount,
          TRunObserver& observer, TFitProcedure fit)
       : Analysis(analysis),
-        Settings(std::move(settings)),
+        Settings(WithSeed(std::move(settings))),
         Choice(choice),
         WorkerCount(std::max(workerCount, 1)),
         Observer(observer),
@@ -54,8 +77,10 @@ struct TAnalysisRun::TState {
   std::atomic<int> TasksDone{0};
   std::atomic<bool> AbortFlag{false};
   std::atomic<bool> Failed{false};
-  // Failed fits whose error line the next progress update logs.
-  std::atomic<int> UnloggedFailures{0};
+  // Failed fits whose error lines the next progress update logs: the
+  // reason of each (what() of its exception), in order.
+  std::mutex ReasonLock;
+  std::vector<std::string> UnloggedReasons;
 
   std::mutex ClaimLock;
   std::size_t NextTask = 0;  // tasks are claimed in list order
@@ -65,9 +90,14 @@ struct TAnalysisRun::TState {
 
   TRunThreads<TRunOutcome> Threads;
 
-  void RecordFailure() {
+  // Called inside a catch block: the reason is the exception being handled.
+  void RecordFailure() { RecordFailure(ReasonOf(std::current_exception())); }
+  void RecordFailure(const std::string& reason) {
+    {
+      std::lock_guard<std::mutex> guard(ReasonLock);
+      UnloggedReasons.push_back(reason);
+    }
     Failed = true;
-    ++UnloggedFailures;
     AbortFlag = true;
   }
 
@@ -102,7 +132,7 @@ void TAnalysisRun::TState::PrepareAndQueueTasks() {
   if (TaskCount <= 0) {
     // Nothing to fit (no sample): the fitting fails for the provided data.
     TaskCount = 0;
-    RecordFailure();
+    RecordFailure("no sample has values to fit");
     return;
   }
   const int workers = std::min(WorkerCount, TaskCount);
@@ -152,7 +182,15 @@ void TAnalysisRun::TState::ProgressUpdate() {
 }
 
 void TAnalysisRun::TState::LogFailures() {
-  for (int n = UnloggedFailures.exchange(0); n > 0; --n) Analysis.Log.AddLogLine(FitFailedLine);
+  std::vector<std::string> reasons;
+  {
+    std::lock_guard<std::mutex> guard(ReasonLock);
+    reasons.swap(UnloggedReasons);
+  }
+  for (const std::string& reason : reasons) {
+    Analysis.Log.AddLogLine(FitFailedLine);
+    Analysis.Log.AddLogLine("   Reason: " + reason);
+  }
 }
 
 // Once per run, on the main thread.
@@ -163,6 +201,7 @@ void TAnalysisRun::TState::Complete() {
     outcome = CompleteFitting();
   } catch (...) {
     Analysis.Log.AddLogLine(FitFailedLine);
+    Analysis.Log.AddLogLine("   Reason: " + ReasonOf(std::current_exception()));
     Analysis.ClearResults();
     outcome = TRunOutcome{};
     outcome.Status = TRunStatus::Failed;
@@ -261,6 +300,8 @@ void TAnalysisRun::ResetForRun(TState& s) {
   a.FitQueue.clear();
   a.RowSummary.clear();
   a.Settings = s.Settings;
+  // The q-value bootstrap follows the run's seed unless given its own.
+  if (!s.Filtration.Seed) s.Filtration.Seed = s.Settings.Seed;
   s.AnalysisStart = a.Clock();
 }
 
@@ -279,6 +320,7 @@ void TAnalysisRun::Launch(TState& s) {
   s.Observer.Progress(0.0f, PreparingText);
   a.Log.AddLogLine("[2] Model fitting");
   a.Log.AddLogLine(std::string("   Method: ") + FilterTypeText(s.Settings.FilterType));
+  a.Log.AddLogLine("   Random seed: " + std::to_string(*s.Settings.Seed));
   a.Log.AddLogLine("   Analysis start: " + DateTimeText(s.AnalysisStart));
 
   s.Threads.StartDriver([&s] { s.Drive(); });

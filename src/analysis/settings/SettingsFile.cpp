@@ -200,6 +200,32 @@ void ReadDocument(const pugi::xml_node program, TSettingsLoad& load, bool& stopp
   load.StopReason = read.StopReason;
 }
 
+// The elements beyond the documented table. Each is read on its own: a value
+// that does not convert is skipped without stopping anything, so a file of an
+// older program and one of a newer program read alike.
+void ReadExtras(const pugi::xml_node program, TStoredSettings& s) {
+  const pugi::xml_attribute seed = program.child("Analysis").child("RandomSeed").attribute("Value");
+  if (seed) {
+    const std::string text = Trimmed(seed.value());
+    std::uint64_t value = 0;
+    const auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text == "auto")
+      s.Seed.reset();
+    else if (!text.empty() && error == std::errc() && stop == text.data() + text.size())
+      s.Seed = value;
+  }
+  const pugi::xml_node recent = program.child("RecentTables");
+  if (!recent) return;
+  s.RecentTables.clear();
+  for (pugi::xml_node table = recent.child("Table"); table && s.RecentTables.size() < RecentTableCount;
+       table = table.next_sibling("Table")) {
+    const std::string path = table.attribute("Value").value();
+    if (!path.empty() &&
+        std::find(s.RecentTables.begin(), s.RecentTables.end(), path) == s.RecentTables.end())
+      s.RecentTables.push_back(path);
+  }
+}
+
 // Null when the file is missing, cannot be read (problem says why), is not
 // well-formed or has no root "Program". A pipe or a device in the file's
 // place is refused without waiting for it.
@@ -238,6 +264,8 @@ std::string DocumentText(const TStoredSettings& s) {
   pugi::xml_node analysis = program.append_child("Analysis");
   AddLeaf(analysis, "CpuNr", s.WorkerCount);
   AddLeaf(analysis, "DecimSym", s.DecimSym);
+  analysis.append_child("RandomSeed").append_attribute("Value") =
+      s.Seed ? std::to_string(*s.Seed).c_str() : "auto";
   pugi::xml_node fit = program.append_child("ModelFitPar");
   AddLeaf(fit, "FilterType", s.FilterType);
   AddLeaf(fit, "InnitialCond", s.InitialConditions);
@@ -254,6 +282,9 @@ std::string DocumentText(const TStoredSettings& s) {
   AddLeaf(noise, "MultiTest", s.MultiTest ? 1 : 0);
   AddLeaf(noise, "InterMarkAll", s.InterMarkAll ? 1 : 0);
   AddLeaf(noise, "FigureStyle", s.FigureStyle);
+  pugi::xml_node recent = program.append_child("RecentTables");
+  for (const std::string& path : s.RecentTables)
+    recent.append_child("Table").append_attribute("Value") = path.c_str();
 
   struct TWriter : pugi::xml_writer {
     std::string Text;
@@ -363,11 +394,30 @@ TSettingsLoad LoadSettings(const std::string& path, const TStoredSettings& curre
   result.Values = current;
   pugi::xml_document doc;
   const pugi::xml_node program = LoadProgram(path, doc, result.FileExists, result.Problem);
-  if (!program) return result;
+  if (!program) {
+    // A file that is there and was read, but holds no settings document.
+    result.Malformed = result.FileExists && result.Problem.empty();
+    return result;
+  }
   bool stopped = false;
   ReadDocument(program, result, stopped);
+  ReadExtras(program, result.Values);
   result.ReadToEnd = !stopped;
+  result.Malformed = stopped;
   return result;
+}
+
+bool KeepMalformedSettings(const std::string& path, TLogSink& log) {
+  std::error_code ec;
+  if (!fs::is_regular_file(fs::symlink_status(path, ec))) return false;
+  const std::string kept = path + ".bad";
+  fs::rename(path, kept, ec);
+  if (ec) {
+    log.AddLogLine("Malformed settings file could not be kept as: " + kept + " (" + ec.message() + ")");
+    return false;
+  }
+  log.AddLogLine("Malformed settings file kept as: " + kept);
+  return true;
 }
 
 bool SaveSettings(const std::string& path, const TStoredSettings& values, TLogSink& log) {

@@ -3,8 +3,10 @@
 // stored controls of the configuration and mixture-model pages, kept between
 // runs. The front ends fill a TStoredSettings from their controls and set their
 // controls from one; nothing here knows a control.
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/AnalysisLog.h"
 #include "core/AnalysisSettings.h"
@@ -12,6 +14,8 @@
 namespace quillon {
 
 inline constexpr const char* SettingsFileName = "QuillonSettings.xml";
+// How many recent tables the file keeps.
+inline constexpr std::size_t RecentTableCount = 8;
 
 // Codes of the radio groups as the file writes them; NoCodeChecked when no
 // button of the group is checked. The noise level codes differ from
@@ -52,6 +56,12 @@ struct TStoredSettings {
   bool MultiTest = false;
   bool InterMarkAll = false;
   int FigureStyle = 0;  // the chart's and figures' look: 0 screen, 1 paper
+
+  // Beyond the documented elements, which readers that do not know them skip:
+  // Analysis/RandomSeed ("auto" or the fixed seed of every run) and
+  // RecentTables/Table (the tables loaded last, newest first, as UTF-8 paths).
+  std::optional<std::uint64_t> Seed;
+  std::vector<std::string> RecentTables;
 
   bool operator==(const TStoredSettings&) const = default;
 };
@@ -103,9 +113,18 @@ struct TSettingsLoad {
   std::string StoppedAt;    // "Section/Leaf" whose value stopped it, if one did
   TSettingsStop StopReason = TSettingsStop::None;
   std::string Problem;  // why an existing file could not be read at all
+  // The file is there but not wholly readable (no XML, no "Program", or a
+  // value that stopped the reading): saving would lose what it holds.
+  bool Malformed = false;
   TStoredSettings Values;
 };
 TSettingsLoad LoadSettings(const std::string& path, const TStoredSettings& current);
+
+// Moves a malformed settings file at path aside to path + ".bad" (replacing
+// an earlier one), so that the file written next does not destroy it, and logs
+// "Malformed settings file kept as: " with the new path. Anything but a
+// regular file is left alone. True when the file was kept.
+bool KeepMalformedSettings(const std::string& path, TLogSink& log);
 
 // Writes every element and replaces the file in one step (a temporary file in
 // the same folder renamed over it), creating the folder when missing. Logs

@@ -111,7 +111,7 @@ struct TBench {
     LoadTable(Analysis);
   }
   std::vector<std::string> StartLines(TFilterType type) const {
-    return {"[2] Model fitting", std::string("   Method: ") + FilterTypeText(type),
+    return {"[2] Model fitting", std::string("   Method: ") + FilterTypeText(type), "   Random seed: 7",
             "   Analysis start: " + DateTimeText(Start)};
   }
 };
@@ -164,7 +164,7 @@ TEST(AnalysisRun, CompletesWithEveryTaskFittedOnce) {
     std::vector<std::string> expected = bench.StartLines(settings.FilterType);
     expected.push_back(CompletedLine);
     ASSERT_GT(lines.size(), expected.size());
-    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 4), expected);
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 5), expected);
     EXPECT_FALSE(Contains(lines, InterruptedLine));
 
     ASSERT_FALSE(observer.Percents.empty());
@@ -189,8 +189,22 @@ TEST(AnalysisRun, StopsWithoutResultsWhenCancelledOrAFitFails) {
   const TCase cases[] = {
       {"cancel while preparing", true, 0, 0, false, 0, TRunStatus::Interrupted, {InterruptedLine}},
       {"cancel at the third fit", false, 3, 0, false, 3, TRunStatus::Interrupted, {InterruptedLine}},
-      {"second fit fails", false, 0, 2, false, 2, TRunStatus::Failed, {FitFailedLine, InterruptedLine}},
-      {"settings out of range", false, 0, 0, true, 0, TRunStatus::Failed, {FitFailedLine, InterruptedLine}},
+      {"second fit fails",
+       false,
+       0,
+       2,
+       false,
+       2,
+       TRunStatus::Failed,
+       {FitFailedLine, "   Reason: no values", InterruptedLine}},
+      {"settings out of range",
+       false,
+       0,
+       0,
+       true,
+       0,
+       TRunStatus::Failed,
+       {FitFailedLine, "   Reason: BuildFitQueue: fitting settings out of range", InterruptedLine}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -241,11 +255,15 @@ TEST(AnalysisRun, LogsOneErrorLinePerFailedFitBeforeTheInterruption) {
   ASSERT_TRUE(run.Start());
   EXPECT_EQ(run.Wait().Status, TRunStatus::Failed);
 
-  // Both workers may have failed before the stop flag was seen.
+  // Both workers may have failed before the stop flag was seen; each failure
+  // logs its reason under its error line.
   const std::vector<std::string> lines = bench.Log.Messages();
   ASSERT_GE(fit.Calls, 1);
-  ASSERT_EQ(lines.size(), 3u + fit.Calls + 1u);
-  for (int i = 0; i < fit.Calls; ++i) EXPECT_EQ(lines[3 + i], FitFailedLine);
+  ASSERT_EQ(lines.size(), 4u + 2u * fit.Calls + 1u);
+  for (int i = 0; i < fit.Calls; ++i) {
+    EXPECT_EQ(lines[4 + 2 * i], FitFailedLine);
+    EXPECT_EQ(lines[5 + 2 * i], "   Reason: no values");
+  }
   EXPECT_EQ(lines.back(), InterruptedLine);
 }
 
@@ -401,6 +419,21 @@ TEST(AnalysisRun, SeededRunsRepeatWhateverTheWorkerCountAndWhatRanBefore) {
     ASSERT_EQ(stopped->Wait().Status, TRunStatus::Interrupted);
   }
   EXPECT_EQ(RunToCompletion(bench.Analysis, settings, 2), oneWorker);
+}
+
+// A run given no seed draws one, logs it and keeps it in the analysis; that
+// seed given back repeats the run.
+TEST(AnalysisRun, AnUnseededRunDrawsItsSeedAndThatSeedRepeatsIt) {
+  TBench bench;
+  TFitSettings settings = SmallSettings(TFilterType::Signal);
+  settings.Seed.reset();
+  const TRunResults drawn = RunToCompletion(bench.Analysis, settings, 2);
+  ASSERT_TRUE(bench.Analysis.Settings.Seed.has_value());
+  const std::uint64_t seed = *bench.Analysis.Settings.Seed;
+  const std::vector<std::string> lines = bench.Log.Messages();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "   Random seed: " + std::to_string(seed)), lines.end());
+  settings.Seed = seed;
+  EXPECT_EQ(RunToCompletion(bench.Analysis, settings, 1), drawn);
 }
 
 // Cancels that land anywhere (while preparing, among the fits, during the

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "PipeWatchdog.h"
 #include "TempFolder.h"
@@ -392,6 +393,87 @@ TEST_F(SettingsFolderTest, InstalledProgramsKeepTheirSettingsWithTheUser) {
     SCOPED_TRACE(program);
     EXPECT_EQ(SettingsFolder(program), Folder.File("xdg") + "/quillon");
   }
+}
+
+// The seed and the recent tables are elements an older reader skips; a value
+// of theirs that does not convert is skipped too, never stopping the reading.
+TEST(SettingsFile, SeedAndRecentTablesRoundTripAndNeverStopTheReading) {
+  TTempFolder folder;
+  const std::string path = SettingsFilePath(folder.Str());
+  TStoredSettings extras = Unusual();
+  extras.Seed = 18446744073709551615ull;
+  extras.RecentTables = {"/data/S\xc3\xa9rie 1.txt", "/data/b.txt"};
+  TRecordingLog log;
+  ASSERT_TRUE(SaveSettings(path, extras, log));
+  EXPECT_NE(ReadBytes(path).find("<RandomSeed Value=\"18446744073709551615\" />"), std::string::npos);
+  EXPECT_EQ(LoadSettings(path, DefaultStoredSettings(2)).Values, extras);
+  extras.Seed.reset();
+  ASSERT_TRUE(SaveSettings(path, extras, log));
+  EXPECT_NE(ReadBytes(path).find("<RandomSeed Value=\"auto\" />"), std::string::npos);
+  TStoredSettings seeded = DefaultStoredSettings(2);
+  seeded.Seed = 5;
+  EXPECT_EQ(LoadSettings(path, seeded).Values, extras);
+
+  struct TCase {
+    const char* Name;
+    std::string Sections;
+    std::optional<std::uint64_t> Seed;
+    std::vector<std::string> Recent;
+  } cases[] = {
+      {"seed that is no number", "<Analysis><RandomSeed Value=\"-3\"/></Analysis>", 7, {}},
+      {"seed past 64 bits", "<Analysis><RandomSeed Value=\"18446744073709551616\"/></Analysis>", 7, {}},
+      {"after a value that stopped the reading",
+       "<ModelFitPar><InnitialCond Value=\"abc\"/></ModelFitPar><Analysis><RandomSeed Value=\" 42 \"/>"
+       "</Analysis><RecentTables><Table Value=\"/a.txt\"/><Table/><Table Value=\"/a.txt\"/>"
+       "<Table Value=\"/b.txt\"/></RecentTables>",
+       42,
+       {"/a.txt", "/b.txt"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TStoredSettings current = DefaultStoredSettings(2);
+    current.Seed = 7;
+    const TSettingsLoad load = LoadSettings(folder.Write("case.xml", Document(c.Sections)), current);
+    EXPECT_EQ(load.Values.Seed, c.Seed);
+    EXPECT_EQ(load.Values.RecentTables, c.Recent);
+  }
+}
+
+// A file that is there but cannot be read whole would be replaced at the end
+// by one that has lost what it held: it is kept once, beside the new one.
+TEST(SettingsFile, AMalformedFileIsKeptAsideOnce) {
+  struct TCase {
+    const char* Name;
+    std::string Bytes;
+    bool Malformed;
+  } cases[] = {
+      {"not XML", "Style=1\n", true},
+      {"other root", "<?xml version=\"1.0\"?><Settings/>", true},
+      {"a value that stops the reading", Document("<ModelFitPar><InnitialCond Value=\"x\"/></ModelFitPar>"),
+       true},
+      {"a well-formed file", Document("<Interface><Style Value=\"1\"/></Interface>"), false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TTempFolder folder;
+    const std::string path = folder.Write(SettingsFileName, c.Bytes);
+    EXPECT_EQ(LoadSettings(path, DefaultStoredSettings(2)).Malformed, c.Malformed);
+  }
+
+  TTempFolder folder;
+  const std::string path = folder.Write(SettingsFileName, "older broken file");
+  folder.Write(std::string(SettingsFileName) + ".bad", "an earlier copy");
+  TRecordingLog log;
+  EXPECT_TRUE(KeepMalformedSettings(path, log));
+  EXPECT_EQ(log.Messages(), std::vector<std::string>{"Malformed settings file kept as: " + path + ".bad"});
+  EXPECT_EQ(ReadBytes(path + ".bad"), "older broken file");
+  ASSERT_TRUE(SaveSettings(path, Unusual(), log));
+  EXPECT_EQ(folder.Files().size(), 2u);  // the new file and the one kept copy
+  // Nothing to keep, or something that is no regular file: nothing happens.
+  EXPECT_FALSE(KeepMalformedSettings(folder.File("absent.xml"), log));
+  ASSERT_EQ(::mkfifo(folder.File("pipe.xml").c_str(), 0600), 0);
+  EXPECT_FALSE(KeepMalformedSettings(folder.File("pipe.xml"), log));
+  EXPECT_EQ(log.Messages().size(), 2u);
 }
 
 TEST(SettingsFile, TrimPathSeparatorDropsOneTrailingSeparator) {
