@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "CellText.h"
 #include "fitting/MixtureEM.h"
 
 namespace quillon {
@@ -310,7 +311,7 @@ void TMixtureChart::Draw(const TFitResult& r, double curvePeak, bool markAll, co
     SetLevels(levels, curvePeak);
   }
 
-  SetTitle(QString::fromStdString(r.SampleName) + " - " + QString::number(r.Kcomp) + " components");
+  SetTitle(CellToString(r.SampleName) + " - " + QString::number(r.Kcomp) + " components");
   ShownSample = r.SampleName;
   ShowValueAxisTitle();
   DataX = Widened(smallest, largest);

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QEvent>
 #include <QFile>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -16,8 +17,13 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QRegularExpression>
+#include <QShortcut>
 #include <QSvgRenderer>
+#include <QTabBar>
+#include <QToolButton>
+#include <QTranslator>
 #include <QWidget>
+#include <cstring>
 
 namespace quillon {
 
@@ -84,51 +90,127 @@ const QHash<QString, QString>& PolishTable() {
   return table;
 }
 
-// One translatable text of an object. The English text is kept in a property
-// while the Polish one shows; going back restores it unless the program has
-// put another text there in the meantime.
-template <typename TGet, typename TSet>
-void Translate(QObject* object, const char* slot, bool polish, TGet get, TSet set) {
-  const QByteArray key = QByteArray("quillonEnglish_") + slot;
-  const QVariant stored = object->property(key);
-  const QString current = get();
-  if (polish) {
-    const QString english = stored.isValid() ? stored.toString() : current;
-    const QString translated = PolishText(english);
-    if (translated.isEmpty() || (stored.isValid() && current != translated)) return;
-    object->setProperty(key, english);
-    set(translated);
-  } else if (stored.isValid()) {
-    if (current == PolishText(stored.toString())) set(stored.toString());
-    object->setProperty(key, QVariant());
+// The texts of the program go through Qt's translation machinery under this
+// context: a translator fed by the table above answers for Polish, and every
+// widget, made before or after the choice, is translated when the language
+// changes (QEvent::LanguageChange) or when it is first polished for display.
+constexpr const char* TextContext = "Quillon";
+
+// "&" marks a key (mnemonic) and "&&" a literal ampersand; the table holds
+// the texts without marks.
+QString WithoutMnemonic(QString text) {
+  text.replace("&&", QString(QChar(0x1)));
+  text.remove('&');
+  text.replace(QChar(0x1), "&");
+  return text;
+}
+
+class TPolishTranslator : public QTranslator {
+ public:
+  QString translate(const char* context, const char* source, const char* disambiguation,
+                    int n) const override {
+    (void)disambiguation;
+    (void)n;
+    if (context == nullptr || std::strcmp(context, TextContext) != 0 || source == nullptr) return {};
+    const QString english = QString::fromUtf8(source);
+    const QString polish = PolishText(WithoutMnemonic(english));
+    if (polish.isEmpty()) return {};
+    // The Polish text takes its key on its first letter.
+    return english.contains('&') && !english.contains("&&") ? "&" + polish : polish;
   }
+  bool isEmpty() const override { return false; }
+};
+
+TPolishTranslator& PolishTranslator() {
+  static TPolishTranslator translator;
+  return translator;
+}
+bool PolishActive = false;
+
+// A side menu entry is narrow: a caption that does not fit on one line under
+// its icon is broken at its last blank rather than cut in the middle.
+QString FittedToolCaption(const QAbstractButton* button, const QString& text) {
+  const auto* tool = qobject_cast<const QToolButton*>(button);
+  if (tool == nullptr || tool->toolButtonStyle() != Qt::ToolButtonTextUnderIcon || text.contains('\n'))
+    return text;
+  const int room = tool->width() - 8;
+  const qsizetype blank = text.lastIndexOf(' ');
+  if (blank < 0 || tool->fontMetrics().horizontalAdvance(text) <= room) return text;
+  return text.left(blank) + "\n" + text.mid(blank + 1);
 }
 
-void TranslateAction(QAction* action, bool polish) {
+// One text slot of an object. The English text the program set is kept in a
+// property together with the text shown for it; a slot whose text the program
+// changed since is translated from its new text.
+template <typename TGet, typename TSet, typename TFit>
+void Translate(QObject* object, const char* slot, TGet get, TSet set, TFit fit) {
+  const QByteArray key = QByteArray("quillonEnglish_") + slot;
+  const QByteArray shownKey = QByteArray("quillonShown_") + slot;
+  const QString current = get();
+  const QVariant stored = object->property(key);
+  const QString english =
+      stored.isValid() && current == object->property(shownKey).toString() ? stored.toString() : current;
+  const QString shown = fit(QCoreApplication::translate(TextContext, english.toUtf8().constData()));
+  if (shown != current) set(shown);
+  object->setProperty(key, shown == english ? QVariant() : QVariant(english));
+  object->setProperty(shownKey, shown == english ? QVariant() : QVariant(shown));
+}
+
+QString AsIs(const QString& text) { return text; }
+
+void TranslateAction(QAction* action) {
   Translate(
-      action, "text", polish, [&] { return action->text(); }, [&](const QString& t) { action->setText(t); });
+      action, "text", [&] { return action->text(); }, [&](const QString& t) { action->setText(t); }, AsIs);
 }
 
-void TranslateWidget(QWidget* w, bool polish) {
+void TranslateWidget(QWidget* w) {
   if (auto* button = qobject_cast<QAbstractButton*>(w))
     Translate(
-        w, "text", polish, [&] { return button->text(); }, [&](const QString& t) { button->setText(t); });
+        w, "text", [&] { return button->text(); }, [&](const QString& t) { button->setText(t); },
+        [&](const QString& t) { return FittedToolCaption(button, t); });
   else if (auto* label = qobject_cast<QLabel*>(w))
     Translate(
-        w, "text", polish, [&] { return label->text(); }, [&](const QString& t) { label->setText(t); });
+        w, "text", [&] { return label->text(); }, [&](const QString& t) { label->setText(t); }, AsIs);
   else if (auto* group = qobject_cast<QGroupBox*>(w))
     Translate(
-        w, "title", polish, [&] { return group->title(); }, [&](const QString& t) { group->setTitle(t); });
+        w, "title", [&] { return group->title(); }, [&](const QString& t) { group->setTitle(t); }, AsIs);
   else if (auto* combo = qobject_cast<QComboBox*>(w))
     for (int i = 0; i < combo->count(); ++i)
       Translate(
-          w, QByteArray::number(i).constData(), polish, [&] { return combo->itemText(i); },
-          [&](const QString& t) { combo->setItemText(i, t); });
+          w, QByteArray::number(i).constData(), [&] { return combo->itemText(i); },
+          [&](const QString& t) { combo->setItemText(i, t); }, AsIs);
+  else if (auto* tabs = qobject_cast<QTabBar*>(w))
+    for (int i = 0; i < tabs->count(); ++i)
+      Translate(
+          w, QByteArray::number(i).constData(), [&] { return tabs->tabText(i); },
+          [&](const QString& t) { tabs->setTabText(i, t); }, AsIs);
   else if (auto* menu = qobject_cast<QMenu*>(w)) {
     Translate(
-        w, "title", polish, [&] { return menu->title(); }, [&](const QString& t) { menu->setTitle(t); });
-    for (QAction* action : menu->actions()) TranslateAction(action, polish);
+        w, "title", [&] { return menu->title(); }, [&](const QString& t) { menu->setTitle(t); }, AsIs);
+    for (QAction* action : menu->actions()) TranslateAction(action);
+  } else if (auto* bar = qobject_cast<QMenuBar*>(w)) {
+    for (QAction* action : bar->actions())
+      if (!action->menu()) TranslateAction(action);
   }
+}
+
+// Translates every widget when the language changes and each new widget
+// when it is first polished, so windows made after the choice speak it too.
+class TTextTranslator : public QObject {
+ public:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::LanguageChange || (event->type() == QEvent::Polish && PolishActive))
+      if (watched->isWidgetType()) TranslateWidget(static_cast<QWidget*>(watched));
+    return QObject::eventFilter(watched, event);
+  }
+};
+
+void EnsureTextTranslator() {
+  static TTextTranslator* filter = nullptr;
+  if (filter != nullptr) return;
+  filter = new TTextTranslator;
+  filter->setParent(qApp);
+  qApp->installEventFilter(filter);
 }
 
 QPixmap HelpPixmap(const QIcon& icon) { return icon.pixmap(18, 18); }
@@ -244,24 +326,42 @@ QString PolishText(const QString& english) { return PolishTable().value(english)
 
 void ApplyLanguage(int language) {
   if (language != 0 && language != 1) return;
+  EnsureTextTranslator();
   const bool polish = language == 1;
+  if (polish != PolishActive) {
+    PolishActive = polish;
+    // Sends QEvent::LanguageChange to every window (posted), which the
+    // filter and the windows' own handlers answer.
+    if (polish)
+      QCoreApplication::installTranslator(&PolishTranslator());
+    else
+      QCoreApplication::removeTranslator(&PolishTranslator());
+  }
+  // The windows that exist now show the language at once.
   for (QWidget* w : QApplication::allWidgets()) {
-    TranslateWidget(w, polish);
+    TranslateWidget(w);
     // Widgets that draw texts of their own (the chart's axis titles) take
     // the language themselves.
     if (w->metaObject()->indexOfSlot("SetLanguage(int)") >= 0)
       QMetaObject::invokeMethod(w, "SetLanguage", Q_ARG(int, language));
-    if (auto* bar = qobject_cast<QMenuBar*>(w))
-      for (QAction* action : bar->actions())
-        if (!action->menu()) TranslateAction(action, polish);
   }
 }
+
+int CurrentLanguage() { return PolishActive ? 1 : 0; }
+
+QString Tr(const char* english) { return QCoreApplication::translate(TextContext, english); }
 
 QHBoxLayout* RightAlignedRow(std::initializer_list<QWidget*> widgets) {
   auto* row = new QHBoxLayout;
   row->addStretch(1);
   for (QWidget* w : widgets) row->addWidget(w);
   return row;
+}
+
+void CloseOnEscape(QWidget* window) {
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), window);
+  escape->setObjectName("ShortcutClose");
+  QObject::connect(escape, &QShortcut::activated, window, &QWidget::close);
 }
 
 void CentreOnParent(QWidget* window) {

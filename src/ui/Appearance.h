@@ -48,10 +48,15 @@ void ApplyInterface(QWidget* mainWindow, int style);
 // The style whose icons are on mainWindow now; -1 before any.
 int AppliedIconStyle(QWidget* mainWindow);
 
-// 0 English, 1 Polish: every text of a control, menu item or list item that
-// equals an English text of the table shows its Polish text; 0 brings the
-// English texts back. Any other value changes nothing.
+// 0 English, 1 Polish: installs (or removes) the Polish translator, so that
+// every text of a control, menu item, tab or list item that equals an English
+// text of the table shows its Polish text, in the windows that exist and in
+// those made later; 0 brings the English texts back. Any other value changes
+// nothing.
 void ApplyLanguage(int language);
+int CurrentLanguage();
+// A text the program composes at run time, in the current language.
+QString Tr(const char* english);
 // The Polish text of an English one; empty when the table has none.
 QString PolishText(const QString& english);
 
@@ -59,5 +64,7 @@ QString PolishText(const QString& english);
 // a window placed over the middle of its parent.
 QHBoxLayout* RightAlignedRow(std::initializer_list<QWidget*> widgets);
 void CentreOnParent(QWidget* window);
+// Escape closes window (a window of its own that is no dialog).
+void CloseOnEscape(QWidget* window);
 
 }  // namespace quillon

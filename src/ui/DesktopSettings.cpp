@@ -146,8 +146,10 @@ void TDesktopSettings::Load() {
   current.Language = Program.Language;
   current.WorkerCount = Program.WorkerCount;
   current.DecimSym = Program.DecimSym;
+  current.Seed = Program.Seed;
   const TSettingsLoad load = LoadSettings(FilePath().toStdString(), current);
   if (!load.FileExists) return;
+  KeepAside = load.Malformed;
   Program.ShowWelcome = false;
   FromFile = true;
   Loaded = load.Values;
@@ -155,6 +157,9 @@ void TDesktopSettings::Load() {
   Program.Language = Loaded.Language;
   Program.WorkerCount = Loaded.WorkerCount;
   Program.DecimSym = Loaded.DecimSym;
+  Program.Seed = Loaded.Seed;
+  Program.RecentTables.clear();
+  for (const std::string& path : Loaded.RecentTables) Program.RecentTables << QString::fromStdString(path);
   WriteStoredControls(MainWindow, Loaded);
 }
 
@@ -165,7 +170,13 @@ void TDesktopSettings::Save() {
   values.Language = Program.Language;
   values.WorkerCount = Program.WorkerCount;
   values.DecimSym = Program.DecimSym;
+  values.Seed = Program.Seed;
+  values.RecentTables.clear();
+  for (const QString& path : Program.RecentTables) values.RecentTables.push_back(path.toStdString());
   TFunctionLog log(Log);
+  // A file that could not be read whole is kept once, beside the new one.
+  if (KeepAside) KeepMalformedSettings(FilePath().toStdString(), log);
+  KeepAside = false;
   SaveSettings(FilePath().toStdString(), values, log);
 }
 

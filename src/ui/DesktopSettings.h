@@ -62,6 +62,7 @@ class TDesktopSettings : public QObject {
   TLinkLog Log;
   TStoredSettings Loaded;
   bool FromFile = false;
+  bool KeepAside = false;  // the file read was malformed: keep it before writing
   TLinkConfig Links;
   // Made on first use; the main window owns them.
   TSettingsWindow* Settings = nullptr;

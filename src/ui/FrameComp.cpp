@@ -18,6 +18,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "CellText.h"
+#include "MessageBoxes.h"
 #include "MixtureChart.h"
 #include "core/AtomicFile.h"
 #include "core/NumberText.h"
@@ -293,7 +295,7 @@ void TCompFrame::ShowAssembly(const TAssembly& assembly) {
     QFont font = ChartCombo->font();
     font.setPointSize(SampleItemFontSize);
     for (const std::string& item : assembly.ChartItems) {
-      ChartCombo->addItem(QString::fromLocal8Bit(item));
+      ChartCombo->addItem(CellToString(item));
       ChartCombo->setItemData(ChartCombo->count() - 1, font, Qt::FontRole);
     }
     ChartCombo->setCurrentIndex(ChartCombo->count() > 0 ? 0 : -1);
@@ -411,7 +413,7 @@ void TCompFrame::BSavePlotClick() {
   }
   // A failure keeps an earlier file of that name as it was.
   const QString error = SaveChartFigure(*Chart1, name, *format);
-  if (!error.isEmpty()) QMessageBox::critical(this, QApplication::applicationDisplayName(), error);
+  if (!error.isEmpty()) QMessageBox::critical(this, BoxTitle, error);
 }
 
 TSampleFigures TCompFrame::SaveFigures(TFigureFormat format) {

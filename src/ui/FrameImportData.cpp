@@ -14,12 +14,15 @@
 #include <QListWidget>
 #include <QMimeData>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTableView>
 #include <QVBoxLayout>
 
 #include "CellText.h"
+#include "HandlerGuard.h"
 #include "ImportTableModel.h"
 #include "MessageBoxes.h"
+#include "TableActions.h"
 
 namespace quillon {
 
@@ -142,6 +145,23 @@ TImportDataFrame::TImportDataFrame(TAnalysis& analysis, QWidget* parent)
   });
   connect(EditProjName, &QLineEdit::textChanged, this, &TImportDataFrame::ChoicesChanged);
   connect(CheckHeaderNames, &QCheckBox::clicked, this, &TImportDataFrame::CheckHeaderNamesClick);
+
+  // Ctrl+V pastes a table unless a text field (the name, a cell being edited)
+  // takes the text itself.
+  auto* paste = new QShortcut(QKeySequence::Paste, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+  paste->setObjectName("ShortcutPaste");
+  connect(paste, &QShortcut::activated, this, [this] {
+    const QWidget* focus = QApplication::focusWidget();
+    const bool editingCell = focus != nullptr && focus != ExprDataGrid && ExprDataGrid->isAncestorOf(focus);
+    if (!editingCell && BPasteTab->isEnabled()) BPasteTabClick();
+  });
+  // Tab goes down the column of choices, then into the grid and out of it
+  // again, rather than through its cells.
+  ExprDataGrid->setTabKeyNavigation(false);
+  QWidget* order[] = {BLoadTab,         BPasteTab,        BClearTab,        EditProjName,
+                      CheckHeaderNames, CheckSkipMissing, AnnotationColumn, ColumnList,
+                      BSelAll,          BUnSelAll,        ExprDataGrid};
+  for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
   hide();
 }
 
@@ -168,15 +188,16 @@ int TImportDataFrame::CheckedCount() const {
 QString TImportDataFrame::AnalysisName() const { return EditProjName->text(); }
 
 bool TImportDataFrame::NextAllowed() const {
-  return !AnalysisName().trimmed().isEmpty() && CheckedCount() > 0;
+  return !Unusable && !AnalysisName().trimmed().isEmpty() && CheckedCount() > 0;
 }
 
 void TImportDataFrame::BLoadTabClick() {
-  QFileDialog dialog(this, "Load data", LastFileFolder);
+  QFileDialog dialog(this, "Load data", OpenFolder ? OpenFolder() : LastFileFolder);
   dialog.setObjectName("OpenDialog");
   dialog.setFileMode(QFileDialog::ExistingFile);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
-  dialog.setNameFilters({"TXT (*.txt)", "All files (*)"});
+  // The kinds of table files people keep, compressed ones too.
+  dialog.setNameFilters({"Tables (*.txt *.tsv *.tab *.csv *.gz)", "All files (*)"});
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
   ImportFile(dialog.selectedFiles().constFirst());
 }
@@ -186,7 +207,9 @@ bool TImportDataFrame::ImportFile(const QString& fileName) {
   SourceFile = fileName;
   Header = THeaderMode::Automatic;
   LastFileFolder = QFileInfo(fileName).absolutePath() + QDir::separator();
-  return ReadSource(QString());
+  const bool loaded = ReadSource(QString());
+  if (loaded) emit FileLoaded(QFileInfo(fileName).absoluteFilePath());
+  return loaded;
 }
 
 void TImportDataFrame::BPasteTabClick() {
@@ -196,7 +219,8 @@ void TImportDataFrame::BPasteTabClick() {
     ShowInputWarning(this, "Inappropriate data format: the clipboard holds no text to paste.");
     return;
   }
-  ImportText(mime->text().toUtf8());
+  // A table copied from this program comes back byte for byte.
+  ImportText(mime->hasFormat(TableBytesMimeType) ? mime->data(TableBytesMimeType) : mime->text().toUtf8());
 }
 
 bool TImportDataFrame::ImportText(const QByteArray& text) {
@@ -207,6 +231,15 @@ bool TImportDataFrame::ImportText(const QByteArray& text) {
 }
 
 bool TImportDataFrame::ReadSource(const QString& analysisName) {
+  bool loaded = false;
+  const bool ran = RunGuarded(
+      this, "Loading the table", [this](const QString& line) { Analysis.Log.AddLogLine(line.toStdString()); },
+      [&] { loaded = ReadSourceUnguarded(analysisName); });
+  if (!ran) ClearPage();
+  return ran && loaded;
+}
+
+bool TImportDataFrame::ReadSourceUnguarded(const QString& analysisName) {
   ClearPage();
   emit Cleared();
   TImportResult result;
@@ -239,15 +272,37 @@ bool TImportDataFrame::ReadSource(const QString& analysisName) {
   if (!result.Loaded) return false;
   ShowTable(result);
   EditProjName->setText(analysisName.isEmpty() ? CellToString(result.AnalysisName) : analysisName);
+  // A table read only in part stays in view, but none of its columns can be
+  // analysed: the rows past the fault would silently be missing from the fit.
+  if (!result.Complete) {
+    Unusable = true;
+    SetColumnsUsable(false);
+    return false;
+  }
   return true;
 }
+
+void TImportDataFrame::SetColumnsUsable(bool usable) {
+  Updating = true;
+  for (int i = 0; i < ColumnList->count(); ++i) {
+    QListWidgetItem* item = ColumnList->item(i);
+    if (!usable) item->setCheckState(Qt::Unchecked);
+    item->setFlags(usable ? item->flags() | Qt::ItemIsEnabled : item->flags() & ~Qt::ItemIsEnabled);
+  }
+  BSelAll->setEnabled(usable);
+  BUnSelAll->setEnabled(usable);
+  Updating = false;
+  ColumnListChangeCheck();
+}
+
+void TImportDataFrame::UncheckColumns() { BUnSelAllClick(); }
 
 QString TImportDataFrame::RefusalText(const TImportResult& result) const {
   if (result.Stopped || (result.Loaded && result.Complete)) return {};
   const QString source = SourceText ? "the pasted text" : "the file " + QDir::toNativeSeparators(SourceFile);
   if (result.Loaded)
     return Capitalised(source) + " was read only in part: " + CellToString(result.Problem) +
-           ". The rows from that line on stay empty.";
+           ". Its columns cannot be analysed: correct the table and load it again.";
   if (!result.Problem.empty()) return Capitalised(CellToString(result.Problem)) + ".";
   return "Inappropriate data format: " + source +
          " holds no table. A table needs at least two lines of cells separated by tabs.";
@@ -284,6 +339,9 @@ void TImportDataFrame::BClearTabClick() {
 }
 
 void TImportDataFrame::ClearPage() {
+  Unusable = false;
+  BSelAll->setEnabled(true);
+  BUnSelAll->setEnabled(true);
   Model->BeginTableChange();
   ClearGridTable(Analysis.ImportedTable);
   Analysis.ImportedTable.Headers.clear();
@@ -320,6 +378,7 @@ void TImportDataFrame::BUnSelAllClick() {
 void TImportDataFrame::ColumnListChangeCheck() { emit ChoicesChanged(); }
 
 void TImportDataFrame::AnnotationColumnChange() {
+  if (Unusable) return;
   const int annotation = AnnotationColumn->currentIndex() - 1;
   for (int i = 0; i < ColumnList->count(); ++i) {
     QListWidgetItem* item = ColumnList->item(i);
@@ -327,8 +386,15 @@ void TImportDataFrame::AnnotationColumnChange() {
     if (i == annotation) {
       item->setFlags(item->flags() & ~Qt::ItemIsEnabled);
       item->setCheckState(Qt::Unchecked);
+      // Drawn as disabled whatever the look's list colours, and saying why.
+      item->setForeground(ColumnList->palette().brush(QPalette::Disabled, QPalette::Text));
+      item->setToolTip(
+          "This is the annotation column: it names the rows and cannot be a data column. "
+          "Choose another annotation column to analyse it.");
     } else {
       item->setFlags(item->flags() | Qt::ItemIsEnabled);
+      item->setData(Qt::ForegroundRole, QVariant());
+      item->setToolTip(QString());
     }
   }
 }

@@ -5,6 +5,7 @@
 // value in a data column does.
 #include <QByteArray>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 #include "core/AnalysisSettings.h"
@@ -36,8 +37,10 @@ class TImportDataFrame : public QWidget {
   TImportChoices Choices() const;
   int CheckedCount() const;
   QString AnalysisName() const;
-  // A name to go on with and at least one data column.
+  // A name to go on with and at least one data column of a table read whole.
   bool NextAllowed() const;
+  // The checked columns leave no row to fit: they are unchecked again.
+  void UncheckColumns();
 
   // "Clear", then the file through the table reader; false when nothing was read.
   bool ImportFile(const QString& fileName);
@@ -58,12 +61,16 @@ class TImportDataFrame : public QWidget {
   // the fitting. Kept across imports: it is the user's way with such tables.
   QCheckBox* CheckSkipMissing;
   QTableView* ExprDataGrid;
+  // Where "Load" opens its dialog; the folder of the last file loaded unless set.
+  std::function<QString()> OpenFolder;
 
  signals:
   // The checked columns or the name changed: the window updates "Next  >>".
   void ChoicesChanged();
   // "Clear" emptied the page: the window clears the results.
   void Cleared();
+  // A file was loaded whole (its absolute path).
+  void FileLoaded(const QString& fileName);
 
  public slots:
   void BLoadTabClick();
@@ -79,10 +86,12 @@ class TImportDataFrame : public QWidget {
  private:
   // Reads the file or the pasted text with the current header choice.
   bool ReadSource(const QString& analysisName);
+  bool ReadSourceUnguarded(const QString& analysisName);
   // What the message box says about a table the reader refused, or read
   // only in part; empty when it was read whole.
   QString RefusalText(const TImportResult& result) const;
   void ShowTable(const TImportResult& result);
+  void SetColumnsUsable(bool usable);
   void ClearPage();
 
   TAnalysis& Analysis;
@@ -94,6 +103,8 @@ class TImportDataFrame : public QWidget {
   // Automatic after every new import; the check box chooses names or data.
   THeaderMode Header = THeaderMode::Automatic;
   bool Updating = false;
+  // The table was read only in part: shown, but no column can be chosen.
+  bool Unusable = false;
 };
 
 }  // namespace quillon

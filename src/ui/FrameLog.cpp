@@ -6,6 +6,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QScrollBar>
+#include <QTextCursor>
 #include <QVBoxLayout>
 
 namespace quillon {
@@ -38,7 +40,28 @@ TLogFrame::TLogFrame(QWidget* parent) : QWidget(parent) {
   layout->addLayout(bar);
 }
 
-void TLogFrame::AppendLine(const QString& line) { MemoLog->appendPlainText(line); }
+void TLogFrame::AppendLine(const QString& line) {
+  // The page follows the newest line unless it is in view and the reader has
+  // scrolled back to older ones.
+  const QScrollBar* bar = MemoLog->verticalScrollBar();
+  const bool follow = !MemoLog->isVisible() || bar->value() >= bar->maximum();
+  MemoLog->appendPlainText(line);
+  if (follow) ShowNewestLine();
+}
+
+void TLogFrame::ShowNewestLine() {
+  QTextCursor cursor = MemoLog->textCursor();
+  cursor.movePosition(QTextCursor::End);
+  cursor.movePosition(QTextCursor::StartOfBlock);
+  MemoLog->setTextCursor(cursor);
+  MemoLog->verticalScrollBar()->setValue(MemoLog->verticalScrollBar()->maximum());
+  MemoLog->horizontalScrollBar()->setValue(0);
+}
+
+void TLogFrame::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  ShowNewestLine();
+}
 
 QStringList TLogFrame::Lines() const {
   if (MemoLog->document()->isEmpty()) return {};

@@ -30,7 +30,13 @@ class TLogFrame : public QWidget {
   void ButtonCopyClick();  // "Copy"
   void Button3Click();     // "Save"
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
+  // The newest line in view, from its start.
+  void ShowNewestLine();
+
   QPlainTextEdit* MemoLog;
 };
 

@@ -34,8 +34,11 @@ TResultsFrame::TResultsFrame(const TAnalysis& analysis, QWidget* parent)
   layout->addLayout(bottom);
   connect(copy, &QPushButton::clicked, this,
           [this] { CopyTableToClipboard(Analysis.FilteredTable, Analysis.DecimSym); });
-  connect(save, &QPushButton::clicked, this,
-          [this] { SaveTableAs(this, Analysis.FilteredTable, Analysis.DecimSym, SaveFolder, AskFileName); });
+  connect(save, &QPushButton::clicked, this, [this] {
+    const QString name = SaveTableAs(this, Analysis.FilteredTable, Analysis.DecimSym,
+                                     ProposedName("Filtered Data"), AskFileName);
+    if (!name.isEmpty()) emit TableSaved(name);
+  });
 }
 
 void TResultsFrame::ShowFiltration(const TFiltrationOutcome& outcome) {

@@ -25,7 +25,14 @@ class TResultsFrame : public QWidget {
   void ClearResults();
 
   TAskFileName AskFileName = AskTableFileName;
-  QString SaveFolder;
+  // The file name Save proposes for a table called what.
+  std::function<QString(const QString& what)> ProposedName = [](const QString& what) {
+    return ProposedFileName(QString(), QString(), what);
+  };
+
+ signals:
+  // "Save table" wrote the table to fileName.
+  void TableSaved(const QString& fileName);
 
  private:
   const TAnalysis& Analysis;

@@ -136,6 +136,10 @@ TSettingsFrame::TSettingsFrame(QWidget* parent) : QWidget(parent) {
     Images[i]->installEventFilter(this);
   }
 
+  for (QWidget* control : std::initializer_list<QWidget*>{ComboScale, SInnitialCond, SKcomp_min, SKcomp_max,
+                                                          CEMprecision, SIterations})
+    control->installEventFilter(this);
+
   auto* rows = new QGridLayout;
   rows->setColumnStretch(1, 1);
   auto addRow = [&](int row, const char* label, QWidget* control, int topic) {
@@ -280,6 +284,23 @@ void TSettingsFrame::TopicLeave(int topic) {
 }
 
 bool TSettingsFrame::eventFilter(QObject* watched, QEvent* event) {
+  // A parameter's description also shows while its control has the focus,
+  // so that it is there for the keyboard as for the mouse.
+  if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+    const QWidget* controls[TopicCount][2] = {{ComboScale, nullptr},
+                                              {SInnitialCond, nullptr},
+                                              {SKcomp_min, SKcomp_max},
+                                              {CEMprecision, nullptr},
+                                              {SIterations, nullptr}};
+    for (int i = 0; i < TopicCount; ++i) {
+      if (watched != controls[i][0] && (controls[i][1] == nullptr || watched != controls[i][1])) continue;
+      if (event->type() == QEvent::FocusIn)
+        TopicEnter(i);
+      else
+        TopicLeave(i);
+      break;
+    }
+  }
   if (event->type() == QEvent::Enter || event->type() == QEvent::Leave) {
     for (int i = 0; i < TopicCount; ++i) {
       if (watched != Images[i] && watched != Titles[i]) continue;

@@ -1,5 +1,7 @@
 #include "GridTableModel.h"
 
+#include "CellText.h"
+
 namespace quillon {
 
 TGridTableModel::TGridTableModel(const TGridTable& table, QStringList headers, QObject* parent)
@@ -20,7 +22,7 @@ QVariant TGridTableModel::data(const QModelIndex& index, int role) const {
       row >= Table.Data.RowCount() || col >= Table.Data.ColCount())
     return {};
   const std::string_view cell = Table.Data.Cell(row, col);
-  return QString::fromLocal8Bit(cell.data(), static_cast<qsizetype>(cell.size()));
+  return CellToString(cell);
 }
 
 QVariant TGridTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -34,7 +36,7 @@ void TGridTableModel::Refresh() {
   if (FixedHeaders.isEmpty()) {
     Headers.clear();
     for (int c = 0; c < Table.Cols && c < static_cast<int>(Table.Headers.size()); ++c)
-      Headers << QString::fromLocal8Bit(Table.Headers[c]);
+      Headers << CellToString(Table.Headers[c]);
   }
   Rows = Table.Data.Empty() ? 0 : std::min<int>(Table.Rows, static_cast<int>(Table.Data.RowCount()));
   endResetModel();

@@ -9,6 +9,8 @@
 namespace quillon {
 
 bool OpenLink(const QString& link, const TLinkLog& log) {
+  // No address configured: nothing to open and nothing worth a log line.
+  if (link.trimmed().isEmpty() || link.trimmed().compare("mailto:", Qt::CaseInsensitive) == 0) return false;
   const QUrl url(link.trimmed(), QUrl::StrictMode);
   const QString scheme = url.scheme().toLower();
   const bool web = (scheme == "http" || scheme == "https") && !url.host().isEmpty();

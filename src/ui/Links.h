@@ -13,8 +13,9 @@ using TLinkLog = std::function<void(const QString&)>;
 
 // Hands a web or mail link to the system's browser or mail program. Only
 // http, https and mailto links are opened; anything else (a file, a program,
-// a link without a scheme) is refused and the refusal logged. False when
-// refused; whether the system then opens it is not checked.
+// a link without a scheme) is refused and the refusal logged. An empty link
+// (or "mailto:" alone: no address configured) is skipped without a word.
+// False when not opened; whether the system then opens it is not checked.
 bool OpenLink(const QString& link, const TLinkLog& log = {});
 
 // The configured addresses and texts of the welcome and about windows.

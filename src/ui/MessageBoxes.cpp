@@ -1,7 +1,5 @@
 #include "MessageBoxes.h"
 
-#include <QApplication>
-
 namespace quillon {
 
 QMessageBox* OpenMessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& title,
@@ -16,8 +14,11 @@ QMessageBox* OpenMessageBox(QWidget* parent, QMessageBox::Icon icon, const QStri
 }
 
 QMessageBox* ShowInputWarning(QWidget* parent, const QString& text) {
-  return OpenMessageBox(parent, QMessageBox::Warning, QApplication::applicationDisplayName(), text,
-                        "InputMessageBox");
+  return OpenMessageBox(parent, QMessageBox::Warning, BoxTitle, text, "InputMessageBox");
+}
+
+QMessageBox* ShowFailure(QWidget* parent, const QString& text) {
+  return OpenMessageBox(parent, QMessageBox::Critical, BoxTitle, text, "FailureMessageBox");
 }
 
 }  // namespace quillon

@@ -6,13 +6,20 @@
 
 namespace quillon {
 
+// Every box of the program carries the program's name as its title.
+inline constexpr const char* BoxTitle = "Quillon";
+
 // Opens the box over parent's window and returns at once.
 QMessageBox* OpenMessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& title,
                             const QString& text, const QString& objectName);
 
 // Input the program refuses (a file that is no table, a cell that is no
-// number): a warning under the application's name, besides the log line
+// number): a warning, besides the log line
 // that says the same.
 QMessageBox* ShowInputWarning(QWidget* parent, const QString& text);
+
+// A step that failed for a reason of its own (no memory, an error of the
+// system): a critical box, besides the log line.
+QMessageBox* ShowFailure(QWidget* parent, const QString& text);
 
 }  // namespace quillon

@@ -6,6 +6,7 @@
 #include <QProgressBar>
 #include <QShowEvent>
 
+#include "Appearance.h"
 #include "MessageBoxes.h"
 
 namespace quillon {
@@ -19,6 +20,7 @@ void ShowNetMessage(QWidget* parent, QMessageBox::Icon icon, const QString& text
 
 TNetWindow::TNetWindow(QWidget* over, const QString& waitText, TOnClose onClose)
     : QWidget(over, Qt::Window), Over(over), OnClose(onClose) {
+  CloseOnEscape(this);
   WaitIndicator = new QWidget;
   WaitIndicator->setObjectName("WaitIndicator");
   auto* bar = new QProgressBar;

@@ -3,21 +3,37 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QTableView>
 #include <algorithm>
+
+#include "CellText.h"
+#include "MessageBoxes.h"
 
 namespace quillon {
 
 void CopyTableToClipboard(const TGridTable& table, TDecimalSymbol symbol) {
   const std::string text = GridTableText(table, symbol);
-  QApplication::clipboard()->setText(
-      QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size())));
+  auto* mime = new QMimeData;
+  // Other programs get the cells as the grids show them; a paste into this
+  // program gets the very bytes back, whatever their encoding.
+  mime->setText(TableTextToString(text));
+  mime->setData(TableBytesMimeType, QByteArray(text.data(), static_cast<qsizetype>(text.size())));
+  QApplication::clipboard()->setMimeData(mime);
 }
 
-QString AskTableFileName(QWidget* parent, const QString& folder) {
-  QFileDialog dialog(parent, QString(), folder, "Text [*.txt] (*.txt)");
+QString ProposedFileName(const QString& folder, const QString& analysisName, const QString& what) {
+  const QString name = analysisName.trimmed();
+  return folder + (name.isEmpty() ? "[" + what + "].txt" : name + " [" + what + "].txt");
+}
+
+QString AskTableFileName(QWidget* parent, const QString& proposed) {
+  const QFileInfo place(proposed);
+  QFileDialog dialog(parent, QString(), place.absolutePath(), "Text [*.txt] (*.txt)");
+  dialog.selectFile(place.fileName());
   dialog.setObjectName("SaveDialog");
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setDefaultSuffix("txt");
@@ -27,13 +43,13 @@ QString AskTableFileName(QWidget* parent, const QString& folder) {
   return dialog.selectedFiles().front();
 }
 
-QString SaveTableAs(QWidget* parent, const TGridTable& table, TDecimalSymbol symbol, const QString& folder,
+QString SaveTableAs(QWidget* parent, const TGridTable& table, TDecimalSymbol symbol, const QString& proposed,
                     const TAskFileName& ask) {
-  const QString name = ask(parent, folder);
+  const QString name = ask(parent, proposed);
   if (name.isEmpty()) return {};
   const std::string error = SaveGridTable(table, QFile::encodeName(name).toStdString(), symbol);
   if (!error.empty()) {
-    QMessageBox::critical(parent, QApplication::applicationDisplayName(), QString::fromLocal8Bit(error));
+    QMessageBox::critical(parent, BoxTitle, QString::fromLocal8Bit(error));
     return {};
   }
   return name;
@@ -62,6 +78,7 @@ void SetUpResultGrid(QTableView& grid, int fontPoints) {
   grid.horizontalHeader()->setDefaultSectionSize(70);
   grid.horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
   grid.setEditTriggers(QAbstractItemView::NoEditTriggers);
+  grid.setTabKeyNavigation(false);  // Tab leaves the grid instead of walking its cells
   grid.setSelectionMode(QAbstractItemView::ContiguousSelection);
 }
 

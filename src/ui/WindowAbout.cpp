@@ -59,15 +59,20 @@ TAboutWindow::TAboutWindow(const TLinkConfig& links, QWidget* mainWindow)
 
   auto* grid = new QGridLayout;
   int row = 0;
-  auto add = [&](const char* caption, QWidget* value) {
+  // A credit without a configured value is left out rather than shown blank.
+  auto add = [&](const char* caption, QWidget* value, const QString& text) {
+    if (text.trimmed().isEmpty()) {
+      value->hide();
+      return;
+    }
     grid->addWidget(new QLabel(caption, this), row, 0, Qt::AlignTop);
     grid->addWidget(value, row++, 1, Qt::AlignTop);
   };
-  add("Application:", AppName);
-  add("Authors:", Value(links.Authors, this));
-  add("Institution:", Value(links.Institution, this));
-  add("Contact:", Label3);
-  add("Acknowlegment:", Value(links.Acknowledgment, this));
+  add("Application:", AppName, "Quillon");
+  add("Authors:", Value(links.Authors, this), links.Authors);
+  add("Institution:", Value(links.Institution, this), links.Institution);
+  add("Contact:", Label3, links.ContactMailAddress);
+  add("Acknowlegment:", Value(links.Acknowledgment, this), links.Acknowledgment);
   grid->setColumnStretch(1, 1);
 
   auto* logos = new QVBoxLayout;
@@ -84,8 +89,12 @@ TAboutWindow::TAboutWindow(const TLinkConfig& links, QWidget* mainWindow)
 
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(top);
-  layout->addWidget(new QLabel("For citation please use:", this));
-  layout->addWidget(Citation);
+  if (!links.Citation.trimmed().isEmpty()) {
+    layout->addWidget(new QLabel("For citation please use:", this));
+    layout->addWidget(Citation);
+  } else {
+    Citation->hide();
+  }
   layout->addLayout(RightAlignedRow({close}));
   setMinimumWidth(500);
 

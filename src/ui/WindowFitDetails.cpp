@@ -6,6 +6,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "Appearance.h"
 #include "GridTableModel.h"
 
 namespace quillon {
@@ -24,6 +25,7 @@ TFitDetailsWindow::TFitDetailsWindow(const TAnalysis& analysis, QWidget* parent)
     : QWidget(parent, Qt::Window), Analysis(analysis) {
   setObjectName("WindowFitDetails");
   setWindowTitle("Fit details");
+  CloseOnEscape(this);
   resize(720, 420);
   auto* layout = new QVBoxLayout(this);
 
@@ -83,7 +85,11 @@ const TGridTable& TFitDetailsWindow::SelectedTable() const {
 void TFitDetailsWindow::CopyClick() { CopyTableToClipboard(SelectedTable(), Analysis.DecimSym); }
 
 void TFitDetailsWindow::Button3Click() {
-  SaveTableAs(this, SelectedTable(), Analysis.DecimSym, SaveFolder, AskFileName);
+  const QString name = SaveTableAs(
+      this, SelectedTable(), Analysis.DecimSym,
+      ProposedName(TabControl->currentIndex() == 1 ? "Decompositions table" : "Noise level table"),
+      AskFileName);
+  if (!name.isEmpty()) emit TableSaved(name);
 }
 
 }  // namespace quillon

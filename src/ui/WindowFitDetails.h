@@ -27,7 +27,14 @@ class TFitDetailsWindow : public QWidget {
 
   // Where Save asks for a file name; tests put their own in.
   TAskFileName AskFileName = AskTableFileName;
-  QString SaveFolder;
+  // The file name Save proposes for a table called what.
+  std::function<QString(const QString& what)> ProposedName = [](const QString& what) {
+    return ProposedFileName(QString(), QString(), what);
+  };
+
+ signals:
+  // "Save" wrote the selected table to fileName.
+  void TableSaved(const QString& fileName);
 
  private:
   void CopyClick();

@@ -4,17 +4,23 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QStyle>
@@ -22,6 +28,7 @@
 #include <QTime>
 #include <QTimer>
 #include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <cmath>
 #include <condition_variable>
@@ -29,6 +36,7 @@
 #include <mutex>
 #include <thread>
 
+#include "Appearance.h"
 #include "CellText.h"
 #include "DesktopSettings.h"
 #include "FrameComp.h"
@@ -36,9 +44,11 @@
 #include "FrameLog.h"
 #include "FrameResults.h"
 #include "FrameSettings.h"
+#include "HandlerGuard.h"
 #include "MessageBoxes.h"
 #include "NetWindows.h"
 #include "ProgramVersion.h"
+#include "TableActions.h"
 #include "WindowFitDetails.h"
 #include "fitting/FitData.h"
 #include "noise/Filtration.h"
@@ -230,10 +240,11 @@ TMainWindow::TMainWindow(QWidget* parent, const QString& settingsFolder) : QMain
   Prefs = new TDesktopSettings(this, settingsFolder, LogicalProcessors(),
                                [this](const QString& line) { AddLogLine(line); });
   Prefs->Load();
-  WorkerCount = Prefs->Program.WorkerCount;
-  connect(Prefs, &TDesktopSettings::ProgramSettingsChanged, this,
-          [this] { WorkerCount = Prefs->Program.WorkerCount; });
+  TakeProgramSettings();
+  connect(Prefs, &TDesktopSettings::ProgramSettingsChanged, this, &TMainWindow::TakeProgramSettings);
   MenuImportData->setEnabled(true);
+  RebuildRecentMenu();
+  setAcceptDrops(true);
 
   resize(ClientWidth, ClientHeight + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
 }
@@ -251,28 +262,56 @@ void TMainWindow::BuildMenu() {
     connect(item, &QAction::triggered, this, slot);
     return item;
   };
-  QMenu* file = menuBar()->addMenu("File");
+  // "&" marks each entry's key (Alt+F opens File); it is not part of the text.
+  QMenu* file = menuBar()->addMenu("&File");
   file->setObjectName("MenuFile");
-  MenuImportData = action(file, "MenuImportData", "Load data", &TMainWindow::MenuImportDataClick);
+  MenuImportData = action(file, "MenuImportData", "&Load data", &TMainWindow::MenuImportDataClick);
+  MenuImportData->setShortcut(QKeySequence::Open);
+  MenuRecent = file->addMenu("&Recent tables");
+  MenuRecent->setObjectName("MenuRecent");
   file->addSeparator();
-  MenuPref = action(file, "MenuPref", "Settings", &TMainWindow::MenuPrefClick);
+  MenuPref = action(file, "MenuPref", "&Settings", &TMainWindow::MenuPrefClick);
   file->addSeparator();
-  MenuExit = action(file, "MenuExit", "Exit", &TMainWindow::MenuExitClick);
-  QMenu* analysis = menuBar()->addMenu("Analysis");
+  MenuExit = action(file, "MenuExit", "E&xit", &TMainWindow::MenuExitClick);
+  MenuExit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+  QMenu* analysis = menuBar()->addMenu("&Analysis");
   analysis->setObjectName("MenuAnalysis");
-  MenuClearRes = action(analysis, "MenuClearRes", "Clear results", &TMainWindow::MenuClearResClick);
+  MenuClearRes = action(analysis, "MenuClearRes", "&Clear results", &TMainWindow::MenuClearResClick);
   analysis->addSeparator();
   MenuNewAnalysis =
-      action(analysis, "MenuNewAnalysis", "Start new analysis", &TMainWindow::MenuNewAnalysisClick);
+      action(analysis, "MenuNewAnalysis", "Start &new analysis", &TMainWindow::MenuNewAnalysisClick);
   MenuClearRes->setEnabled(false);
   MenuNewAnalysis->setEnabled(false);
-  QMenu* help = menuBar()->addMenu("Help");
+  QMenu* help = menuBar()->addMenu("&Help");
   help->setObjectName("MenuHelp");
-  MenuAbout = action(help, "MenuAbout", "About", &TMainWindow::MenuAboutClick);
+  MenuAbout = action(help, "MenuAbout", "&About", &TMainWindow::MenuAboutClick);
   help->addSeparator();
-  MenuUpdates = action(help, "MenuUpdates", "Check for updates", &TMainWindow::MenuUpdatesClick);
+  MenuUpdates = action(help, "MenuUpdates", "Check for &updates", &TMainWindow::MenuUpdatesClick);
   help->addSeparator();
-  MenuFeedback = action(help, "MenuFeedback", "Feedback", &TMainWindow::MenuFeedbackClick);
+  MenuFeedback = action(help, "MenuFeedback", "&Feedback", &TMainWindow::MenuFeedbackClick);
+
+  // Ctrl+S saves what the page shows: the filtered table, the chart, the log.
+  auto* save = new QAction(this);
+  save->setObjectName("ShortcutSave");
+  save->setShortcut(QKeySequence::Save);
+  addAction(save);
+  connect(save, &QAction::triggered, this, [this] {
+    const char* button = Step == FilteredData ? "BSaveTab" : Step == MixtureModel ? "BSavePlot" : nullptr;
+    QWidget* page = PageOf(Step);
+    if (Step == Log) button = "Button3";
+    if (auto* b = button && page ? page->findChild<QPushButton*>(button) : nullptr; b && b->isEnabled())
+      b->click();
+  });
+}
+
+void TMainWindow::keyPressEvent(QKeyEvent* event) {
+  // Return that no control took presses "Next  >>" where it can be pressed.
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+      (event->modifiers() & ~Qt::KeypadModifier) == 0 && BNext->isVisible() && BNext->isEnabled()) {
+    BNext->click();
+    return;
+  }
+  QMainWindow::keyPressEvent(event);
 }
 
 void TMainWindow::BuildSideMenu() {
@@ -407,7 +446,6 @@ void TMainWindow::BuildPages() {
   // Created in this order so that the configuration page is complete before
   // the import page may ask about it.
   ResultsFrame = new TResultsFrame(*AnalysisState, Pages);
-  ResultsFrame->SaveFolder = ProgramDir;
   CompFrame = new TCompFrame(*AnalysisState, Pages);
   LogFrame = new TLogFrame(Pages);
   ImportFrame = new TImportDataFrame(*AnalysisState, Pages);
@@ -417,9 +455,18 @@ void TMainWindow::BuildPages() {
     Pages->addWidget(page);
   Pages->setCurrentIndex(0);
 
+  ImportFrame->OpenFolder = [this] { return DialogFolder; };
+  ResultsFrame->ProposedName = [this](const QString& what) { return ProposedName(what); };
+  connect(ResultsFrame, &TResultsFrame::TableSaved, this, &TMainWindow::TableSaved);
+  connect(ImportFrame, &TImportDataFrame::FileLoaded, this, [this](const QString& file) {
+    RememberDialogFolder(file);
+    RememberRecent(file);
+  });
   connect(LogFrame, &TLogFrame::SaveRequested, this, [this] {
-    const QString name = AskSaveFileName();
-    if (name.isEmpty() || LogFrame->SaveTo(name)) return;
+    const QString name = AskSaveFileName(ProposedName("Analysis Log"));
+    if (name.isEmpty()) return;
+    RememberDialogFolder(name);
+    if (LogFrame->SaveTo(name)) return;
     AddLogLine("   Error: the log could not be written to " + name);
     ShowInputWarning(this, "The log could not be written to " + QDir::toNativeSeparators(name) + ".");
   });
@@ -429,21 +476,43 @@ void TMainWindow::BuildPages() {
   connect(CompFrame, &TCompFrame::DetailsRequested, this, [this] { FitDetails().ShowCentredOn(this); });
 }
 
+// The settings window's values reach the next run (workers) and the next table
+// saved or copied, by hand or automatically (decimal symbol).
+void TMainWindow::TakeProgramSettings() {
+  WorkerCount = Prefs->Program.WorkerCount;
+  AnalysisState->DecimSym = Prefs->Program.DecimSym == 1 ? TDecimalSymbol::Comma : TDecimalSymbol::Dot;
+}
+
 TFitDetailsWindow& TMainWindow::FitDetails() {
   if (!Details) {
     Details = new TFitDetailsWindow(*AnalysisState, this);
-    Details->SaveFolder = ProgramDir;
+    Details->ProposedName = [this](const QString& what) { return ProposedName(what); };
+    connect(Details, &TFitDetailsWindow::TableSaved, this, &TMainWindow::TableSaved);
   }
   return *Details;
+}
+
+bool TMainWindow::Guarded(const QString& action, const std::function<void()>& handler) {
+  return RunGuarded(
+      this, action, [this](const QString& line) { AddLogLine(line); }, handler);
+}
+
+TFiltrationSettings TMainWindow::RunFiltration() const {
+  TFiltrationSettings filtration = CompFrame->FiltrationSettings();
+  // The run's seed, so that a selection or filtration on its results repeats.
+  if (!filtration.Seed) filtration.Seed = AnalysisState->Settings.Seed;
+  return filtration;
 }
 
 void TMainWindow::SelectNoiseLevelAgain() {
   // Only finished results can be judged again; a run in progress selects on
   // its own when it completes.
   if (Running() || AnalysisState->FitResults.empty()) return;
-  const std::atomic<bool> notStopped{false};
-  ShowNoiseSelection(SelectNoiseLevel(*AnalysisState, CompFrame->NoiseChoice(), notStopped,
-                                      AnalysisState->Settings.Seed, CompFrame->FiltrationSettings()));
+  Guarded("The noise level selection", [this] {
+    const std::atomic<bool> notStopped{false};
+    ShowNoiseSelection(SelectNoiseLevel(*AnalysisState, CompFrame->NoiseChoice(), notStopped,
+                                        AnalysisState->Settings.Seed, RunFiltration()));
+  });
   UpdateNextButton();
 }
 
@@ -455,7 +524,7 @@ void TMainWindow::ShowNoiseSelection(const TNoiseSelection& selection) {
   if (!figures.Error.empty()) {
     const QString error = QString::fromLocal8Bit(figures.Error);
     AddLogLine("   Error: " + error);
-    QMessageBox::warning(this, QApplication::applicationDisplayName(), error);
+    QMessageBox::warning(this, BoxTitle, error);
     return;
   }
   AddLogLine(QString::fromLocal8Bit("   Figure(s) were saved to: " + a.Settings.OutputFolder +
@@ -464,8 +533,8 @@ void TMainWindow::ShowNoiseSelection(const TNoiseSelection& selection) {
 
 void TMainWindow::FilterTable() {
   TAnalysis& a = *AnalysisState;
-  const TFiltrationOutcome outcome = FilterRows(a, a.SelectedNoiseLevel, CompFrame->NoiseChoice().Filtration,
-                                                CompFrame->FiltrationSettings());
+  const TFiltrationOutcome outcome =
+      FilterRows(a, a.SelectedNoiseLevel, CompFrame->NoiseChoice().Filtration, RunFiltration());
   ResultsFrame->ShowFiltration(outcome);
 }
 
@@ -506,13 +575,91 @@ void TMainWindow::SetEntryLocked(int step, bool locked) {
   }
 }
 
+void TMainWindow::RememberDialogFolder(const QString& file) {
+  DialogFolder = QFileInfo(file).absolutePath() + QDir::separator();
+}
+
+QString TMainWindow::ProposedName(const QString& what) const {
+  return ProposedFileName(DialogFolder.isEmpty() ? ProgramDir + QDir::separator() : DialogFolder,
+                          ImportFrame->AnalysisName(), what);
+}
+
+void TMainWindow::TableSaved(const QString& file) {
+  RememberDialogFolder(file);
+  Unsaved = false;
+  AddLogLine("   Table saved: " + QDir::toNativeSeparators(file));
+}
+
+void TMainWindow::RememberRecent(const QString& file) {
+  QStringList& recent = Prefs->Program.RecentTables;
+  recent.removeAll(file);
+  recent.prepend(file);
+  while (recent.size() > static_cast<qsizetype>(RecentTableCount)) recent.removeLast();
+  RebuildRecentMenu();
+}
+
+void TMainWindow::RebuildRecentMenu() {
+  MenuRecent->clear();
+  const QStringList& recent = Prefs->Program.RecentTables;
+  for (int i = 0; i < recent.size(); ++i) {
+    const QString file = recent.at(i);
+    // The digit is the item's key; a "&" of the path is shown, not taken as one.
+    QAction* item = MenuRecent->addAction(QString("&%1 %2").arg(i + 1).arg(QString(file).replace("&", "&&")));
+    item->setObjectName(QString("MenuRecent%1").arg(i + 1));
+    connect(item, &QAction::triggered, this, [this, file] { LoadTable(file); });
+  }
+  MenuRecent->setEnabled(!recent.isEmpty() && MenuReacts);
+}
+
+bool TMainWindow::LoadTable(const QString& file) {
+  if (Running() || file.isEmpty()) return false;
+  if (!BNewAnalysis->isHidden()) {
+    BNewAnalysisClick();  // the start screen is left as "Load data" leaves it
+  } else {
+    Step = InputData;
+    UpdateTabs();
+  }
+  return ImportFrame->ImportFile(file);
+}
+
+bool TMainWindow::ConfirmDiscard(const QString& action) {
+  QString question;
+  if (Running())
+    question = "An analysis is running. Cancel it and " + action + "?";
+  else if (Unsaved)
+    question = "The results of the analysis have not been saved. Discard them and " + action + "?";
+  else
+    return true;
+  QMessageBox box(QMessageBox::Question, BoxTitle, question, QMessageBox::Yes | QMessageBox::No, this);
+  box.setObjectName("ConfirmMessageBox");
+  box.setDefaultButton(QMessageBox::No);
+  return box.exec() == QMessageBox::Yes;
+}
+
+void TMainWindow::dragEnterEvent(QDragEnterEvent* event) {
+  const QList<QUrl> urls = event->mimeData()->urls();
+  if (!Running() && urls.size() == 1 && urls.constFirst().isLocalFile()) event->acceptProposedAction();
+}
+
+void TMainWindow::dropEvent(QDropEvent* event) {
+  const QList<QUrl> urls = event->mimeData()->urls();
+  if (urls.size() != 1 || !urls.constFirst().isLocalFile()) return;
+  event->acceptProposedAction();
+  const QString file = urls.constFirst().toLocalFile();
+  // Loaded once the drop has ended, so the dragging program is not held up.
+  QTimer::singleShot(0, this, [this, file] { LoadTable(file); });
+}
+
 QString TMainWindow::AskSaveFileName(const QString& proposedName) {
-  QFileDialog dialog(this, "Save", ProgramDir);
+  const QFileInfo place(proposedName);
+  QFileDialog dialog(this, "Save", proposedName.isEmpty() ? ProgramDir : place.absolutePath());
   dialog.setObjectName("SaveDialog");
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setNameFilter("Text [*.txt] (*.txt)");
   dialog.setDefaultSuffix("txt");
-  if (!proposedName.isEmpty()) dialog.selectFile(proposedName);
+  dialog.setOption(QFileDialog::DontUseNativeDialog,
+                   QApplication::testAttribute(Qt::AA_DontUseNativeDialogs));
+  if (!proposedName.isEmpty()) dialog.selectFile(place.fileName());
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
   return dialog.selectedFiles().constFirst();
 }
@@ -547,6 +694,11 @@ void TMainWindow::FormShow() {
 }
 
 void TMainWindow::closeEvent(QCloseEvent* event) {
+  if (!ClosingConfirmed && !ConfirmDiscard("exit")) {
+    event->ignore();
+    return;
+  }
+  ClosingConfirmed = true;
   StopRun();
   QMainWindow::closeEvent(event);
 }
@@ -560,13 +712,24 @@ void TMainWindow::UpdateTabs() {
     Selectable[Step - 1] = true;
     entry->setEnabled(true);
     entry->setChecked(true);
-    PageLabel->setText(QString("Step %1:  %2").arg(Step).arg(EntryCaptions[Step - 1]));
+    ShowPageLabel();
   }
   HideFrames();
   if (QWidget* page = PageOf(Step)) Pages->setCurrentWidget(page);
   UpdateNextButton();
   BPrev->setEnabled(!Running() && Step != StartScreen && Step != InputData && Step != Log);
   NavigationLayout->setVisible(Step != StartScreen && Step != Log);
+}
+
+void TMainWindow::ShowPageLabel() {
+  // Built from the entry's caption, in the language the entry shows.
+  if (Entry(Step) != nullptr)
+    PageLabel->setText(QString("Step %1:  %2").arg(Step).arg(Tr(EntryCaptions[Step - 1])));
+}
+
+void TMainWindow::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  if (event->type() == QEvent::LanguageChange) ShowPageLabel();
 }
 
 void TMainWindow::UpdateNextButton() {
@@ -584,11 +747,21 @@ void TMainWindow::BNextClick() {
   ++Step;
   UpdateTabs();
   if (Step == Configuration) {
-    PrepareConfiguration();
+    if (!Guarded("Reading the data columns", [this] { PrepareConfiguration(); })) {
+      Step = InputData;
+      UpdateTabs();
+    }
   } else if (Step == MixtureModel) {
-    ModelData();
+    if (!Guarded("The start of the analysis", [this] { ModelData(); })) {
+      StopRun();
+      LastRunStatus = TRunStatus::Failed;
+      SetIdleState(true);
+    }
   } else if (Step == FilteredData) {
-    FilterTable();
+    if (!Guarded("The filtration", [this] { FilterTable(); })) {
+      Step = MixtureModel;
+      UpdateTabs();
+    }
   }
 }
 
@@ -611,6 +784,7 @@ void TMainWindow::PrepareConfiguration() {
   }
   if (!prepared.Ok) {
     Step = InputData;
+    if (prepared.NoRowLeft) ImportFrame->UncheckColumns();
     ClearResults();
     ShowInputWarning(this, PreparationRefusal(prepared));
     return;
@@ -672,9 +846,18 @@ void TMainWindow::MenuClearResClick() {
   ClearResults();
 }
 
-void TMainWindow::MenuNewAnalysisClick() { NewAnalysis(); }
+void TMainWindow::MenuNewAnalysisClick() {
+  if (!ConfirmDiscard("start a new analysis")) return;
+  if (Running()) {
+    StopRun();
+    LastRunStatus = TRunStatus::Interrupted;
+    SetIdleState(true);
+  }
+  NewAnalysis();
+}
 
 void TMainWindow::ClearResults() {
+  Unsaved = false;
   AnalysisState->ClearResults();
   CompFrame->ClearResults();
   ResultsFrame->ClearResults();
@@ -701,6 +884,7 @@ void TMainWindow::ModelData() {
   TAnalysis& a = *AnalysisState;
   a.Import = ImportFrame->Choices();
   TFitSettings settings = SettingsFrame->Settings();
+  settings.Seed = Prefs->Program.Seed;  // none: the run draws one and logs it
   settings.AnalysisName = a.Import.AnalysisName;
   settings.OutputFolder = a.Import.OutputFolder;
   const TNoiseChoice choice = CompFrame->NoiseChoice();
@@ -721,6 +905,7 @@ void TMainWindow::ModelData() {
   if (!started) {
     // The chosen columns no longer parse (a cell was edited): back to the table.
     const QString refusal = PreparationRefusal(Run->Preparation());
+    if (Run->Preparation().NoRowLeft) ImportFrame->UncheckColumns();
     RunFinished = true;
     Run.reset();
     Observer.reset();
@@ -740,13 +925,18 @@ void TMainWindow::RunProgress(float percent, const QString& activity) {
 void TMainWindow::RunFinished_(const TRunOutcome& outcome) {
   RunFinished = true;
   LastRunStatus = outcome.Status;
-  if (outcome.Status == TRunStatus::Completed) {
-    CompFrame->ShowAssembly(outcome.Assembly);
-    emit RunCompleted(outcome);
+  const bool shown = outcome.Status == TRunStatus::Completed && Guarded("Showing the results", [&] {
+                       CompFrame->ShowAssembly(outcome.Assembly);
+                       emit RunCompleted(outcome);
+                     });
+  if (outcome.Status == TRunStatus::Completed && !shown) {
+    LastRunStatus = TRunStatus::Failed;
+    AnalysisState->ClearResults();
   }
   SetIdleState(true);
-  if (outcome.Status == TRunStatus::Completed) ShowNoiseSelection(outcome.Noise);
-  PutResultsInPlace(outcome.Status == TRunStatus::Completed);
+  if (shown) Guarded("The noise level selection", [&] { ShowNoiseSelection(outcome.Noise); });
+  Unsaved = shown && !AnalysisState->Settings.AutoSave;
+  PutResultsInPlace(shown);
   if (Details) Details->RefreshTables();
   emit RunEnded(outcome.Status);
   // The run is still inside this call; it is destroyed once the call returned.
@@ -789,9 +979,10 @@ void TMainWindow::SetIdleState(bool idle) {
   BPrev->setEnabled(idle);
   MenuReacts = idle;
   SideMenu->setEnabled(idle);
-  for (QAction* item :
-       {MenuImportData, MenuPref, MenuClearRes, MenuNewAnalysis, MenuAbout, MenuUpdates, MenuFeedback})
+  // "Start new analysis" stays: it asks, then cancels the run.
+  for (QAction* item : {MenuImportData, MenuPref, MenuClearRes, MenuAbout, MenuUpdates, MenuFeedback})
     item->setEnabled(idle);
+  MenuRecent->setEnabled(idle && !Prefs->Program.RecentTables.isEmpty());
   if (!idle) {
     HideFrames();
     return;

@@ -13,6 +13,7 @@
 #include "run/RunDriver.h"
 
 class QAction;
+class QMenu;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -85,6 +86,16 @@ class TMainWindow : public QMainWindow {
   // The update check and feedback windows, made on first use.
   TNetWindows& NetWindows();
 
+  // Leaves the start screen when needed and loads file, as "Load data" does
+  // with the file chosen (drop, the command line, the recent tables).
+  bool LoadTable(const QString& file);
+  // Asks before an action ("exit", "start a new analysis") ends a run or
+  // drops results that were not saved; true when it may go on (or nothing
+  // is at stake).
+  bool ConfirmDiscard(const QString& action);
+  // A completed run whose results were neither saved automatically nor by hand.
+  bool ResultsUnsaved() const { return Unsaved; }
+
   // Appends one stamped line to the log page and the status line. Main
   // thread; the analysis reports through Analysis().Log, which may be called
   // from any thread.
@@ -128,11 +139,28 @@ class TMainWindow : public QMainWindow {
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   friend class TWindowRunObserver;
   friend class TWindowLog;
 
+  void TakeProgramSettings();
+  void ShowPageLabel();
+  // The file dialogs open in the loaded table's folder, then in the last chosen.
+  void RememberDialogFolder(const QString& file);
+  QString ProposedName(const QString& what) const;
+  void TableSaved(const QString& file);
+  void RememberRecent(const QString& file);
+  void RebuildRecentMenu();
+  // Runs a handler that calls the library; what it throws is logged and shown
+  // (the action's name and the reason) instead of ending the program.
+  bool Guarded(const QString& action, const std::function<void()>& handler);
+  // The mixture-model page's filtration settings, seeded by the last run.
+  TFiltrationSettings RunFiltration() const;
   void BuildMenu();
   void BuildSideMenu();
   void BuildPages();
@@ -163,6 +191,9 @@ class TMainWindow : public QMainWindow {
 
   QString ProgramDir;
   QString SettingsDir;
+  QString DialogFolder;  // with its trailing separator; empty: the program's folder
+  bool Unsaved = false;
+  bool ClosingConfirmed = false;
   TNetWindows* Net = nullptr;
   TDesktopSettings* Prefs = nullptr;
   int Step = InputData;
@@ -202,6 +233,7 @@ class TMainWindow : public QMainWindow {
   TFitDetailsWindow* Details = nullptr;
 
   QAction* MenuImportData = nullptr;
+  QMenu* MenuRecent = nullptr;
   QAction* MenuPref = nullptr;
   QAction* MenuExit = nullptr;
   QAction* MenuClearRes = nullptr;

@@ -6,7 +6,9 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QSpinBox>
 #include <QThread>
 #include <QVBoxLayout>
@@ -52,6 +54,17 @@ TSettingsWindow::TSettingsWindow(TProgramSettings& settings, QWidget* mainWindow
   auto* analysisForm = new QFormLayout(analysisGroup);
   analysisForm->addRow(new QLabel("Maximum number of processor cores used", analysisGroup), MaxCPUNr);
   analysisForm->addRow(new QLabel("Decimal symbol used in result data", analysisGroup), CDecimSym);
+  // Empty draws a new seed for every run; a number repeats a run exactly.
+  ERandomSeed = new QLineEdit(analysisGroup);
+  ERandomSeed->setObjectName("ERandomSeed");
+  ERandomSeed->setPlaceholderText("automatic");
+  ERandomSeed->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]{0,20}"), ERandomSeed));
+  ERandomSeed->setToolTip(
+      "Leave empty for a new seed at every run (the log names it); enter that number "
+      "to repeat a run exactly");
+  auto* seedLabel = new QLabel("Random seed", analysisGroup);
+  seedLabel->setBuddy(ERandomSeed);
+  analysisForm->addRow(seedLabel, ERandomSeed);
 
   BOk = new QPushButton("OK", this);
   BOk->setObjectName("BOk");
@@ -92,6 +105,7 @@ void TSettingsWindow::FormShow() {
   MaxCPUNr->setMaximum(ProcessorCount);
   MaxCPUNr->setValue(std::clamp(Settings.WorkerCount, 1, ProcessorCount));
   CDecimSym->setCurrentIndex(std::clamp(Settings.DecimSym, 0, 1));
+  ERandomSeed->setText(Settings.Seed ? QString::number(*Settings.Seed) : QString());
 }
 
 void TSettingsWindow::ComboStyleChange(int index) {
@@ -104,6 +118,10 @@ void TSettingsWindow::BOkClick() {
   Settings.DecimSym = CDecimSym->currentIndex();
   Settings.Style = ComboStyle->currentIndex();
   Settings.WorkerCount = MaxCPUNr->value();
+  // Twenty digits can pass the largest seed: such a number stays automatic.
+  bool isNumber = false;
+  const qulonglong seed = ERandomSeed->text().toULongLong(&isNumber);
+  Settings.Seed = isNumber ? std::optional<std::uint64_t>(seed) : std::nullopt;
   if (ComboLanguage->currentIndex() != Settings.Language) {
     Settings.Language = ComboLanguage->currentIndex();
     ApplyLanguage(Settings.Language);

@@ -2,9 +2,13 @@
 // The "Settings" window: interface style (previewed at once), processor
 // cores per run, decimal symbol of saved tables and the hidden language list.
 #include <QDialog>
+#include <QStringList>
+#include <cstdint>
+#include <optional>
 
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QSpinBox;
 
@@ -17,6 +21,9 @@ struct TProgramSettings {
   int Language = 0;
   int WorkerCount = 1;  // may exceed the processor count when read from the file
   int DecimSym = 0;     // 0 point, 1 comma
+  // The seed of every run; none: each run draws its own (and logs it).
+  std::optional<std::uint64_t> Seed;
+  QStringList RecentTables;  // newest first
   bool ShowWelcome = false;
 };
 
@@ -52,6 +59,7 @@ class TSettingsWindow : public QDialog {
   QComboBox* ComboLanguage = nullptr;
   QSpinBox* MaxCPUNr = nullptr;
   QComboBox* CDecimSym = nullptr;
+  QLineEdit* ERandomSeed = nullptr;  // empty: "automatic"
   QPushButton* BOk = nullptr;
   QPushButton* BCancel = nullptr;
 };

@@ -49,14 +49,25 @@ TWelcomeWindow::TWelcomeWindow(const TLinkConfig& links, QWidget* mainWindow) : 
       "RNA-Seq experiment data, although the method is applicable to any dataset where large number of "
       "features was measured for any number of samples.   ",
       "Label2", this));
+  // Without a configured address or citation their lines are left out rather
+  // than shown as blanks.
   layout->addSpacing(6);
-  layout->addWidget(TextLabel("For more information please visit the project website at:", "Label7", this));
-  layout->addWidget(Label8);
-  layout->addSpacing(6);
-  layout->addWidget(TextLabel("Or read about the methodology it uses in:", "Label9", this));
-  layout->addWidget(TextLabel(links.Citation, "Label10", this));
-  layout->addWidget(Label11);
-  layout->addSpacing(6);
+  if (!links.ProjectPageUrl.trimmed().isEmpty()) {
+    layout->addWidget(TextLabel("For more information please visit the project website at:", "Label7", this));
+    layout->addWidget(Label8);
+    layout->addSpacing(6);
+  } else {
+    Label8->hide();
+  }
+  const bool citation = !links.Citation.trimmed().isEmpty(), article = !links.ArticleUrl.trimmed().isEmpty();
+  if (citation || article)
+    layout->addWidget(TextLabel("Or read about the methodology it uses in:", "Label9", this));
+  if (citation) layout->addWidget(TextLabel(links.Citation, "Label10", this));
+  if (article)
+    layout->addWidget(Label11);
+  else
+    Label11->hide();
+  if (citation || article) layout->addSpacing(6);
   layout->addWidget(
       TextLabel("If you would experience any problems with the application please send us a "
                 "report using menu option Help->Feedback.",

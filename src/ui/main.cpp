@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <cstdio>
+#include <QTimer>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -34,8 +35,8 @@ int main(int argc, char* argv[]) {
   const quillon::TInterfaceSettings stored =
       quillon::LoadInterfaceSettings(quillon::SettingsFilePath(settingsFolder));
   QApplication app(argc, argv);
+  // No display name: the platform would append it to every window's title.
   QApplication::setApplicationName("Tessel");
-  QApplication::setApplicationDisplayName("Tessel");
   // The desktop entry's name lets a desktop give the window the entry's
   // icon; the logo serves where the window's own icon is shown.
   QApplication::setDesktopFileName(QUILLON_APP_ID);
@@ -43,5 +44,11 @@ int main(int argc, char* argv[]) {
   quillon::ApplyStyle(stored.Style.value_or(0));
   quillon::TMainWindow window(nullptr, QString::fromStdString(settingsFolder));
   window.show();
+  // "quillon FILE" loads FILE once the window is up (after a first run's welcome).
+  const QStringList arguments = QApplication::arguments();
+  if (arguments.size() > 1) {
+    const QString file = arguments.at(1);
+    QTimer::singleShot(0, &window, [&window, file] { window.LoadTable(file); });
+  }
   return QApplication::exec();
 }

@@ -300,27 +300,29 @@ class AppearanceTest : public QObject {
   void OnlyWebAndMailLinksAreOpened_data() {
     QTest::addColumn<QString>("link");
     QTest::addColumn<bool>("opened");
-    QTest::addRow("https") << "https://quillon.example.org/project" << true;
-    QTest::addRow("http") << "http://quillon.example.org/paper?id=4" << true;
-    QTest::addRow("mailto") << "mailto:team@quillon.example.org" << true;
-    QTest::addRow("upper-case scheme") << "HTTPS://quillon.example.org" << true;
-    QTest::addRow("file") << "file:///etc/passwd" << false;
-    QTest::addRow("plain path") << "/usr/bin/xterm" << false;
-    QTest::addRow("ftp") << "ftp://quillon.example.org/x" << false;
-    QTest::addRow("script") << "javascript:alert(1)" << false;
-    QTest::addRow("web without host") << "https:///x" << false;
-    QTest::addRow("mailto without address") << "mailto:" << false;
-    QTest::addRow("empty") << "" << false;
+    QTest::addColumn<bool>("logged");  // a refusal is logged; no address at all is not worth a line
+    QTest::addRow("https") << "https://quillon.example.org/project" << true << false;
+    QTest::addRow("http") << "http://quillon.example.org/paper?id=4" << true << false;
+    QTest::addRow("mailto") << "mailto:team@quillon.example.org" << true << false;
+    QTest::addRow("upper-case scheme") << "HTTPS://quillon.example.org" << true << false;
+    QTest::addRow("file") << "file:///etc/passwd" << false << true;
+    QTest::addRow("plain path") << "/usr/bin/xterm" << false << true;
+    QTest::addRow("ftp") << "ftp://quillon.example.org/x" << false << true;
+    QTest::addRow("script") << "javascript:alert(1)" << false << true;
+    QTest::addRow("web without host") << "https:///x" << false << true;
+    QTest::addRow("mailto without address") << "mailto:" << false << false;
+    QTest::addRow("empty") << "" << false << false;
   }
   void OnlyWebAndMailLinksAreOpened() {
     QFETCH(QString, link);
     QFETCH(bool, opened);
+    QFETCH(bool, logged);
     Links.Opened.clear();
-    QStringList logged;
-    QCOMPARE(OpenLink(link, [&](const QString& line) { logged << line; }), opened);
+    QStringList lines;
+    QCOMPARE(OpenLink(link, [&](const QString& line) { lines << line; }), opened);
     QCOMPARE(Links.Opened.size(), opened ? 1 : 0);
-    QCOMPARE(logged.size(), opened ? 0 : 1);
-    if (!opened) QVERIFY(logged[0].endsWith(": " + link));
+    QCOMPARE(lines.size(), logged ? 1 : 0);
+    if (logged) QVERIFY(lines[0].endsWith(": " + link));
   }
 
   void WelcomeAndAboutOpenTheConfiguredLinks() {

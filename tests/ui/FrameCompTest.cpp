@@ -254,6 +254,13 @@ class FrameCompTest : public QObject {
     QCOMPARE(frame.Chart().Title(), QString("B - 2 components"));
     Find<QCheckBox>(frame, "CInterMarkAll")->setChecked(true);
     QCOMPARE(frame.Chart().SeriesCount(), FixedSeriesCount + 1);
+    // An 8-bit name reads in the list and the chart as the import grid reads it.
+    FillTwoSamples(analysis, {"S\xe9rie 1", "Caf\xc3\xa9"});
+    frame.ShowAssembly(AssemblyOf(analysis));
+    QCOMPARE(combo->itemText(0), QString::fromUtf8("Série 1"));
+    QCOMPARE(frame.Chart().Title(), QString::fromUtf8("Série 1 - 2 components"));
+    combo->setCurrentIndex(1);
+    QCOMPARE(frame.Chart().Title(), QString::fromUtf8("Café - 2 components"));
     frame.ClearResults();
     QCOMPARE(combo->count(), 0);
     QCOMPARE(Find<QComboBox>(frame, "EditFixedNoiseLev")->count(), 0);

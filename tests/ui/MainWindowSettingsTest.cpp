@@ -9,6 +9,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -24,6 +28,7 @@
 
 #include "Appearance.h"
 #include "DesktopSettings.h"
+#include "FrameImportData.h"
 #include "FrameSettings.h"
 #include "LocalHttpServer.h"
 #include "NetWindowTesting.h"
@@ -105,11 +110,14 @@ class MainWindowSettingsTest : public QObject {
         modal->findChild<QComboBox*>("ComboStyle")->setCurrentIndex(1);
         modal->findChild<QSpinBox*>("MaxCPUNr")->setValue(1);
         modal->findChild<QComboBox*>("CDecimSym")->setCurrentIndex(1);
+        modal->findChild<QLineEdit*>("ERandomSeed")->setText("18446744073709551615");
         ClickButton(modal, "BOk");
       });
       window.findChild<QAction*>("MenuPref")->trigger();
       QCOMPARE(driver.Met, QStringList{"SettingsWindow"});
       QCOMPARE(window.WorkerCount, 1);
+      // The next table saved or copied takes the comma.
+      QCOMPARE(window.Analysis().DecimSym, TDecimalSymbol::Comma);
       window.findChild<QSpinBox*>("SInnitialCond")->setValue(3);
     }
     const TStoredSettings saved = LoadSettings(FilePath(folder), {}).Values;
@@ -117,15 +125,70 @@ class MainWindowSettingsTest : public QObject {
     QCOMPARE(saved.WorkerCount, 1);
     QCOMPARE(saved.DecimSym, 1);
     QCOMPARE(saved.InitialConditions, 3);
+    QCOMPARE(saved.Seed, std::optional<std::uint64_t>(18446744073709551615ull));
 
     qApp->setStyleSheet({});
     TMainWindow again(nullptr, folder.path());
     QCOMPARE(again.findChild<QSpinBox*>("SInnitialCond")->value(), 3);
     QCOMPARE(again.WorkerCount, 1);
+    QCOMPARE(again.Analysis().DecimSym, TDecimalSymbol::Comma);
     again.show();
     QVERIFY(QTest::qWaitForWindowExposed(&again));
     QCOMPARE(AppliedIconStyle(&again), 1);
     QCOMPARE(again.findChild<QToolButton*>("SideMenuItem1")->icon().cacheKey(), MenuIcon(0).cacheKey());
+  }
+
+  // A settings file that cannot be read whole is not lost when the program
+  // writes its own at the end: it is kept once, beside it, and the log says so.
+  void AMalformedSettingsFileIsKeptBesideTheNewOne() {
+    QTemporaryDir folder;
+    const QString path = QString::fromStdString(FilePath(folder));
+    {
+      QFile file(path);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      file.write("<Program><Interface><Style Value=\"1\"/>");  // cut short
+    }
+    QStringList log;
+    {
+      TMainWindow window(nullptr, folder.path());
+      connect(&window, &TMainWindow::LogLineAdded, &window, [&](const QString& line) { log << line; });
+    }
+    QVERIFY2(log.join('\n').contains("] Malformed settings file kept as: " + path + ".bad"),
+             qPrintable(log.join('\n')));
+    QFile kept(path + ".bad");
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("<Program><Interface><Style Value=\"1\"/>"));
+    QVERIFY(LoadSettings(FilePath(folder), {}).ReadToEnd);
+    // The file written is well-formed: the next end keeps nothing more.
+    log.clear();
+    { TMainWindow again(nullptr, folder.path()); }
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files).size(), 2);
+  }
+
+  // Loaded tables are listed under File, newest first, and kept for the next start.
+  void RecentTablesAreKeptBetweenStarts() {
+    QTemporaryDir folder;
+    TRecordingLog log;
+    QVERIFY(SaveSettings(FilePath(folder), DefaultStoredSettings(1), log));
+    const QString first = QUILLON_FIXTURES "/cli_two_groups.txt",
+                  second = QUILLON_FIXTURES "/five_groups.txt";
+    {
+      TMainWindow window(nullptr, folder.path());
+      QVERIFY(!window.findChild<QMenu*>("MenuRecent")->isEnabled());
+      QVERIFY(window.LoadTable(first));
+      QVERIFY(window.LoadTable(second));
+      QVERIFY(window.LoadTable(first));
+    }
+    QCOMPARE(LoadSettings(FilePath(folder), {}).Values.RecentTables,
+             (std::vector<std::string>{QFileInfo(first).absoluteFilePath().toStdString(),
+                                       QFileInfo(second).absoluteFilePath().toStdString()}));
+    TMainWindow again(nullptr, folder.path());
+    auto* menu = again.findChild<QMenu*>("MenuRecent");
+    QVERIFY(menu->isEnabled());
+    QCOMPARE(menu->actions().size(), 2);
+    again.findChild<QAction*>("MenuRecent2")->trigger();
+    QCOMPARE(again.WizardStep(), int(TMainWindow::InputData));
+    QCOMPARE(again.ImportPage()->AnalysisName(), QString("five_groups"));
   }
 
   void StoredPolishSwitchesTheWindowsTexts() {

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
@@ -11,6 +12,7 @@
 #include <QtTest>
 
 #include "FrameResults.h"
+#include "TableActions.h"
 #include "WindowFitDetails.h"
 #include "core/AnalysisLog.h"
 
@@ -112,6 +114,40 @@ class ResultGridsTest : public QObject {
     window.RefreshTables();
     QCOMPARE(grid->model()->rowCount(), 0);
     QCOMPARE(grid->verticalHeader()->defaultSectionSize(), 21);
+  }
+
+  // Cell bytes read as the import grid reads them (UTF-8, else Windows-1252)
+  // in every result grid and on the clipboard, which also carries the bytes
+  // themselves, so a paste back into the program loses none.
+  void eightBitNamesShowAndCopyAsTheImportShowsThem() {
+    TRecordingLog log;
+    TAnalysis analysis(log);
+    Fill(analysis.NoiseLevelTable, NoiseLevelTableHeaders(),
+         {{"S\xe9rie 1", "0.25", "", "", "", "", "", ""}});
+    Fill(analysis.FilteredTable, {"Name", "S\xe9rie 1", "Caf\xc3\xa9"},
+         {{"g\x80", "0.25", "1"}, {"d\xc3\xa9j\xc3\xa0", "7.5", "2"}});
+    TFiltrationOutcome outcome;
+    outcome.Done = true;
+    TResultsFrame page(analysis);
+    page.ShowFiltration(outcome);
+    TFitDetailsWindow window(analysis);
+    window.RefreshTables();
+    const QAbstractItemModel* filtered = page.findChild<QTableView*>("FilteredTab")->model();
+    QCOMPARE(filtered->headerData(1, Qt::Horizontal).toString(), QString::fromUtf8("Série 1"));
+    QCOMPARE(filtered->headerData(2, Qt::Horizontal).toString(), QString::fromUtf8("Café"));
+    QCOMPARE(filtered->index(0, 0).data().toString(), QString::fromUtf8("g€"));
+    QCOMPARE(filtered->index(1, 0).data().toString(), QString::fromUtf8("déjà"));
+    QCOMPARE(window.findChild<QTableView*>("WynTab")->model()->index(0, 0).data().toString(),
+             QString::fromUtf8("Série 1"));
+
+    page.findChild<QPushButton*>("BCopyTab")->click();
+    const QMimeData* copied = QApplication::clipboard()->mimeData();
+    QCOMPARE(copied->text(), QString::fromUtf8("Name\tSérie 1\tCafé\r\ng€\t0.25\t1\r\ndéjà\t7.5\t2\r\n"));
+    QCOMPARE(copied->data(TableBytesMimeType),
+             QByteArray("Name\tS\xe9rie 1\tCaf\xc3\xa9\r\ng\x80\t0.25\t1\r\nd\xc3\xa9j\xc3\xa0\t7.5\t2\r\n"));
+    window.findChild<QPushButton*>("Copy")->click();
+    QVERIFY(QApplication::clipboard()->text().startsWith(QString::fromUtf8("Sample\tNoise Lev")));
+    QVERIFY(QApplication::clipboard()->text().contains(QString::fromUtf8("\r\nSérie 1\t0.25")));
   }
 
   void filteredPageShowsTheFiltration() {

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -24,6 +25,7 @@
 #include "FrameComp.h"
 #include "SmallFileSystem.h"
 #include "FrameImportData.h"
+#include "FrameResults.h"
 #include "FrameSettings.h"
 #include "MixtureChart.h"
 #include "ProgramVersion.h"
@@ -97,6 +99,16 @@ class WindowMainTest : public QObject {
     Control<QSpinBox>(w, "SIterations")->setValue(10000);
   }
   static bool Unlocked(TMainWindow& w, int step) { return w.EntrySelectable(step); }
+  // From the table through the configuration to the end of a quick run,
+  // with or without automatic saving.
+  static bool QuickRun(TMainWindow& w, bool autoSave = false) {
+    Control<QPushButton>(w, "BNext")->click();
+    QuickSettings(w);
+    Control<QCheckBox>(w, "SaveCheckBox")->setChecked(autoSave);
+    QSignalSpy ended(&w, &TMainWindow::RunEnded);
+    Control<QPushButton>(w, "BNext")->click();
+    return ended.wait(60000);
+  }
 
  private slots:
   void initTestCase() { QApplication::setAttribute(Qt::AA_DontUseNativeDialogs); }
@@ -202,11 +214,7 @@ class WindowMainTest : public QObject {
   // changes, and "Next" filters with the level shown.
   void mixtureModelPageFollowsTheRunAndFilters() {
     TMainWindow& w = OpenWithTable();
-    Control<QPushButton>(w, "BNext")->click();
-    QuickSettings(w);
-    QSignalSpy ended(&w, &TMainWindow::RunEnded);
-    Control<QPushButton>(w, "BNext")->click();
-    QVERIFY(ended.wait(60000));
+    QVERIFY(QuickRun(w));
     auto* samples = Control<QComboBox>(w, "ChartCombo");
     QCOMPARE(samples->count(), int(w.Analysis().FitResults.size()));
     quillon::TMixtureChart& chart = w.CompPage()->Chart();
@@ -254,12 +262,7 @@ class WindowMainTest : public QObject {
     const QString input = folder.filePath("two groups.txt");
     QVERIFY(QFile::copy(TwoSamples, input));
     TMainWindow& w = OpenWithTable(input);
-    Control<QPushButton>(w, "BNext")->click();
-    QuickSettings(w);
-    Control<QCheckBox>(w, "SaveCheckBox")->setChecked(true);
-    QSignalSpy ended(&w, &TMainWindow::RunEnded);
-    Control<QPushButton>(w, "BNext")->click();
-    QVERIFY(ended.wait(60000));
+    QVERIFY(QuickRun(w, true));
     const QString figure = folder.filePath("two groups (Average signal).emf");
     QVERIFY(QFileInfo(figure).size() > 0);
     QVERIFY(MemoLines(w).join('\n').contains("   Figure(s) were saved to: " + folder.filePath("two groups") +
@@ -302,6 +305,74 @@ class WindowMainTest : public QObject {
              (QStringList{"filler", "two groups.txt"}));
   }
 
+  // "Decimal symbol used in result data" chosen in the settings window
+  // reaches every table: the two a run saves automatically, the filtered
+  // table saved at the filtration, and all three saved by hand.
+  void savedTablesTakeTheDecimalSymbol_data() {
+    QTest::addColumn<int>("symbol");
+    QTest::addRow("dot") << 0;
+    QTest::addRow("comma") << 1;
+  }
+  void savedTablesTakeTheDecimalSymbol() {
+    QFETCH(int, symbol);
+    QTemporaryDir folder;
+    const QString input = folder.filePath("groups.txt");
+    QVERIFY(QFile::copy(TwoSamples, input));
+    TMainWindow& w = OpenWithTable(input);
+    WhenModal([&](QDialog* settings) {
+      settings->findChild<QComboBox*>("CDecimSym")->setCurrentIndex(symbol);
+      settings->findChild<QPushButton*>("BOk")->click();
+    });
+    Control<QAction>(w, "MenuPref")->trigger();
+    QVERIFY(QuickRun(w, true));
+    Control<QRadioButton>(w, "RFindNoiseFirst")->click();
+    Control<QPushButton>(w, "BNext")->click();
+    QCOMPARE(w.WizardStep(), int(TMainWindow::FilteredData));
+
+    QStringList files = {"groups [Noise level table].txt", "groups [Decompositions table].txt",
+                         "groups [Filtered Data].txt"};
+    w.ResultsPage()->AskFileName = [&](QWidget*, const QString&) { return folder.filePath("filtered.txt"); };
+    Control<QPushButton>(w, "BSaveTab")->click();
+    auto* tabs = w.FitDetails().findChild<QTabWidget*>("TabControl");
+    for (int tab : {0, 1}) {
+      const QString name = QString("details %1.txt").arg(tab);
+      w.FitDetails().AskFileName = [&](QWidget*, const QString&) { return folder.filePath(name); };
+      tabs->setCurrentIndex(tab);
+      w.FitDetails().findChild<QPushButton*>("Button3")->click();
+      files << name;
+    }
+    files << "filtered.txt";
+    const QRegularExpression point(R"(\d\.\d)"), comma(R"(\d,\d)");
+    for (const QString& name : files) {
+      QFile file(folder.filePath(name));
+      QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(name));
+      const QString text = QString::fromUtf8(file.readAll());
+      QVERIFY2(text.contains(symbol == 1 ? comma : point), qPrintable(name));
+      QVERIFY2(!text.contains(symbol == 1 ? point : comma), qPrintable(name + ":\n" + text.left(400)));
+    }
+  }
+
+  // Every row left out for a missing value leaves nothing to fit: refused on
+  // the input page, the columns that left nothing unchecked.
+  void aTableWithNoRowLeftToFitIsRefused() {
+    TMainWindow& w = OpenWithTable();
+    Control<QCheckBox>(w, "CheckSkipMissing")->setChecked(true);
+    QAbstractItemModel* grid = Control<QTableView>(w, "ExprDataGrid")->model();
+    for (int row = 0; row < grid->rowCount(); ++row) QVERIFY(grid->setData(grid->index(row, 1), "NA"));
+    Control<QPushButton>(w, "BNext")->click();
+    QCOMPARE(w.WizardStep(), int(TMainWindow::InputData));
+    auto* box = w.findChild<QMessageBox*>("InputMessageBox");
+    QVERIFY(box != nullptr);
+    QCOMPARE(box->text(),
+             QString("Every row has a missing value in the data columns: no row is left to fit."));
+    QVERIFY(MemoLines(w).last().endsWith(
+        "]    Error: Every row has a missing value in the data columns: no row is left to fit"));
+    auto* columns = Control<QListWidget>(w, "ColumnList");
+    for (int i = 0; i < columns->count(); ++i) QCOMPARE(columns->item(i)->checkState(), Qt::Unchecked);
+    QVERIFY(!Control<QPushButton>(w, "BNext")->isEnabled());
+    box->button(QMessageBox::Ok)->click();
+  }
+
   void cancelledRunReturnsToConfiguration() {
     TMainWindow& w = OpenWithTable();
     Control<QPushButton>(w, "BNext")->click();
@@ -332,27 +403,79 @@ class WindowMainTest : public QObject {
     QCOMPARE(ended.constFirst().constFirst().value<TRunStatus>(), TRunStatus::Completed);
   }
 
-  // Closing the window while workers fit: the run is cancelled and its
-  // threads are waited for before the analysis goes.
+  // Closing the window (or "Exit", or "Start new analysis") while workers
+  // fit asks first; once confirmed the run is cancelled and its threads are
+  // waited for before the analysis goes. Declined, the run goes on.
   void closingDuringARunEndsIt_data() {
-    QTest::addColumn<bool>("throughClose");
-    QTest::addRow("close") << true;
-    QTest::addRow("destroy") << false;
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<bool>("confirm");
+    QTest::addRow("close") << "close" << true;
+    QTest::addRow("close, declined") << "close" << false;
+    QTest::addRow("exit by Ctrl+Q") << "exit" << true;
+    QTest::addRow("start new analysis") << "new" << true;
+    QTest::addRow("start new analysis, declined") << "new" << false;
+    QTest::addRow("destroy") << "destroy" << true;
   }
   void closingDuringARunEndsIt() {
-    QFETCH(bool, throughClose);
+    QFETCH(QString, action);
+    QFETCH(bool, confirm);
     TMainWindow& w = OpenWithTable();
     Control<QPushButton>(w, "BNext")->click();
     LongSettings(w);
     Control<QPushButton>(w, "BNext")->click();
     QTRY_VERIFY_WITH_TIMEOUT(Control<QLabel>(w, "GeneNameLabel")->text() == "Fitting models...", 20000);
     QVERIFY(w.Running());
-    if (throughClose) {
-      QVERIFY(w.close());
-      QVERIFY(!w.Running());
+    QString asked;
+    if (action != "destroy")
+      WhenModal([&](QDialog* dialog) {
+        auto* box = qobject_cast<QMessageBox*>(dialog);
+        asked = box ? box->windowTitle() + ": " + box->text() : dialog->objectName();
+        if (box) box->button(confirm ? QMessageBox::Yes : QMessageBox::No)->click();
+      });
+    if (action == "close") QCOMPARE(w.close(), confirm);
+    if (action == "exit") {
+      w.activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(&w));
+      QTest::keyClick(&w, Qt::Key_Q, Qt::ControlModifier);
+    }
+    if (action == "new") Control<QAction>(w, "MenuNewAnalysis")->trigger();
+    if (action != "destroy") {
+      QCOMPARE(asked, QString("Quillon: An analysis is running. Cancel it and %1?")
+                          .arg(action == "new" ? "start a new analysis" : "exit"));
+      QCOMPARE(w.Running(), !confirm);
+    }
+    if (action == "new" && confirm) {
+      QCOMPARE(w.WizardStep(), int(TMainWindow::StartScreen));
+      QVERIFY(Control<QPushButton>(w, "BNewAnalysis")->isVisible());
+      QVERIFY(!Control<QWidget>(w, "ProgresPanel")->isVisible());
     }
     Window.reset();
     QTest::qWait(100);  // queued updates of the ended run find no window
+  }
+
+  // With automatic saving off, results not saved are not dropped unasked;
+  // once a table is saved (and logged) nothing is asked any more.
+  void unsavedResultsAreNotDroppedUnasked() {
+    TMainWindow& w = OpenWithTable();
+    QVERIFY(QuickRun(w));
+    QVERIFY(w.ResultsUnsaved());
+    QString asked;
+    WhenModal([&](QDialog* dialog) {
+      auto* box = qobject_cast<QMessageBox*>(dialog);
+      asked = box->text();
+      box->button(QMessageBox::No)->click();
+    });
+    QVERIFY(!w.close());
+    QCOMPARE(asked, QString("The results of the analysis have not been saved. Discard them and exit?"));
+    QVERIFY(!w.Analysis().FitResults.empty());
+
+    QTemporaryDir folder;
+    const QString file = folder.filePath("levels.txt");
+    w.FitDetails().AskFileName = [&](QWidget*, const QString&) { return file; };
+    w.FitDetails().findChild<QPushButton*>("Button3")->click();
+    QVERIFY(!w.ResultsUnsaved());
+    QVERIFY(MemoLines(w).last().endsWith("]    Table saved: " + QDir::toNativeSeparators(file)));
+    QVERIFY(w.close());
   }
 
   void columnRules_data() {
@@ -407,12 +530,36 @@ class WindowMainTest : public QObject {
       dialog->accept();
     });
     Control<QAction>(w, "MenuImportData")->trigger();
-    QCOMPARE(filters, QStringList({"TXT (*.txt)", "All files (*)"}));
+    QCOMPARE(filters, QStringList({"Tables (*.txt *.tsv *.tab *.csv *.gz)", "All files (*)"}));
     QCOMPARE(w.WizardStep(), int(TMainWindow::InputData));
     QCOMPARE(Control<QLineEdit>(w, "EditProjName")->text(), QString("set1"));
     QCOMPARE(QString::fromStdString(w.ImportPage()->Choices().OutputFolder),
              QFileInfo(file).absolutePath() + "/");
     QVERIFY(Control<QPushButton>(w, "BNext")->isEnabled());
+
+    // Ctrl+O opens the dialog again, in the loaded table's folder; the log's
+    // save dialog opens there too, proposing the analysis name.
+    QString folder, proposed;
+    WhenModal([&](QDialog* dialog) {
+      folder = qobject_cast<QFileDialog*>(dialog)->directory().absolutePath();
+      dialog->reject();
+    });
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QTest::keyClick(&w, Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(folder, QFileInfo(file).absolutePath());
+    Control<QToolButton>(w, "SideMenuLog")->click();
+    WhenModal([&](QDialog* dialog) {
+      folder = qobject_cast<QFileDialog*>(dialog)->directory().absolutePath();
+      proposed = QFileInfo(qobject_cast<QFileDialog*>(dialog)->selectedFiles().value(0)).fileName();
+      dialog->reject();
+    });
+    folder.clear();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(folder, QFileInfo(file).absolutePath());
+    QCOMPARE(proposed, QString("set1 [Analysis Log].txt"));
   }
 
   void oneColumnTableIsItsOwnData() {
@@ -700,11 +847,12 @@ class WindowMainTest : public QObject {
     QTest::addRow("unreadable file") << "load" << QByteArray()
                                      << "Cannot read file %1: No such file or directory."
                                      << "   Error: Cannot read file %1: No such file or directory";
-    QTest::addRow("file read in part") << "load" << QByteArray("Gene\tS1\tS2\ng1\t1\t2\ng2\t3\ng3\t5\t6\n")
-                                       << "The file %1 was read only in part: line 3 has 2 cell(s) where the "
-                                          "table has 3 column(s). The rows "
-                                          "from that line on stay empty."
-                                       << "   Line 3 has 2 cell(s) where the table has 3 column(s)";
+    QTest::addRow("file read in part")
+        << "load" << QByteArray("Gene\tS1\tS2\ng1\t1\t2\ng2\t3\ng3\t5\t6\n")
+        << "The file %1 was read only in part: line 3 has 2 cell(s) where the "
+           "table has 3 column(s). Its columns cannot be analysed: correct the "
+           "table and load it again."
+        << "   Line 3 has 2 cell(s) where the table has 3 column(s)";
     QTest::addRow("pasted text that is no table") << "paste" << QByteArray("Gene\tS1\tS2\n")
                                                   << "Inappropriate data format: the pasted text holds no "
                                                      "table. A table needs at least two lines of cells "
@@ -774,7 +922,19 @@ class WindowMainTest : public QObject {
     QCOMPARE(shown->objectName(), QString("InputMessageBox"));
     QCOMPARE(shown->text(), box);
     QCOMPARE(shown->icon(), QMessageBox::Warning);
-    QCOMPARE(shown->windowTitle(), QApplication::applicationDisplayName());
+    QCOMPARE(shown->windowTitle(), QString("Quillon"));
+    if (action == "load" || (action == "paste" && !input.isEmpty())) {
+      // Refused input leaves nothing to analyse: no column can be checked
+      // (a table read in part stays in view) and "Next" stays off.
+      QVERIFY(!Control<QPushButton>(w, "BNext")->isEnabled());
+      auto* columns = Control<QListWidget>(w, "ColumnList");
+      for (int i = 0; i < columns->count(); ++i) {
+        QCOMPARE(columns->item(i)->checkState(), Qt::Unchecked);
+        QVERIFY(!(columns->item(i)->flags() & Qt::ItemIsEnabled));
+      }
+      Control<QPushButton>(w, "BSelAll")->click();
+      QVERIFY(!Control<QPushButton>(w, "BNext")->isEnabled());
+    }
     QCOMPARE(shown->standardButtons(), QMessageBox::StandardButtons(QMessageBox::Ok));
     // Over the window, which it holds until "OK", but without holding up the program.
     QVERIFY(shown->isVisible());

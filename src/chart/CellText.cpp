@@ -90,4 +90,19 @@ QByteArray StringToCell(const QString& text, std::string_view oldBytes) {
   return IsValidUtf8(oldBytes) ? text.toUtf8() : StringToWindows1252(text);
 }
 
+QString TableTextToString(std::string_view text) {
+  QString result;
+  result.reserve(static_cast<qsizetype>(text.size()));
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t stop = text.find_first_of("\t\r\n", start);
+    if (stop == std::string_view::npos) stop = text.size();
+    result += CellToString(text.substr(start, stop - start));
+    if (stop == text.size()) break;
+    result += QChar(text[stop]);
+    start = stop + 1;
+  }
+  return result;
+}
+
 }  // namespace quillon
