@@ -413,7 +413,7 @@ void TCompFrame::BSavePlotClick() {
   }
   // A failure keeps an earlier file of that name as it was.
   const QString error = SaveChartFigure(*Chart1, name, *format);
-  if (!error.isEmpty()) QMessageBox::critical(this, BoxTitle, error);
+  if (!error.isEmpty()) ExecMessageBox(this, QMessageBox::Critical, error);
 }
 
 TSampleFigures TCompFrame::SaveFigures(TFigureFormat format) {

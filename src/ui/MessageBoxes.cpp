@@ -21,4 +21,11 @@ QMessageBox* ShowFailure(QWidget* parent, const QString& text) {
   return OpenMessageBox(parent, QMessageBox::Critical, BoxTitle, text, "FailureMessageBox");
 }
 
+void ExecMessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& text) {
+  QMessageBox box(icon, BoxTitle, text, QMessageBox::Ok, parent);
+  // The texts quote paths the user typed or the disk gave.
+  box.setTextFormat(Qt::PlainText);
+  box.exec();
+}
+
 }  // namespace quillon

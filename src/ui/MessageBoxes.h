@@ -22,4 +22,8 @@ QMessageBox* ShowInputWarning(QWidget* parent, const QString& text);
 // system): a critical box, besides the log line.
 QMessageBox* ShowFailure(QWidget* parent, const QString& text);
 
+// A failure the caller goes on from only once the user has seen it: the box
+// waits for its "OK".
+void ExecMessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& text);
+
 }  // namespace quillon

@@ -49,7 +49,7 @@ QString SaveTableAs(QWidget* parent, const TGridTable& table, TDecimalSymbol sym
   if (name.isEmpty()) return {};
   const std::string error = SaveGridTable(table, QFile::encodeName(name).toStdString(), symbol);
   if (!error.empty()) {
-    QMessageBox::critical(parent, BoxTitle, QString::fromLocal8Bit(error));
+    ExecMessageBox(parent, QMessageBox::Critical, QString::fromLocal8Bit(error));
     return {};
   }
   return name;

@@ -524,7 +524,7 @@ void TMainWindow::ShowNoiseSelection(const TNoiseSelection& selection) {
   if (!figures.Error.empty()) {
     const QString error = QString::fromLocal8Bit(figures.Error);
     AddLogLine("   Error: " + error);
-    QMessageBox::warning(this, BoxTitle, error);
+    ExecMessageBox(this, QMessageBox::Warning, error);
     return;
   }
   AddLogLine(QString::fromLocal8Bit("   Figure(s) were saved to: " + a.Settings.OutputFolder +

@@ -26,6 +26,7 @@
 #include "MixtureChart.h"
 #include "NetWindowTesting.h"
 #include "WindowFeedback.h"
+#include "TableActions.h"
 #include "WindowMain.h"
 #include "WindowUpdates.h"
 
@@ -130,6 +131,23 @@ class UntrustedTextTest : public QObject {
     QVERIFY(box);
     QVERIFY(ShowsLiterally(box->findChild<QLabel*>("qt_msgbox_label")));
     box->close();
+  }
+
+  // A table that cannot be saved: the box quotes the path the user chose.
+  void chosenPathInTheSaveFailureBox() {
+    TGridTable table;
+    const QString path = Folder.filePath("no such folder/" + Hostile + ".txt");
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box) return;
+      seen = box->text().contains(Hostile) && ShowsLiterally(box->findChild<QLabel*>("qt_msgbox_label"));
+      box->close();
+    });
+    const QString saved =
+        SaveTableAs(nullptr, table, TDecimalSymbol::Dot, path, [](QWidget*, const QString& p) { return p; });
+    QVERIFY(saved.isEmpty());
+    QVERIFY(seen);
   }
 
   // Qt draws a chart title as markup: loaded, the red picture would show.
