@@ -17,11 +17,12 @@ ASAN    ?= build-asan
 JOBS    ?= $(shell nproc)
 FUZZ    ?= build-fuzz
 TSAN    ?= build-tsan
+CROSS   ?= build-aarch64
 FUZZ_SECONDS ?= 60
 EXAMPLE ?= examples/ALL_8samples_head.txt
 GEN     := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
-.PHONY: run test check bench fuzz tsan deps build-deps build clean desktop package
+.PHONY: run test check bench fuzz tsan deps build-deps build clean desktop package cross screenshots lint
 
 deps:
 	@scripts/install-deps.sh
@@ -29,8 +30,12 @@ deps:
 build-deps:
 	@scripts/install-deps.sh build
 
+# make test builds with warnings as errors, so a new warning fails CI.
+WERROR  ?= OFF
+test: WERROR = ON
+
 $(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLON_WERROR=$(WERROR)
 
 # The configure step runs again so that it finds the tools installed since
 # the build folder was made (man pages, icons).
@@ -59,7 +64,19 @@ package: build-deps $(BUILD)/CMakeCache.txt
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	$(MAKE) --no-print-directory lint
+	$(MAKE) --no-print-directory cross
 	$(MAKE) --no-print-directory check
+
+# The code as the checked-in .clang-format lays it out.
+lint:
+	scripts/check-format.sh
+
+# Pictures of every page in every look, for a person to look at.
+screenshots: build
+	cd $(BUILD) && QT_QPA_PLATFORM=offscreen QUILLON_SCREENSHOTS=$(abspath $(BUILD))/screenshots sh -c \
+	  'tests/ui/AppearanceTest WindowsDrawnInEveryLook && tests/ui/MainWindowSettingsTest MainWindowDrawnInEveryLook && \
+	   tests/ui/WindowMainTest screenshotsOfEveryPage'
 
 $(ASAN)/CMakeCache.txt:
 	cmake -S . -B $(ASAN) $(GEN) -DCMAKE_BUILD_TYPE=Debug -DQUILLON_SANITIZE=ON -DQUILLON_BUILD_UI=OFF
@@ -84,8 +101,16 @@ tsan: deps $(TSAN)/CMakeCache.txt
 	cd $(TSAN) && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
 	  ctest --output-on-failure -j $(JOBS) -R '^(BlockingQueue|ConsumerThread|AnalysisRun|Cli[A-Za-z]*)[.]'
 
+# The analysis library cross-compiled for 64-bit ARM: it must not need x86.
+$(CROSS)/CMakeCache.txt:
+	cmake -S . -B $(CROSS) $(GEN) -DCMAKE_BUILD_TYPE=Release -DQUILLON_WERROR=ON \
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake
+
+cross: deps $(CROSS)/CMakeCache.txt
+	cmake --build $(CROSS) -j $(JOBS) --target quillon_analysis
+
 bench: build
 	$(BUILD)/bench/quillon-bench all
 
 clean:
-	rm -rf $(BUILD) $(ASAN) $(FUZZ) $(TSAN)
+	rm -rf $(BUILD) $(ASAN) $(FUZZ) $(TSAN) $(CROSS)

@@ -30,6 +30,7 @@ test=(
   python3-numpy python3-pandas python3-anndata python3-pytest python3-matplotlib
   r-base-dev r-cran-rcpp r-cran-testthat r-cran-jsonlite
   clang-14 libclang-rt-14-dev
+  g++-aarch64-linux-gnu clang-format-14 clang-tidy-14
 )
 
 sets=("$@")

@@ -17,9 +17,7 @@ std::uint64_t RandomDeviceSeed();
 std::uint64_t DeriveSeed(std::uint64_t runSeed, std::uint64_t index);
 
 // Uniform on [0, 1), 53 random bits; never returns 1.
-inline double UniformDraw(TRandomEngine& engine) {
-  return static_cast<double>(engine() >> 11) * 0x1.0p-53;
-}
+inline double UniformDraw(TRandomEngine& engine) { return static_cast<double>(engine() >> 11) * 0x1.0p-53; }
 
 // Uniform index in 0 .. n - 1 (n >= 1).
 inline std::uint64_t UniformIndex(TRandomEngine& engine, std::uint64_t n) {

@@ -276,6 +276,10 @@ struct TVecOps {
 std::size_t EStepBlockBaseline(const TEStepWork& w, const float* x, std::size_t count, std::size_t valid) {
   return TVecOps<2>::EStepBlock(w, x, count, valid);
 }
+// The wider layouts exist for x86 processors only; elsewhere every
+// instruction set runs the baseline layout, which gives the same bits.
+#if defined(__x86_64__) || defined(__i386__)
+#define QUILLON_KERNEL_X86 1
 [[gnu::target("avx2")]] std::size_t EStepBlockAvx2(const TEStepWork& w, const float* x, std::size_t count,
                                                    std::size_t valid) {
   return TVecOps<4>::EStepBlock(w, x, count, valid);
@@ -284,13 +288,22 @@ std::size_t EStepBlockBaseline(const TEStepWork& w, const float* x, std::size_t 
                                                         std::size_t count, std::size_t valid) {
   return TVecOps<8>::EStepBlock(w, x, count, valid);
 }
+#else
+#define QUILLON_KERNEL_X86 0
+constexpr auto EStepBlockAvx2 = EStepBlockBaseline;
+constexpr auto EStepBlockAvx512 = EStepBlockBaseline;
+#endif
 }  // namespace
 
 TKernelIsa BestKernelIsa() {
+#if QUILLON_KERNEL_X86
   static const TKernelIsa best = __builtin_cpu_supports("avx512f") ? TKernelIsa::Avx512
                                  : __builtin_cpu_supports("avx2")  ? TKernelIsa::Avx2
                                                                    : TKernelIsa::Baseline;
   return best;
+#else
+  return TKernelIsa::Baseline;
+#endif
 }
 
 TEMKernel::TEMKernel(std::span<const float> x, int K, TKernelIsa isa)

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "TempFolder.h"
 #include "core/FileIo.h"
 #include "table/LineReader.h"
-#include "TempFolder.h"
 
 using namespace quillon;
 using quillon::test::TTempFolder;

@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Fails when a checked-in C++ file differs from what .clang-format makes of it,
+# naming the files.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+format=$(command -v clang-format-14 || command -v clang-format)
+git ls-files -z '*.cpp' '*.h' | xargs -0 -n 20 -P "$(nproc)" "$format" --dry-run --Werror
