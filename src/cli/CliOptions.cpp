@@ -501,6 +501,12 @@ std::string VisibleText(std::string_view text) {
   return visible;
 }
 
+std::vector<std::string> OptionNames() {
+  std::vector<std::string> names;
+  for (const auto& entry : OptionTable) names.emplace_back(entry.Name);
+  return names;
+}
+
 const char* FilterOptionText(TFilterType type) { return KeywordOf(FilterKeywords, type); }
 const char* ScaleOptionText(TScale scale) { return KeywordOf(ScaleKeywords, scale); }
 const char* MethodOptionText(TNoiseMethod method) { return KeywordOf(MethodKeywords, method); }

@@ -95,6 +95,8 @@ TParsedArguments ParseCliArguments(int argc, const char* const argv[], int defau
 
 // The text of --help: synopsis, one line per option, exit statuses.
 std::string UsageText();
+// Every option's name without its "--", in the order --help lists them.
+std::vector<std::string> OptionNames();
 
 // Texts of option values as the user writes them (also the JSON's values).
 const char* FilterOptionText(TFilterType type);              // "S", "V", "LV", "IS"

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <functional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -394,13 +395,7 @@ TEST(CliOptions, HelpListsEveryOptionOnItsOwnLine) {
   EXPECT_EQ(result.Status, ExitOk);
   EXPECT_EQ(result.Err, "");
   EXPECT_EQ(result.Out.rfind("Usage: quillon-cli [options] FILE\n", 0), 0u) << result.Out;
-  const std::vector<std::string> names = {"filter",  "scale",        "columns",    "annotation", "init",
-                                          "kmin",    "kmax",         "precision",  "iterations", "zero",
-                                          "method",  "manual-index", "filtration", "ttest",      "alpha",
-                                          "qvalues", "threads",      "seed",       "name",       "out",
-                                          "decimal", "settings",     "json",       "help",       "version",
-                                          "stability", "stability-table"};
-  for (const auto& name : names) {
+  for (const auto& name : OptionNames()) {
     SCOPED_TRACE(name);
     int lines = 0;
     std::istringstream text(result.Out);
@@ -408,8 +403,16 @@ TEST(CliOptions, HelpListsEveryOptionOnItsOwnLine) {
       if (line.rfind("  --" + name + " ", 0) == 0) ++lines;
     EXPECT_EQ(lines, 1);
   }
-  for (const char* status : {"0 ", "2 ", "3 ", "4 ", "5 ", "130 "})
-    EXPECT_NE(result.Out.find(status), std::string::npos);
+  // The exit statuses, each once: "Exit status: 0 ...; 1 ...;\n2 ...".
+  const std::size_t statusText = result.Out.find("Exit status: ");
+  ASSERT_NE(statusText, std::string::npos);
+  std::multiset<int> statuses;
+  std::istringstream entries(result.Out.substr(statusText + 13));
+  for (std::string entry; std::getline(entries, entry, ';');)
+    for (std::istringstream line(entry); std::getline(line, entry);)
+      if (entry.find_first_not_of(' ') != std::string::npos) statuses.insert(std::stoi(entry));
+  EXPECT_EQ(statuses, (std::multiset<int>{ExitOk, ExitWriteFailed, ExitUsage, ExitBadInput, ExitFitFailed,
+                                          ExitNoNoiseLevel, ExitInterrupted}));
 }
 
 TEST(CliOptions, VersionPrintsTheProgramVersion) {

@@ -199,18 +199,21 @@ TEST(Console, BarIsWipedBeforeALogLineAndNeverDrawnOffATerminal) {
 TEST(InterruptWatcher, CallsOnceWhenTheFlagIsSetAndNeverOtherwise) {
   std::atomic<bool> flag{false};
   std::atomic<int> calls{0};
+  // The destructor joins the watching thread, so every look it took at the
+  // flag is over when the count is read.
   {
     TInterruptWatcher quiet(&flag, [&] { ++calls; });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   EXPECT_EQ(calls.load(), 0);
   {
     TInterruptWatcher watcher(&flag, [&] { ++calls; });
     flag = true;
-    while (calls.load() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (calls.load() == 0 && std::chrono::steady_clock::now() < limit)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(calls.load(), 1);
   }
-  EXPECT_EQ(calls.load(), 1);
+  EXPECT_EQ(calls.load(), 1);  // the flag stays set; the watcher called only once
   TInterruptWatcher nothingToWatch(nullptr, [&] { ++calls; });
 }
 

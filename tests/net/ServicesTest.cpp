@@ -87,11 +87,16 @@ TEST(UpdateService, AbandonedRequestEndsLongBeforeItsTimeLimit) {
   TTransferOptions options = Within(600000);
   options.Abandon = &abandon;
   std::thread closer([&] {
-    while (silent.Targets().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // Abandoned once the server saw the request, or after a limit that ends
+    // the test rather than the ten minutes of the request's own.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (silent.Targets().empty() && std::chrono::steady_clock::now() < limit)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     abandon = true;
   });
   const TUpdateCheckResult result = CheckForUpdates(ServiceAt(silent.Url()), options);
   closer.join();
+  EXPECT_FALSE(silent.Targets().empty());
   EXPECT_FALSE(result.Ok);
   EXPECT_EQ(result.Error, "abandoned");
 }

@@ -20,6 +20,7 @@
 
 #include "Appearance.h"
 #include "Links.h"
+#include "Screenshots.h"
 #include "WindowAbout.h"
 #include "WindowSettings.h"
 #include "WindowWelcome.h"
@@ -359,6 +360,7 @@ class AppearanceTest : public QObject {
 
   void WindowsDrawnInEveryLook() {
     // Pictures of the small windows in every look, for a person to look at.
+    QUILLON_SCREENSHOTS_ONLY();
     QWidget main;
     main.resize(800, 600);
     TLinkConfig links;
@@ -376,7 +378,8 @@ class AppearanceTest : public QObject {
       TAboutWindow about(links, &main);
       for (QDialog* d : std::initializer_list<QDialog*>{&dialog, &welcome, &about}) {
         d->show();
-        QVERIFY(d->grab().save(QString("look-%1-%2.png").arg(style).arg(d->objectName())));
+        QVERIFY(
+            d->grab().save(test::ScreenshotPath(QString("look-%1-%2.png").arg(style).arg(d->objectName()))));
         d->hide();
       }
     }

@@ -105,9 +105,16 @@ class WindowFeedbackTest : public QObject {
     Child<QPushButton>(window, "Button9")->click();
     QCOMPARE(TakeMessage(), warning);
     QVERIFY(!window.Waiting());
-    QTest::qWait(200);
-    QVERIFY(server.Targets().empty());
     QCOMPARE(Fields(window), (QStringList{title, message, "", ""}));
+    // A complete form sent afterwards is the only request the server sees:
+    // requests of one window reach it in order, so a refused one would be first.
+    QSignalSpy finished(&window, &TFeedbackWindow::SendFinished);
+    Fill(window, 0, "title", "text");
+    Child<QPushButton>(window, "Button9")->click();
+    QVERIFY(finished.wait(10000));
+    TakeMessage();
+    QCOMPARE(server.Targets().size(), std::size_t{1});
+    QVERIFY(server.Targets().front().find("msg_title=title&") != std::string::npos);
   }
 
   void bugReportIsDeliveredThenTheWindowClosesEmpty() {

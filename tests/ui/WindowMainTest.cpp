@@ -29,6 +29,7 @@
 #include "FrameSettings.h"
 #include "MixtureChart.h"
 #include "ProgramVersion.h"
+#include "Screenshots.h"
 #include "WindowFitDetails.h"
 #include "WindowMain.h"
 
@@ -450,7 +451,9 @@ class WindowMainTest : public QObject {
       QVERIFY(!Control<QWidget>(w, "ProgresPanel")->isVisible());
     }
     Window.reset();
-    QTest::qWait(100);  // queued updates of the ended run find no window
+    // The run's threads are joined: its queued updates are all posted, and
+    // delivering them must find no window.
+    QCoreApplication::sendPostedEvents();
   }
 
   // With automatic saving off, results not saved are not dropped unasked;
@@ -950,15 +953,15 @@ class WindowMainTest : public QObject {
     QTest::addRow("1280x720") << QSize(1280, 720);
   }
   void screenshotsOfEveryPage() {
+    QUILLON_SCREENSHOTS_ONLY();
     QFETCH(QSize, size);
     TMainWindow& w = Open();
     if (size.isValid()) w.resize(size);
     const QString suffix =
         size.isValid() ? QString("-%1x%2").arg(size.width()).arg(size.height()) : "-default";
-    QDir().mkpath(QUILLON_SCREENSHOTS);
     auto shot = [&](const QString& name) {
       QApplication::processEvents();
-      QVERIFY(w.grab().save(QString(QUILLON_SCREENSHOTS) + "/" + name + suffix + ".png"));
+      QVERIFY(w.grab().save(quillon::test::ScreenshotPath(name + suffix + ".png")));
     };
     shot("0-start");
     Control<QPushButton>(w, "BNewAnalysis")->click();
@@ -974,7 +977,7 @@ class WindowMainTest : public QObject {
     QApplication::processEvents();
     QImage screen = w.grab().toImage();
     QPainter(&screen).drawPixmap(w.mapFromGlobal(refusal->mapToGlobal(QPoint(0, 0))), refusal->grab());
-    QVERIFY(screen.save(QString(QUILLON_SCREENSHOTS) + "/1-input-data-refused" + suffix + ".png"));
+    QVERIFY(screen.save(quillon::test::ScreenshotPath("1-input-data-refused" + suffix + ".png")));
     refusal->button(QMessageBox::Ok)->click();
     QVERIFY(grid->setData(grid->index(4, 1), cell));
     Control<QPushButton>(w, "BNext")->click();
@@ -998,7 +1001,7 @@ class WindowMainTest : public QObject {
     shot("3-mixture-model");
     Control<QPushButton>(w, "BResDetails")->click();
     QApplication::processEvents();
-    QVERIFY(w.FitDetails().grab().save(QString(QUILLON_SCREENSHOTS) + "/3-fit-details" + suffix + ".png"));
+    QVERIFY(w.FitDetails().grab().save(quillon::test::ScreenshotPath("3-fit-details" + suffix + ".png")));
     w.FitDetails().close();
     if (Control<QPushButton>(w, "BNext")->isEnabled()) {
       Control<QPushButton>(w, "BNext")->click();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <latch>
 #include <memory>
@@ -16,10 +17,32 @@ using namespace quillon;
 
 namespace {
 
+// Every wait of these tests gives up after this long and fails the test, so
+// a lost wake-up shows as a failure rather than a hang.
+constexpr std::chrono::seconds WaitLimit{30};
+
 // Spins (yielding, never sleeping) until n takers are blocked on the queue.
 template <typename T>
 void AwaitWaiting(const TBlockingQueue<T>& queue, std::size_t n) {
-  while (queue.WaitingCount() != n) std::this_thread::yield();
+  const auto limit = std::chrono::steady_clock::now() + WaitLimit;
+  while (queue.WaitingCount() != n) {
+    if (std::chrono::steady_clock::now() > limit) {
+      ADD_FAILURE() << queue.WaitingCount() << " takers waiting, not " << n;
+      return;
+    }
+    std::this_thread::yield();
+  }
+}
+
+void AwaitLatch(const std::latch& latch) {
+  const auto limit = std::chrono::steady_clock::now() + WaitLimit;
+  while (!latch.try_wait()) {
+    if (std::chrono::steady_clock::now() > limit) {
+      ADD_FAILURE() << "the latch was not released";
+      return;
+    }
+    std::this_thread::yield();
+  }
 }
 
 // Values handed over by taker threads, with a way to wait for a count.
@@ -34,7 +57,8 @@ class TReceived {
   }
   void AwaitCount(std::size_t n) {
     std::unique_lock<std::mutex> lock(Lock);
-    Changed.wait(lock, [&] { return Values.size() >= n; });
+    if (!Changed.wait_for(lock, WaitLimit, [&] { return Values.size() >= n; }))
+      ADD_FAILURE() << Values.size() << " values received, not " << n;
   }
   std::vector<int> Sorted() {
     std::lock_guard<std::mutex> guard(Lock);
@@ -154,7 +178,7 @@ TEST(ConsumerThread, TerminationRunsTheItemsQueuedBeforeItThenEnds) {
     release.wait();
   });
   TConsumerThread consumer(queue);
-  busy.wait();
+  AwaitLatch(busy);
   for (int i = 1; i <= 3; ++i) queue.Enqueue([&order, i] { order.push_back(i); });
   consumer.Terminate();
   consumer.Terminate();  // a second request adds nothing
