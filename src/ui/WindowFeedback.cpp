@@ -142,6 +142,7 @@ void TFeedbackWindow::Sent(const net::TSendResult& result) {
     emit LogLines({"Feedback: Message was send"});
     close();
     Button10Click();
+    // "send", not "sent": the texts the program has always shown.
     ShowNetMessage(BoxParent(), QMessageBox::Information, "Message was send");
   } else {
     emit LogLines({"Feedback: Message could not be send", "   " + QString::fromStdString(result.Error)});

@@ -54,7 +54,7 @@ struct TFitResult {
   float Noise = 0.0f;  // first non-zero intersection position, 0 when none
   float Max = 0.0f;    // always 0
   std::int32_t Kcomp = 0;
-  std::int32_t Nrow = 0;
+  std::int32_t Nrow = 0;    // Nrow here, NRow in the fit data and tasks: both names are established
   std::int32_t ISct = 0;    // intersections found; only min(ISct, 99) rows are stored
   TTab1d alpha, mi, sigma;  // ascending mean
   std::vector<TIntersectionRow> IStab = std::vector<TIntersectionRow>(IntersectionTableRows, {0, 0, 0});

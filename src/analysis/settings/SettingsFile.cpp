@@ -268,7 +268,7 @@ std::string DocumentText(const TStoredSettings& s) {
       s.Seed ? std::to_string(*s.Seed).c_str() : "auto";
   pugi::xml_node fit = program.append_child("ModelFitPar");
   AddLeaf(fit, "FilterType", s.FilterType);
-  AddLeaf(fit, "InnitialCond", s.InitialConditions);
+  AddLeaf(fit, "InnitialCond", s.InitialConditions);  // misspelt in every existing file, so kept
   AddLeaf(fit, "Kcomp_min", s.KMin);
   AddLeaf(fit, "Kcomp_max", s.KMax);
   AddLeaf(fit, "EMprecision", s.PrecisionItem);
