@@ -2,7 +2,7 @@
 // The program-wide look: five interface styles (four style sheets of our own
 // and the toolkit's native look), three icon sets of seven icons that go with
 // them, and the Polish texts. Windows are reached through their controls'
-// object names, so any window that names its controls as documented takes
+// object names, so any window whose controls carry the program's names takes
 // part.
 #include <QIcon>
 #include <QString>

@@ -17,8 +17,8 @@ class TNetRequest {
   TNetRequest() = default;
   TNetRequest(const TNetRequest&) = delete;
   TNetRequest& operator=(const TNetRequest&) = delete;
-  // Waits (a second at most) for an abandoned exchange, so no thread outlives
-  // the window.
+  // Waits for the abandoned exchange (it ends within a second; the wait gives
+  // up after three), so no thread outlives the window.
   ~TNetRequest() {
     Abandon();
     if (Thread) Thread->wait(3000);

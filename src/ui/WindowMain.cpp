@@ -59,7 +59,7 @@ namespace quillon {
 
 namespace {
 
-// The platform stands where the bitness stood: it tells which download this is.
+// The platform tells which download this is.
 const char* const Caption =
     "Quillon ver. " QUILLON_SHORT_VERSION " " QUILLON_PLATFORM "  (" QUILLON_RELEASE_DATE ")";
 const char* const EntryCaptions[6] = {"Input data", "Configuration", "Mixture model", "Filtered data",

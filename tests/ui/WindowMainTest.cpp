@@ -1,4 +1,4 @@
-// The main window driven through its documented control names, offscreen.
+// The main window driven through its controls' names, offscreen.
 #include <QAbstractItemModelTester>
 #include <QAction>
 #include <QCheckBox>

@@ -4,8 +4,8 @@
 // cell, and first touching that much fresh memory is what makes reading a
 // large table slow. Here all cell bytes share one buffer, each row's cells
 // lying back to back, and a cell costs only the end of its bytes within its
-// row: 2 bytes while every row's text is under 64 KiB, 4 bytes after. Cells
-// are 8-bit bytes kept exactly as given.
+// row: 1 byte while every row's text is under 256 bytes, 2 under 64 KiB, 4
+// after. Cells are 8-bit bytes kept exactly as given.
 //
 // Copies share their cells until one of them changes (a copy is cheap), and a
 // grid can be a selection of another grid's rows and columns, sharing its
