@@ -35,7 +35,7 @@ TEST(CliLevels, EveryMethodsLevelMatchesItsOwnRun) {
       // Read as the double it is written as, not as the summary's float type.
       const nlohmann::json json = nlohmann::json::parse(result.Out);
       const auto& own = json["levels"][method];
-      // The chosen level is the one documented; its entry repeats it exactly.
+      // The chosen level is the summary's noise level; its entry repeats it exactly.
       EXPECT_EQ(own["level"].get<double>(), json["noise_level"].get<double>());
       const int in = json["rows"]["in"].get<int>();
       const int kept = std::string(filtration) == "mark" ? in - json["rows"]["marked"].get<int>()

@@ -264,7 +264,7 @@ class AppearanceTest : public QObject {
     QCOMPARE(settings.WorkerCount, stored);
   }
 
-  void PolishSwitchesTheDocumentedTexts() {
+  void PolishSwitchesTheProgramsTexts() {
     QWidget page;
     auto* layout = new QVBoxLayout(&page);
     auto* load = new QPushButton("Load", &page);

@@ -195,7 +195,7 @@ class FrameCompTest : public QObject {
     QCOMPARE(frame.Chart().PointsAt(NoiseMarker), (QList<QPointF>{{4.0, 0.0}, {4.0, 60.0}}));
   }
 
-  void intentsFollowTheDocumentedEvents() {
+  void intentsFollowTheHandlersEvents() {
     TRecordingLog log;
     TAnalysis analysis(log);
     FillTwoSamples(analysis, {"A", "B"});

@@ -118,7 +118,7 @@ class WindowMainTest : public QObject {
 
   void startScreenIgnoresTheSideMenu() {
     TMainWindow& w = Open();
-    // The platform the program was built for stands where the documented Win32 stood.
+    // The caption names the platform the program was built for.
     QCOMPARE(w.windowTitle(), QString("Quillon ver. 2.2 " QUILLON_PLATFORM "  (28.02.16)"));
     QVERIFY(Control<QPushButton>(w, "BNewAnalysis")->isVisible());
     QVERIFY(!Control<QWidget>(w, "NavigationLayout")->isVisible());
