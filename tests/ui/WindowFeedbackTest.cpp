@@ -96,7 +96,7 @@ class WindowFeedbackTest : public QObject {
     QFETCH(QString, title);
     QFETCH(QString, message);
     QFETCH(QString, warning);
-    TLocalHttpServer server(200, "");
+    TLocalHttpServer server(200, "ok");
     TConfigFile config("UpdateServiceUrl=" + server.Url() + "\n");
     TFeedbackWindow window;
     window.SetConfigPath(config.PathText());
