@@ -102,9 +102,11 @@ tsan: deps $(TSAN)/CMakeCache.txt
 	  ctest --output-on-failure -j $(JOBS) -R '^(BlockingQueue|ConsumerThread|AnalysisRun|Cli[A-Za-z]*)[.]'
 
 # The analysis library cross-compiled for 64-bit ARM: it must not need x86.
+# -O2 as in the other builds: GCC 12 at -O3 warns falsely (-Wrestrict) inside
+# the standard library's string concatenation.
 $(CROSS)/CMakeCache.txt:
-	cmake -S . -B $(CROSS) $(GEN) -DCMAKE_BUILD_TYPE=Release -DQUILLON_WERROR=ON \
-	  -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake
+	cmake -S . -B $(CROSS) $(GEN) -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" \
+	  -DQUILLON_WERROR=ON -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake
 
 cross: deps $(CROSS)/CMakeCache.txt
 	cmake --build $(CROSS) -j $(JOBS) --target quillon_analysis

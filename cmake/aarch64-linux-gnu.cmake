@@ -5,3 +5,10 @@ set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
 set(CMAKE_CXX_COMPILER aarch64-linux-gnu-g++)
 set(CMAKE_C_COMPILER aarch64-linux-gnu-gcc)
+
+# The library is compiled, never linked, here: the host's packages give the
+# headers it needs (pugixml, zlib), whatever processor their libraries are for.
+execute_process(COMMAND c++ -print-multiarch OUTPUT_VARIABLE QUILLON_HOST_MULTIARCH
+                OUTPUT_STRIP_TRAILING_WHITESPACE)
+list(APPEND CMAKE_PREFIX_PATH /usr/lib/${QUILLON_HOST_MULTIARCH}/cmake)
+set(ZLIB_LIBRARY /usr/lib/${QUILLON_HOST_MULTIARCH}/libz.so)
