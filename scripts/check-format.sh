@@ -4,4 +4,5 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 format=$(command -v clang-format-14 || command -v clang-format)
-git ls-files -z '*.cpp' '*.h' | xargs -0 -n 20 -P "$(nproc)" "$format" --dry-run --Werror
+# RcppExports.cpp is written by Rcpp, not by us.
+git ls-files -z '*.cpp' '*.h' ':!:bindings/r/src/RcppExports.cpp' | xargs -0 -n 20 -P "$(nproc)" "$format" --dry-run --Werror

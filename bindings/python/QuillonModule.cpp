@@ -87,9 +87,10 @@ py::dict LevelsDict(const TMatrixFit& fit) {
     const bool has = !std::isnan(entry.Level);
     d["level"] = has ? py::object(py::float_(entry.Level)) : py::none();
     d["kept"] = Optional(entry.Kept);
-    d["share"] = entry.Kept && fit.Rows > 0
-                     ? py::object(py::float_(static_cast<double>(*entry.Kept) / static_cast<double>(fit.Rows)))
-                     : py::none();
+    d["share"] =
+        entry.Kept && fit.Rows > 0
+            ? py::object(py::float_(static_cast<double>(*entry.Kept) / static_cast<double>(fit.Rows)))
+            : py::none();
     levels[MethodName(entry.Method)] = d;
   }
   return levels;
@@ -237,18 +238,22 @@ PYBIND11_MODULE(_core, m) {
       .def_readonly("name", &TSampleSummary::Name, "The sample's name: a column's, or the summary's.")
       .def_readonly("values", &TSampleSummary::Values, "How many values were fitted.")
       .def_readonly("components", &TSampleSummary::Components, "Component count K chosen by BIC.")
-      .def_property_readonly("bic", [](const TSampleSummary& s) { return Optional(s.Bic); },
-                             "BIC of the chosen model.")
-      .def_property_readonly("weights", [](const TSampleSummary& s) { return ArrayOf(s.Alpha); },
-                             "Component weights, in ascending order of their means.")
-      .def_property_readonly("means", [](const TSampleSummary& s) { return ArrayOf(s.Mean); },
-                             "Component means, ascending.")
-      .def_property_readonly("sds", [](const TSampleSummary& s) { return ArrayOf(s.Sigma); },
-                             "Component standard deviations, in ascending order of their means.")
-      .def_property_readonly("intersections", [](const TSampleSummary& s) { return ArrayOf(s.Intersections); },
-                             "Positions where one component takes over from the next, ascending.")
-      .def_property_readonly("noise", [](const TSampleSummary& s) { return Optional(s.Noise); },
-                             "The level selected for this sample, or None.")
+      .def_property_readonly(
+          "bic", [](const TSampleSummary& s) { return Optional(s.Bic); }, "BIC of the chosen model.")
+      .def_property_readonly(
+          "weights", [](const TSampleSummary& s) { return ArrayOf(s.Alpha); },
+          "Component weights, in ascending order of their means.")
+      .def_property_readonly(
+          "means", [](const TSampleSummary& s) { return ArrayOf(s.Mean); }, "Component means, ascending.")
+      .def_property_readonly(
+          "sds", [](const TSampleSummary& s) { return ArrayOf(s.Sigma); },
+          "Component standard deviations, in ascending order of their means.")
+      .def_property_readonly(
+          "intersections", [](const TSampleSummary& s) { return ArrayOf(s.Intersections); },
+          "Positions where one component takes over from the next, ascending.")
+      .def_property_readonly(
+          "noise", [](const TSampleSummary& s) { return Optional(s.Noise); },
+          "The level selected for this sample, or None.")
       .def("to_dict", &SampleDict, "The sample in the keys of quillon-cli --json.")
       .def("__repr__", [](const TSampleSummary& s) {
         return "<quillon.Sample " + s.Name + ": K=" + std::to_string(s.Components) + ", " +
@@ -256,32 +261,41 @@ PYBIND11_MODULE(_core, m) {
       });
 
   py::class_<TPyFit>(m, "Fit", "The result of quillon.noise_level.")
-      .def_property_readonly("level", [](const TPyFit& f) { return Optional(f.Fit.Summary.NoiseLevel); },
-                             "The noise level on the fitted scale (log2 for linear data), or None.")
-      .def_property_readonly("method", [](const TPyFit& f) { return MethodName(f.Fit.Summary.Method); },
-                             "The method that selected the level.")
-      .def_property_readonly("levels", [](const TPyFit& f) { return LevelsDict(f.Fit); },
-                             "Each automatic method's level and the rows it keeps (kept, share).")
-      .def_property_readonly("samples", [](const TPyFit& f) { return f.Fit.Summary.Samples; },
-                             "The chosen model of every fitted sample.")
-      .def_property_readonly("row_summary", [](const TPyFit& f) { return ArrayOf(f.Fit.RowSummary); },
-                             "Each row's summary on the fitted scale (NaN where none, and for IS).")
-      .def_property_readonly("judged", [](const TPyFit& f) { return BoolArray(f.Fit.MissingRows, true); },
-                             "False for the rows left out for a missing value.")
-      .def_property_readonly("seed", [](const TPyFit& f) { return f.Fit.Seed; }, "The run seed used.")
+      .def_property_readonly(
+          "level", [](const TPyFit& f) { return Optional(f.Fit.Summary.NoiseLevel); },
+          "The noise level on the fitted scale (log2 for linear data), or None.")
+      .def_property_readonly(
+          "method", [](const TPyFit& f) { return MethodName(f.Fit.Summary.Method); },
+          "The method that selected the level.")
+      .def_property_readonly(
+          "levels", [](const TPyFit& f) { return LevelsDict(f.Fit); },
+          "Each automatic method's level and the rows it keeps (kept, share).")
+      .def_property_readonly(
+          "samples", [](const TPyFit& f) { return f.Fit.Summary.Samples; },
+          "The chosen model of every fitted sample.")
+      .def_property_readonly(
+          "row_summary", [](const TPyFit& f) { return ArrayOf(f.Fit.RowSummary); },
+          "Each row's summary on the fitted scale (NaN where none, and for IS).")
+      .def_property_readonly(
+          "judged", [](const TPyFit& f) { return BoolArray(f.Fit.MissingRows, true); },
+          "False for the rows left out for a missing value.")
+      .def_property_readonly(
+          "seed", [](const TPyFit& f) { return f.Fit.Seed; }, "The run seed used.")
       .def_property_readonly("filter", [](const TPyFit& f) { return FilterName(f.Fit.Filter); })
       .def_property_readonly("scale", [](const TPyFit& f) { return ScaleName(f.Fit.Scale); })
       .def_property_readonly("shape", [](const TPyFit& f) { return py::make_tuple(f.Fit.Rows, f.Fit.Cols); })
       .def_property_readonly("columns", [](const TPyFit& f) { return f.Fit.ColumnNames; })
-      .def_property_readonly("noise_components", [](const TPyFit& f) { return f.Fit.NoiseComponents; },
-                             "For the first sample's model: which components lie below the level.")
-      .def_property_readonly("log", [](const TPyFit& f) { return f.Fit.LogLines; },
-                             "The analysis log of the fit.")
+      .def_property_readonly(
+          "noise_components", [](const TPyFit& f) { return f.Fit.NoiseComponents; },
+          "For the first sample's model: which components lie below the level.")
+      .def_property_readonly(
+          "log", [](const TPyFit& f) { return f.Fit.LogLines; }, "The analysis log of the fit.")
       .def_readonly("seconds", &TPyFit::Seconds)
       .def("curve", &Curve, py::arg("sample") = 0, py::arg("points") = 400,
            "Histogram and component curves of one sample, as expected counts per bin.")
-      .def("to_dict", [](const TPyFit& f) { return ToDict(f.Fit, f.Seconds); },
-           "The fit in the keys of quillon-cli --json.");
+      .def(
+          "to_dict", [](const TPyFit& f) { return ToDict(f.Fit, f.Seconds); },
+          "The fit in the keys of quillon-cli --json.");
 
   m.def("fit", &Fit, py::arg("x"), py::arg("columns"), py::arg("rows"), py::arg("filter"), py::arg("scale"),
         py::arg("method"), py::arg("kmin"), py::arg("kmax"), py::arg("starts"), py::arg("precision"),

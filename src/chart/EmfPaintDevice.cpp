@@ -118,8 +118,7 @@ class TEmfPaintEngine : public TClippingPaintEngine {
     }
     const bool written = std::ferror(File) == 0;
     if (!CloseBuffer() || !written) Device.Failure = "There is no memory for the picture.";
-    if (Device.Failure.isEmpty())
-      Device.Picture = QByteArray(Buffer, static_cast<qsizetype>(BufferSize));
+    if (Device.Failure.isEmpty()) Device.Picture = QByteArray(Buffer, static_cast<qsizetype>(BufferSize));
     std::free(std::exchange(Buffer, nullptr));
     BufferSize = 0;
     return Device.Failure.isEmpty();
@@ -327,8 +326,7 @@ class TEmfPaintEngine : public TClippingPaintEngine {
 };
 
 TEmfPaintDevice::TEmfPaintDevice(QSize size)
-    : PixelSize(size.expandedTo({1, 1})),
-      Engine(std::make_unique<TEmfPaintEngine>(*this)) {}
+    : PixelSize(size.expandedTo({1, 1})), Engine(std::make_unique<TEmfPaintEngine>(*this)) {}
 
 TEmfPaintDevice::~TEmfPaintDevice() = default;
 

@@ -28,11 +28,13 @@ struct TLookColours {
   QRgb PictureMixture, PictureMarker;
   QRgb LabelFrame;  // 0: none
 };
-constexpr TLookColours ScreenColours{0xFF2E3440, 0xFF3B4252, 0xFFD8DEE9, 0xFF4C566A, ChartBarColour,
-                                     ChartWhite, ChartWhite,  ChartExportGrey, ChartExportGrey, 0};
+constexpr TLookColours ScreenColours{0xFF2E3440, 0xFF3B4252, 0xFFD8DEE9,      0xFF4C566A,      ChartBarColour,
+                                     ChartWhite, ChartWhite, ChartExportGrey, ChartExportGrey, 0};
 constexpr TLookColours PaperColours{0xFFFFFFFF, 0xFFFFFFFF, 0xFF000000, 0xFFDDDDDD, 0xCCA0A0A0,
                                     0xFF202020, 0xFF000000, 0xFF202020, 0xFF000000, 0xFF808080};
-const TLookColours& ColoursOf(TChartLook look) { return look == TChartLook::Paper ? PaperColours : ScreenColours; }
+const TLookColours& ColoursOf(TChartLook look) {
+  return look == TChartLook::Paper ? PaperColours : ScreenColours;
+}
 
 constexpr QRgb MarkerLabelText = 0xFF1E1E1E;
 constexpr int LabelPadding = 3;         // pixels around a marker label's text
@@ -99,11 +101,14 @@ struct TAxisTexts {
   const char* LogScale;  // after it on the logarithmic scale
   const char* Rows;
 };
-constexpr TAxisTexts EnglishAxisTexts{"Average signal (log2)", "Signal variance (log2)",
-                                      "Signal log variance (log2)", " (log2)", " (log scale)",
-                                      "Number of rows"};
-constexpr TAxisTexts PolishAxisTexts{"Średni sygnał (log2)", "Wariancja sygnału (log2)",
-                                     "Wariancja logarytmu sygnału (log2)", " (log2)", " (skala log.)",
+constexpr TAxisTexts EnglishAxisTexts{
+    "Average signal (log2)", "Signal variance (log2)", "Signal log variance (log2)", " (log2)",
+    " (log scale)",          "Number of rows"};
+constexpr TAxisTexts PolishAxisTexts{"Średni sygnał (log2)",
+                                     "Wariancja sygnału (log2)",
+                                     "Wariancja logarytmu sygnału (log2)",
+                                     " (log2)",
+                                     " (skala log.)",
                                      "Liczba wierszy"};
 
 }  // namespace
@@ -375,7 +380,8 @@ void TMixtureChart::AddOwnLevelMark(double level, double curvePeak) {
   AddIntersectionMark(true, static_cast<float>(level), static_cast<float>(curvePeak));
 }
 
-void TMixtureChart::SetComponentColours(const std::vector<std::uint32_t>& argb, const std::vector<bool>& noise) {
+void TMixtureChart::SetComponentColours(const std::vector<std::uint32_t>& argb,
+                                        const std::vector<bool>& noise) {
   for (std::size_t k = 0; k < argb.size() && k < MaxChartComponents; ++k) {
     ComponentColours[k] = argb[k];
     NoiseComponents[k] = k < noise.size() && noise[k];
@@ -476,7 +482,8 @@ void TMixtureChart::PaintMarkerLabels(QPainter& painter) {
     const double width = metrics.horizontalAdvance(text) + 2 * LabelPadding;
     double bottom = footBottom;
     if (label.Y > 0) bottom = std::min(anchor.y() + height / 2, footBottom - height - LabelPadding);
-    const double left = std::clamp(anchor.x() - width / 2, plot.left(), std::max(plot.left(), plot.right() - width));
+    const double left =
+        std::clamp(anchor.x() - width / 2, plot.left(), std::max(plot.left(), plot.right() - width));
     const QRectF box(left, std::max(plot.top(), bottom - height), width, height);
     painter.setPen(colours.LabelFrame ? QPen(QColor::fromRgba(colours.LabelFrame), 0) : QPen(Qt::NoPen));
     painter.setBrush(QColor::fromRgba(ChartLabelBackground & 0xBFFFFFFF));  // 25 % transparency

@@ -139,7 +139,6 @@ class TMixtureChart : public QChartView {
   void SetLanguage(int language);
 
  public:
-
   // Each axis narrows (widens) by 20 % of its width at each end; ResetZoom
   // returns both to the ranges they had before the first step.
   void ZoomIn();

@@ -93,13 +93,14 @@ int ParseInt(std::string_view option, std::string_view value, const TIntSettingR
 // a point, and a unit (pixels when none is given).
 TFigureSize ParseFigureSize(std::string_view value) {
   const auto refuse = [&] {
-    return TRefusal("--figure-size: expected WIDTHxHEIGHT in px, cm or in (800x500, 8.5x6cm, 3.5x2.5in), got " +
-                    Quoted(value));
+    return TRefusal(
+        "--figure-size: expected WIDTHxHEIGHT in px, cm or in (800x500, 8.5x6cm, 3.5x2.5in), got " +
+        Quoted(value));
   };
   TFigureSize size;
   std::string_view rest = value;
-  for (const auto& [suffix, unit] : {std::pair{"px", TSizeUnit::Px}, std::pair{"cm", TSizeUnit::Cm},
-                                     std::pair{"in", TSizeUnit::In}})
+  for (const auto& [suffix, unit] :
+       {std::pair{"px", TSizeUnit::Px}, std::pair{"cm", TSizeUnit::Cm}, std::pair{"in", TSizeUnit::In}})
     if (rest.ends_with(suffix)) {
       size.Unit = unit;
       rest.remove_suffix(2);
@@ -325,9 +326,11 @@ const std::array OptionTable{
                 [](const TOptionSpec& o, std::string_view v, TCliSettings& s) {
                   s.FigureStyle = ParseKeyword(o.Name, v, FigureStyleKeywords);
                 }},
-    TOptionSpec{"figure-size", "WxH",
-                "size of the figures in px, cm or in, e.g. 8.5x6cm or 3.5x2.5in; px counts pixels at --dpi (default: 800x500px)",
-                [](const TOptionSpec&, std::string_view v, TCliSettings& s) { s.FigureSize = ParseFigureSize(v); }},
+    TOptionSpec{
+        "figure-size", "WxH",
+        "size of the figures in px, cm or in, e.g. 8.5x6cm or 3.5x2.5in; px counts pixels at --dpi (default: "
+        "800x500px)",
+        [](const TOptionSpec&, std::string_view v, TCliSettings& s) { s.FigureSize = ParseFigureSize(v); }},
     TOptionSpec{"dpi", "N",
                 "resolution of the figures in dots per inch, {min} to {max}: the pixels of a PNG, the size "
                 "of a px size (default: {default})",

@@ -11,9 +11,9 @@
 // go into CheckCombination there.
 #include <cstdint>
 #include <optional>
-#include <utility>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/AnalysisSettings.h"

@@ -158,11 +158,9 @@ TTransferResult HttpGet(const std::string& url, const TTransferOptions& options)
 TTransferResult SendMail(const TSmtpAccount& account, const TMailMessage& mail,
                          const TTransferOptions& options) {
   const long port = PortNumber(account.Port);
-  if (!IsHostName(account.Host) && !IsIpv6Address(account.Host))
-    return Failure("no usable mail server name");
+  if (!IsHostName(account.Host) && !IsIpv6Address(account.Host)) return Failure("no usable mail server name");
   if (port == 0) return Failure("no usable mail server port");
-  if (!account.HeloName.empty() && !IsHostName(account.HeloName))
-    return Failure("no usable greeting name");
+  if (!account.HeloName.empty() && !IsHostName(account.HeloName)) return Failure("no usable greeting name");
   if (!IsPlainMailAddress(mail.FromAddress) || !IsPlainMailAddress(mail.ToAddress))
     return Failure("no usable sender or recipient address");
 

@@ -239,9 +239,8 @@ QWidget* TCompFrame::BuildPlotSettings(QWidget* parent) {
   // first change the bars share the series colour, whatever the box shows.
   connect(CheckTransBars, &QCheckBox::toggled, this, [this](bool on) { Chart1->SetPerBarColours(!on); });
   connect(SpinFontSize, &QSpinBox::valueChanged, Chart1, &TMixtureChart::SetFontSize);
-  connect(ComboFigureStyle, &QComboBox::currentIndexChanged, this, [this](int index) {
-    Chart1->SetLook(index == 1 ? TChartLook::Paper : TChartLook::Screen);
-  });
+  connect(ComboFigureStyle, &QComboBox::currentIndexChanged, this,
+          [this](int index) { Chart1->SetLook(index == 1 ? TChartLook::Paper : TChartLook::Screen); });
   return panel;
 }
 

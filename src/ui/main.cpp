@@ -1,7 +1,7 @@
 #include <QApplication>
 #include <QIcon>
-#include <cstdio>
 #include <QTimer>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <system_error>

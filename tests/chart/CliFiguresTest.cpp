@@ -107,17 +107,18 @@ class CliFiguresTest : public QObject {
   // sizes that cannot hold a chart are refused before anything runs.
   void sizeResolutionAndLook() {
     QTemporaryDir folder;
-    const TCliRun run = RunCli({"--out", folder.path(), "--name", "run", "--seed", "1", "--kmax", "3", "--figures",
-                                "png", "--figure-size", "8.5x6cm", "--dpi", "300", "--figure-style", "paper",
-                                QUILLON_FIXTURES "/cli_two_groups.txt"});
+    const TCliRun run = RunCli({"--out", folder.path(), "--name", "run", "--seed", "1", "--kmax", "3",
+                                "--figures", "png", "--figure-size", "8.5x6cm", "--dpi", "300",
+                                "--figure-style", "paper", QUILLON_FIXTURES "/cli_two_groups.txt"});
     QCOMPARE(run.Exit, 0);
     const QImage png(folder.filePath("run (Average signal).png"));
     QCOMPARE(png.size(), QSize(1003, 709));
     QCOMPARE(png.dotsPerMeterX(), 11811);
     QCOMPARE(png.pixel(2, 2), QRgb(0xFFFFFFFF));  // white to the edges
-    for (const QStringList& refused : {QStringList{"--figure-size", "10x10"}, QStringList{"--figure-size", "8x"},
-                                       QStringList{"--figure-size", "3x2ft"}, QStringList{"--dpi", "20"},
-                                       QStringList{"--figure-style", "print"}}) {
+    for (const QStringList& refused :
+         {QStringList{"--figure-size", "10x10"}, QStringList{"--figure-size", "8x"},
+          QStringList{"--figure-size", "3x2ft"}, QStringList{"--dpi", "20"},
+          QStringList{"--figure-style", "print"}}) {
       const TCliRun bad = RunCli(refused + QStringList{QUILLON_FIXTURES "/cli_two_groups.txt"});
       QCOMPARE(bad.Exit, 2);
       QVERIFY2(bad.Err.contains(refused.front()), qPrintable(bad.Err));

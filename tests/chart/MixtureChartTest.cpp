@@ -120,8 +120,9 @@ class MixtureChartTest : public QObject {
       QVERIFY(line->at(1).y() == double(top) || line->at(1).y() == 0.08 * top);
     }
     const double raised = 0.08 * top;
-    QCOMPARE(chart.MarkerLabels(), (std::vector<TMarkerLabel>{
-                                       {5, 0, false}, {4, raised, false}, {3, 0, false}, {2, raised, false}, {1, 0, false}}));
+    QCOMPARE(chart.MarkerLabels(),
+             (std::vector<TMarkerLabel>{
+                 {5, 0, false}, {4, raised, false}, {3, 0, false}, {2, raised, false}, {1, 0, false}}));
     // A redraw without marking removes every added series.
     chart.Draw(TwoGroupResult(400), top, false);
     QCOMPARE(chart.SeriesCount(), int(FixedSeriesCount));

@@ -49,9 +49,9 @@ TEST(JsonReport, HasEveryKeyInOrder) {
   const TJson json = TJson::parse(ReportJsonText(SampleReport()));
   std::vector<std::string> keys;
   for (const auto& item : json.items()) keys.push_back(item.key());
-  EXPECT_EQ(keys, (std::vector<std::string>{"version", "input", "analysis_name", "settings", "samples",
-                                            "noise_level", "levels", "rows", "stability", "files",
-                                            "seconds"}));
+  EXPECT_EQ(keys,
+            (std::vector<std::string>{"version", "input", "analysis_name", "settings", "samples",
+                                      "noise_level", "levels", "rows", "stability", "files", "seconds"}));
   std::vector<std::string> settingKeys;
   for (const auto& item : json["settings"].items()) settingKeys.push_back(item.key());
   EXPECT_EQ(settingKeys, (std::vector<std::string>{

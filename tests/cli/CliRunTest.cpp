@@ -455,9 +455,7 @@ TEST(CliRun, ResultNamesThatCannotBeWrittenFailBeforeTheFitting) {
     }
     if (std::string(c.InTheWay) == "/") std::filesystem::create_directory(inTheWay);
     // A stand-in for the figures: the names are checked as if they were drawn.
-    const TFigureWriter figures = [](const TAnalysis&, const TFigureRequest&) {
-      return TFigureFiles{};
-    };
+    const TFigureWriter figures = [](const TAnalysis&, const TFigureRequest&) { return TFigureFiles{}; };
     std::vector<const char*> argv{"quillon-cli"};
     const std::vector<std::string> args = Args(Args(Quick, {"--out", out.Str()}), c.Args);
     for (const auto& arg : args) argv.push_back(arg.c_str());

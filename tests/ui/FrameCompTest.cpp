@@ -319,8 +319,8 @@ class FrameCompTest : public QObject {
     QCOMPARE(Find<QComboBox>(frame, "ChartCombo")->currentIndex(), 1);
     QCOMPARE(frame.Chart().Title(), QString("B - 2 components"));
     // Each figure draws its own sample's title, saved before the event loop ran.
-    for (const auto& [file, title] : {std::pair{"run (A_1).emf", "A/1 - 2 components"},
-                                      std::pair{"run (B).emf", "B - 2 components"}}) {
+    for (const auto& [file, title] :
+         {std::pair{"run (A_1).emf", "A/1 - 2 components"}, std::pair{"run (B).emf", "B - 2 components"}}) {
       const auto texts = quillon::test::FigureTexts(folder.filePath(file));
       if (!texts) QSKIP("emf2svg-conv is not installed");
       QCOMPARE(quillon::test::ChartTitleIn(*texts), QString(title));

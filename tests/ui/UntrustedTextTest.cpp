@@ -25,8 +25,8 @@
 #include "LocalHttpServer.h"
 #include "MixtureChart.h"
 #include "NetWindowTesting.h"
-#include "WindowFeedback.h"
 #include "TableActions.h"
+#include "WindowFeedback.h"
 #include "WindowMain.h"
 #include "WindowUpdates.h"
 

@@ -23,13 +23,13 @@
 #include <memory>
 
 #include "FrameComp.h"
-#include "SmallFileSystem.h"
 #include "FrameImportData.h"
 #include "FrameResults.h"
 #include "FrameSettings.h"
 #include "MixtureChart.h"
 #include "ProgramVersion.h"
 #include "Screenshots.h"
+#include "SmallFileSystem.h"
 #include "WindowFitDetails.h"
 #include "WindowMain.h"
 

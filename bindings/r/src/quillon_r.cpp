@@ -3,9 +3,8 @@
 // live in R/quillon.R. R's API is called on R's thread only: the library's
 // workers never see an R object, and the interrupt is asked for from here
 // while they fit.
-#include <Rcpp.h>
-
 #include <R_ext/Utils.h>
+#include <Rcpp.h>
 
 #include <cmath>
 #include <cstdint>
@@ -76,14 +75,16 @@ Rcpp::List SampleList(const TSampleSummary& s, const TFitResult& model) {
   Rcpp::List components;
   for (const auto& c : curve.Components) components.push_back(Numbers(c));
   return Rcpp::List::create(
-      Rcpp::Named("name") = s.Name, Rcpp::Named("values") = s.Values, Rcpp::Named("components") = s.Components,
-      Rcpp::Named("bic") = OptionalNumber(s.Bic), Rcpp::Named("weights") = Numbers(s.Alpha),
-      Rcpp::Named("means") = Numbers(s.Mean), Rcpp::Named("sds") = Numbers(s.Sigma),
-      Rcpp::Named("intersections") = Numbers(s.Intersections), Rcpp::Named("noise") = OptionalNumber(s.Noise),
+      Rcpp::Named("name") = s.Name, Rcpp::Named("values") = s.Values,
+      Rcpp::Named("components") = s.Components, Rcpp::Named("bic") = OptionalNumber(s.Bic),
+      Rcpp::Named("weights") = Numbers(s.Alpha), Rcpp::Named("means") = Numbers(s.Mean),
+      Rcpp::Named("sds") = Numbers(s.Sigma), Rcpp::Named("intersections") = Numbers(s.Intersections),
+      Rcpp::Named("noise") = OptionalNumber(s.Noise),
       Rcpp::Named("curve") = Rcpp::List::create(
-          Rcpp::Named("bin_centres") = Numbers(curve.BinCentres), Rcpp::Named("counts") = Numbers(curve.Counts),
-          Rcpp::Named("bin_width") = curve.BinWidth, Rcpp::Named("x") = Numbers(curve.X),
-          Rcpp::Named("components") = components, Rcpp::Named("mixture") = Numbers(curve.Mixture)));
+          Rcpp::Named("bin_centres") = Numbers(curve.BinCentres),
+          Rcpp::Named("counts") = Numbers(curve.Counts), Rcpp::Named("bin_width") = curve.BinWidth,
+          Rcpp::Named("x") = Numbers(curve.X), Rcpp::Named("components") = components,
+          Rcpp::Named("mixture") = Numbers(curve.Mixture)));
 }
 
 Rcpp::DataFrame LevelsFrame(const TMatrixFit& fit) {
@@ -94,8 +95,9 @@ Rcpp::DataFrame LevelsFrame(const TMatrixFit& fit) {
     methods.push_back(MethodName(entry.Method));
     levels.push_back(std::isnan(entry.Level) ? NA_REAL : entry.Level);
     kept.push_back(entry.Kept ? *entry.Kept : NA_INTEGER);
-    shares.push_back(entry.Kept && fit.Rows > 0 ? static_cast<double>(*entry.Kept) / static_cast<double>(fit.Rows)
-                                                : NA_REAL);
+    shares.push_back(entry.Kept && fit.Rows > 0
+                         ? static_cast<double>(*entry.Kept) / static_cast<double>(fit.Rows)
+                         : NA_REAL);
   }
   return Rcpp::DataFrame::create(Rcpp::Named("method") = methods, Rcpp::Named("level") = levels,
                                  Rcpp::Named("kept") = kept, Rcpp::Named("share") = shares,
@@ -119,8 +121,8 @@ Rcpp::List QuillonFit(SEXP x, Rcpp::Nullable<Rcpp::CharacterVector> columns,
                       std::string method, int kmin, int kmax, int starts, double precision, int iterations,
                       Rcpp::Nullable<Rcpp::NumericVector> seed, int threads) {
   const TMatrixView view = ViewOf(x, columns, rows);
-  TMatrixRequest request = NamedRequest(filter, scale, method, kmin, kmax, starts, precision, iterations,
-                                        SeedOf(seed), threads);
+  TMatrixRequest request =
+      NamedRequest(filter, scale, method, kmin, kmax, starts, precision, iterations, SeedOf(seed), threads);
   request.Interrupted = InterruptPending;
   TMatrixFit fit;
   try {
@@ -142,7 +144,8 @@ Rcpp::List QuillonFit(SEXP x, Rcpp::Nullable<Rcpp::CharacterVector> columns,
       Rcpp::Named("judged") = judged, Rcpp::Named("noise_components") = noiseComponents,
       Rcpp::Named("seed") = static_cast<double>(fit.Seed), Rcpp::Named("filter") = FilterName(fit.Filter),
       Rcpp::Named("scale") = ScaleName(fit.Scale),
-      Rcpp::Named("dim") = Rcpp::IntegerVector::create(static_cast<int>(fit.Rows), static_cast<int>(fit.Cols)),
+      Rcpp::Named("dim") =
+          Rcpp::IntegerVector::create(static_cast<int>(fit.Rows), static_cast<int>(fit.Cols)),
       Rcpp::Named("log") = fit.LogLines);
 }
 

@@ -80,8 +80,8 @@ std::string RowPlace(const TMatrixView& x, std::size_t r) {
 
 void CheckShape(const TMatrixView& x) {
   if (x.Rows == 0 || x.Cols == 0)
-    throw TMatrixInputError("the matrix has " + std::to_string(x.Rows) + " rows and " + std::to_string(x.Cols) +
-                            " columns; it needs at least one of each");
+    throw TMatrixInputError("the matrix has " + std::to_string(x.Rows) + " rows and " +
+                            std::to_string(x.Cols) + " columns; it needs at least one of each");
   if (x.Data == nullptr) throw TMatrixInputError("the matrix has no values");
   if (!x.ColumnNames.empty() && x.ColumnNames.size() != x.Cols)
     throw TMatrixInputError(std::to_string(x.ColumnNames.size()) + " column names for " +
@@ -97,8 +97,8 @@ void CheckShape(const TMatrixView& x) {
 template <typename T>
 double ValueAt(const TMatrixView& x, std::size_t r, std::size_t c) {
   const T* base = static_cast<const T*>(x.Data);
-  return static_cast<double>(base[static_cast<std::ptrdiff_t>(r) * x.RowStride +
-                                  static_cast<std::ptrdiff_t>(c) * x.ColStride]);
+  return static_cast<double>(
+      base[static_cast<std::ptrdiff_t>(r) * x.RowStride + static_cast<std::ptrdiff_t>(c) * x.ColStride]);
 }
 
 double ValueOf(const TMatrixView& x, std::size_t r, std::size_t c) {
@@ -149,9 +149,10 @@ TMatrixTable TableOf(const TMatrixView& x) {
       }
       const float f = static_cast<float>(v);
       if (!std::isfinite(f))
-        throw TMatrixInputError(RowPlace(x, r) + ", column \"" + ColumnName(x, c) + "\": " +
-                                (std::isinf(v) ? "an infinite value" : "a value beyond the single-float range") +
-                                " is not a number the analysis can use");
+        throw TMatrixInputError(
+            RowPlace(x, r) + ", column \"" + ColumnName(x, c) +
+            "\": " + (std::isinf(v) ? "an infinite value" : "a value beyond the single-float range") +
+            " is not a number the analysis can use");
       row[c] = f;
       out.Largest = std::max(out.Largest, f);
     }
@@ -213,8 +214,8 @@ TRunOutcome WaitPolling(TAnalysisRun& run, const std::function<bool()>& interrup
 
 }  // namespace
 
-TMatrixRequest NamedRequest(std::string_view filter, std::string_view scale, std::string_view method, int kmin,
-                            int kmax, int starts, double precision, int iterations,
+TMatrixRequest NamedRequest(std::string_view filter, std::string_view scale, std::string_view method,
+                            int kmin, int kmax, int starts, double precision, int iterations,
                             std::optional<std::uint64_t> seed, int threads) {
   TMatrixRequest request;
   request.Filter = ParseFilterName(filter);
@@ -292,7 +293,8 @@ TMatrixFit FitMatrix(const TMatrixView& x, const TMatrixRequest& request) {
   // Stopped is stopped, also when the last task ended just before the stop.
   if (stopped || outcome.Status == TRunStatus::Interrupted) throw TMatrixInterrupted();
   if (outcome.Status != TRunStatus::Completed)
-    throw TMatrixFitFailed("a model could not be fitted to the values (filter " + std::string(FilterName(filter)) +
+    throw TMatrixFitFailed("a model could not be fitted to the values (filter " +
+                           std::string(FilterName(filter)) +
                            "): no row has a usable summary, or the fitting failed");
 
   fit.Summary = SummariseRun(analysis, outcome, choice, nullptr);
@@ -309,9 +311,9 @@ TMatrixFit FitMatrix(const TMatrixView& x, const TMatrixRequest& request) {
 TMatrixVerdicts JudgeMatrixRows(const TMatrixView& x, const TMatrixFit& fit, TFiltrationMethod method,
                                 const TFiltrationSettings& filtration) {
   if (x.Rows != fit.Rows || x.Cols != fit.Cols)
-    throw TMatrixInputError("the matrix has " + std::to_string(x.Rows) + " rows and " + std::to_string(x.Cols) +
-                            " columns, the fit was made on " + std::to_string(fit.Rows) + " and " +
-                            std::to_string(fit.Cols));
+    throw TMatrixInputError("the matrix has " + std::to_string(x.Rows) + " rows and " +
+                            std::to_string(x.Cols) + " columns, the fit was made on " +
+                            std::to_string(fit.Rows) + " and " + std::to_string(fit.Cols));
   if (!fit.Summary.NoiseLevel) throw TMatrixInputError("the fit has no noise level to filter with");
   CheckFiltration(filtration, fit.Filter, method, x.Cols);
 
@@ -353,7 +355,8 @@ TMatrixVerdicts JudgeMatrixRows(const TMatrixView& x, const TMatrixFit& fit, TFi
 
 TSampleCurve SampleCurve(const TFitResult& model, int points) {
   TSampleCurve curve;
-  const std::size_t n = std::min<std::size_t>(model.Data.size(), static_cast<std::size_t>(std::max(model.Nrow, 0)));
+  const std::size_t n =
+      std::min<std::size_t>(model.Data.size(), static_cast<std::size_t>(std::max(model.Nrow, 0)));
   if (n == 0 || points < 2) return curve;
   std::vector<float> sorted(model.Data.begin(), model.Data.begin() + static_cast<std::ptrdiff_t>(n));
   if (!std::is_sorted(sorted.begin(), sorted.end())) std::sort(sorted.begin(), sorted.end());
@@ -374,7 +377,8 @@ TSampleCurve SampleCurve(const TFitResult& model, int points) {
 
   const float step = (largest - smallest) / static_cast<float>(points - 1);
   std::vector<float> grid(static_cast<std::size_t>(points));
-  for (int j = 0; j < points; ++j) grid[static_cast<std::size_t>(j)] = smallest + static_cast<float>(j) * step;
+  for (int j = 0; j < points; ++j)
+    grid[static_cast<std::size_t>(j)] = smallest + static_cast<float>(j) * step;
   const int K = std::min<int>(model.Kcomp, static_cast<int>(model.alpha.size()));
   TTab2d D;
   MixtureDensities(grid, K, model.alpha.data(), model.mi.data(), model.sigma.data(), D);
@@ -423,13 +427,15 @@ TFiltrationSettings FiltrationSettingsOf(bool ttest, double alpha, bool qvalues)
   // The shortest text that reads back as alpha, with a point: the
   // filtration's parser reads it in every locale.
   std::array<char, 64> buffer{};
-  const auto end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), alpha, std::chars_format::fixed).ptr;
+  const auto end =
+      std::to_chars(buffer.data(), buffer.data() + buffer.size(), alpha, std::chars_format::fixed).ptr;
   settings.SigLevelText.assign(buffer.data(), end);
   return settings;
 }
 
 std::string NotNumericMessage(std::string_view column) {
-  return "column \"" + std::string(column) + "\" is not numeric: every data column must hold numbers (NaN for a missing value)";
+  return "column \"" + std::string(column) +
+         "\" is not numeric: every data column must hold numbers (NaN for a missing value)";
 }
 
 }  // namespace quillon

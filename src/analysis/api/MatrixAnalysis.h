@@ -120,8 +120,8 @@ struct TMatrixFit {
 
 // A request with the choices given by name (see Parse*Name below) and the
 // counts as a front end takes them; throws TMatrixInputError for an unknown name.
-TMatrixRequest NamedRequest(std::string_view filter, std::string_view scale, std::string_view method, int kmin,
-                            int kmax, int starts, double precision, int iterations,
+TMatrixRequest NamedRequest(std::string_view filter, std::string_view scale, std::string_view method,
+                            int kmin, int kmax, int starts, double precision, int iterations,
                             std::optional<std::uint64_t> seed, int threads);
 
 // Fits the models of x and selects the noise level. Throws TMatrixInputError

@@ -8,15 +8,16 @@
 
 #include "core/AnalysisLog.h"
 #include "core/AnalysisSettings.h"
-#include "table/GridTable.h"
 #include "core/Records.h"
+#include "table/GridTable.h"
 #include "table/TableExport.h"
 
 namespace quillon {
 
 class TAnalysis {
  public:
-  explicit TAnalysis(TLogSink& log, char decimalSeparator = '.') : Log(log), DecimalSeparator(decimalSeparator) {}
+  explicit TAnalysis(TLogSink& log, char decimalSeparator = '.')
+      : Log(log), DecimalSeparator(decimalSeparator) {}
 
   TLogSink& Log;
   // The user's decimal separator: cells are normalised to it on import, parsed

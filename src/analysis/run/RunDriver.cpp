@@ -332,8 +332,6 @@ void TAnalysisRun::Cancel() { State->AbortFlag = true; }
 
 TRunOutcome TAnalysisRun::Wait() { return State->Threads.WaitAndJoin(); }
 
-bool TAnalysisRun::WaitFor(std::chrono::milliseconds timeout) {
-  return State->Threads.WaitFor(timeout);
-}
+bool TAnalysisRun::WaitFor(std::chrono::milliseconds timeout) { return State->Threads.WaitFor(timeout); }
 
 }  // namespace quillon
