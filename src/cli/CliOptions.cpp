@@ -656,7 +656,7 @@ std::string UsageText() {
       "Exit status: 0 the filtered table was written; 1 a result file or the output could not be written;\n"
       "2 bad usage; 3 FILE cannot be read or has no usable data columns; 4 a model fit failed;\n"
       "5 no noise level could be selected (the fitted tables are written); 130 interrupted (Ctrl-C);\n"
-      "143 and 129 stopped by SIGTERM and SIGHUP.\n";
+      "143 stopped by SIGTERM; 129 stopped by SIGHUP.\n";
   return text;
 }
 

@@ -412,7 +412,7 @@ TEST(CliOptions, HelpListsEveryOptionOnItsOwnLine) {
     for (std::istringstream line(entry); std::getline(line, entry);)
       if (entry.find_first_not_of(' ') != std::string::npos) statuses.insert(std::stoi(entry));
   EXPECT_EQ(statuses, (std::multiset<int>{ExitOk, ExitWriteFailed, ExitUsage, ExitBadInput, ExitFitFailed,
-                                          ExitNoNoiseLevel, ExitInterrupted}));
+                                          ExitNoNoiseLevel, ExitInterrupted, ExitTerminated, ExitHangUp}));
 }
 
 TEST(CliOptions, VersionPrintsTheProgramVersion) {
