@@ -4,7 +4,8 @@ to the command line's, on the same table, seed and thread count.
 
     /usr/bin/python3 bench/bindings_fit_time.py BUILD [TABLE] [--threads N] [--repeat N]
 
-TABLE defaults to the 12,625 x 8 expression table of /work/shared/data. The
+TABLE defaults to the checked-in cut of the 8-sample expression table in
+tests/fixtures; give the whole table (12,625 x 8) for the figures. The
 command line's time is its whole run (reading the table and writing the
 results included); the module's is the call alone, the table having been read
 by pandas before. Each figure is the best of --repeat runs.
@@ -17,7 +18,8 @@ import sys
 import tempfile
 import time
 
-DEFAULT_TABLE = "/work/shared/data/ALL_8samples.tsv"
+DEFAULT_TABLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "fixtures", "all8",
+                             "ALL_8samples_every32.tsv")
 
 
 def best(runs, fn):

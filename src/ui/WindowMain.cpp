@@ -31,9 +31,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <cmath>
-#include <condition_variable>
 #include <exception>
-#include <mutex>
 #include <thread>
 
 #include "Appearance.h"
@@ -48,6 +46,7 @@
 #include "MessageBoxes.h"
 #include "NetWindows.h"
 #include "ProgramVersion.h"
+#include "RunHandOver.h"
 #include "TableActions.h"
 #include "WindowFitDetails.h"
 #include "fitting/FitData.h"
@@ -115,53 +114,14 @@ class TWindowLog : public TLogSink {
   TMainWindow& Window;
 };
 
-// Hands a run's updates to the window's thread as queued calls. The driver
-// waits for each call, so at most one update is pending per poll; but the
-// window's thread never waits for the driver while a call is pending: before
-// it waits for a run to end (closing the window), ReleaseDriver lets the
-// driver run its remaining updates itself, away from every widget.
+// Hands a run's updates to the window's thread (see TRunHandOver); before the
+// window's thread waits for a run to end (closing the window), ReleaseDriver
+// lets the driver run its remaining updates itself, away from every widget.
 class TWindowRunObserver : public TRunObserver {
  public:
-  explicit TWindowRunObserver(TMainWindow& window) : Window(window), Shared(std::make_shared<TGate>()) {}
+  explicit TWindowRunObserver(TMainWindow& window) : Window(window), HandOver(window) {}
 
-  void RunOnMainThread(const std::function<void()>& fn) override {
-    auto gate = Shared;
-    auto call = std::make_shared<TCall>();
-    std::unique_lock<std::mutex> lock(gate->Lock);
-    if (!gate->MainWaiting) {
-      const std::function<void()>* task = &fn;
-      // The call record outlives both sides; the task is only run by the side
-      // that takes the call, and the driver returns only once it is done.
-      QMetaObject::invokeMethod(
-          &Window,
-          [gate, call, task] {
-            {
-              std::lock_guard<std::mutex> guard(gate->Lock);
-              if (call->Taken) return;
-              call->Taken = true;
-            }
-            try {
-              (*task)();
-            } catch (...) {
-              call->Error = std::current_exception();
-            }
-            {
-              std::lock_guard<std::mutex> guard(gate->Lock);
-              call->Done = true;
-            }
-            gate->Changed.notify_all();
-          },
-          Qt::QueuedConnection);
-      gate->Changed.wait(lock, [&] { return call->Done || (gate->MainWaiting && !call->Taken); });
-    }
-    if (call->Done) {
-      if (call->Error) std::rethrow_exception(call->Error);
-      return;
-    }
-    call->Taken = true;
-    lock.unlock();
-    fn();
-  }
+  void RunOnMainThread(const std::function<void()>& fn) override { HandOver.Run(fn); }
 
   void Progress(float percent, const std::string& activity) override {
     if (OnWindowThread()) Window.RunProgress(percent, QString::fromStdString(activity));
@@ -172,30 +132,13 @@ class TWindowRunObserver : public TRunObserver {
   }
 
   // The window's thread is about to wait for the run's end.
-  void ReleaseDriver() {
-    {
-      std::lock_guard<std::mutex> guard(Shared->Lock);
-      Shared->MainWaiting = true;
-    }
-    Shared->Changed.notify_all();
-  }
+  void ReleaseDriver() { HandOver.Release(); }
 
  private:
-  struct TGate {
-    std::mutex Lock;
-    std::condition_variable Changed;
-    bool MainWaiting = false;
-  };
-  struct TCall {
-    bool Taken = false;
-    bool Done = false;
-    std::exception_ptr Error;
-  };
-
   bool OnWindowThread() const { return QThread::currentThread() == Window.thread(); }
 
   TMainWindow& Window;
-  std::shared_ptr<TGate> Shared;
+  TRunHandOver HandOver;
 };
 
 TMainWindow::TMainWindow(QWidget* parent, const QString& settingsFolder) : QMainWindow(parent) {
