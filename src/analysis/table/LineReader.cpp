@@ -53,6 +53,7 @@ bool TLineReader::Fill() {
   errno = 0;
   const std::size_t read = std::fread(Buffer.get() + End, 1, wanted, File);
   End += read;
+  if (Progress != nullptr) Progress->fetch_add(read, std::memory_order_relaxed);
   if (read < wanted) {
     if (std::ferror(File)) {
       ErrorCode = errno != 0 ? errno : EIO;

@@ -5,6 +5,7 @@
 // when there are any.
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <span>
@@ -34,6 +35,8 @@ class TLineReader {
   // lines and Stopped() tells why.
   void SetStop(const std::atomic<bool>* stop) { Stop = stop; }
   bool Stopped() const { return WasStopped; }
+  // Every block's bytes are added to progress as they are read.
+  void SetProgress(std::atomic<std::uint64_t>* progress) { Progress = progress; }
 
  private:
   // Reads the next block behind the unread bytes; false when nothing more came.
@@ -49,6 +52,7 @@ class TLineReader {
   bool AtEnd = false;
   int ErrorCode = 0;
   const std::atomic<bool>* Stop = nullptr;
+  std::atomic<std::uint64_t>* Progress = nullptr;
   bool WasStopped = false;
 };
 

@@ -388,6 +388,7 @@ TImportResult ImportOpenTable(std::FILE* file, const std::string& fileName, bool
 
   TLineReader reader(file);
   reader.SetStop(limits.Stop);
+  reader.SetProgress(limits.Progress);
   std::span<char> firstLineBytes;
   const bool hasFirstLine = reader.Next(firstLineBytes);
   if (reader.Stopped()) return stopped();
@@ -592,8 +593,8 @@ TImportResult ImportTableFile(const std::string& fileName, TGridTable& table, ch
 }
 
 TImportResult ImportTableText(std::string_view text, const std::string& sourceName, TGridTable& table,
-                              char decimalSeparator, TLogSink& log, THeaderMode header, const TClock& clock) {
-  const TReadLimits limits;
+                              char decimalSeparator, TLogSink& log, THeaderMode header, const TClock& clock,
+                              const TReadLimits& limits) {
   return ImportHeldText([&] { return TableSourceFromText(text, limits); }, sourceName, table,
                         decimalSeparator, log, header, limits, clock);
 }

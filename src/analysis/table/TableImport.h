@@ -52,7 +52,8 @@ TImportResult ImportTableFile(const std::string& fileName, TGridTable& table, ch
 TImportResult ImportTableText(std::string_view text, const std::string& sourceName, TGridTable& table,
                               char decimalSeparator, TLogSink& log,
                               THeaderMode header = THeaderMode::Automatic,
-                              const TClock& clock = std::chrono::system_clock::now);
+                              const TClock& clock = std::chrono::system_clock::now,
+                              const TReadLimits& limits = {});
 
 // ImportTableFile for the rest of an open stream (standard input, a pipe),
 // read once to its end, within limits, and named sourceName in messages. A

@@ -143,6 +143,7 @@ bool TSourceCheck::Pass(std::string_view block) {
     return false;
   }
   Bytes += block.size();
+  if (Limits.Progress != nullptr) Limits.Progress->fetch_add(block.size(), std::memory_order_relaxed);
   if (Bytes > Limits.MaxBytes) {
     Verdict = TSourceVerdict::TooLarge;
     return false;

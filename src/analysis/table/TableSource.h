@@ -28,6 +28,11 @@ struct TReadLimits {
   // Read between blocks, and while a pipe keeps the reader waiting: once it
   // reads true the reading ends as stopped.
   const std::atomic<bool>* Stop = nullptr;
+  // When set, every byte the reading goes through is added here as it
+  // passes, for another thread to watch: the bytes of a plain file or of
+  // text held in memory pass twice (the line count, then the cells); what
+  // had to be unpacked or copied from a stream passes once more.
+  std::atomic<std::uint64_t>* Progress = nullptr;
 };
 
 // Why reading gave up on a source before its end.

@@ -645,6 +645,44 @@ TEST(TableImport, AStopEndsTheReadingOfAPipeThatNeverEnds) {
             (std::vector<std::string>{"[1] Data import", "   The reading of standard input was stopped"}));
 }
 
+// The window watches a reading's progress and may stop it: a plain file's
+// and a text's bytes pass twice (counted, then read), and a stop before the
+// first block leaves no table and says so.
+TEST(TableImport, ProgressAndStopOfFilesAndText) {
+  TTempFolder folder;
+  const std::string text = "Gene\tS1\tS2\nA\t1\t2\nB\t3\t4\n";
+  const std::string path = folder.Write("t.txt", text);
+  for (const bool fromFile : {true, false}) {
+    SCOPED_TRACE(fromFile ? "file" : "text");
+    const std::string source = fromFile ? "File " + path : std::string("clipboard");
+    const auto import = [&](TReadLimits limits, TGridTable& table, TRecordingLog& log) {
+      const TClock clock = [] { return Noon; };
+      return fromFile
+                 ? ImportTableFile(path, table, '.', log, THeaderMode::Automatic, clock, limits)
+                 : ImportTableText(text, "clipboard", table, '.', log, THeaderMode::Automatic, clock, limits);
+    };
+    std::atomic<std::uint64_t> progress{0};
+    TReadLimits watched;
+    watched.Progress = &progress;
+    TGridTable table;
+    TRecordingLog log;
+    EXPECT_TRUE(import(watched, table, log).Complete);
+    EXPECT_EQ(progress.load(), 2 * text.size());
+
+    const std::atomic<bool> stop{true};
+    TReadLimits stopped;
+    stopped.Stop = &stop;
+    TGridTable stale = StaleTable();
+    TRecordingLog stopLog;
+    const TImportResult result = import(stopped, stale, stopLog);
+    EXPECT_TRUE(result.Stopped);
+    EXPECT_FALSE(result.Loaded);
+    EXPECT_TRUE(stale.Data.Empty());
+    EXPECT_EQ(stopLog.Messages(),
+              (std::vector<std::string>{"[1] Data import", "   The reading of " + source + " was stopped"}));
+  }
+}
+
 TEST(TableImport, RefusesFilesBeyondFourGiBWithoutReadingThem) {
   TTempFolder folder;
   // Sparse: it takes no room and holds only zeros.
