@@ -23,21 +23,13 @@
 #include "ImportTableModel.h"
 #include "MessageBoxes.h"
 #include "TableActions.h"
+#include "TableLoader.h"
 
 namespace quillon {
 
 namespace {
 
 const char* const NoAnnotation = "[no annotation column]";
-
-// A long import shows the busy cursor while the window cannot repaint.
-class TBusyCursor {
- public:
-  TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
-  TBusyCursor(const TBusyCursor&) = delete;
-  TBusyCursor& operator=(const TBusyCursor&) = delete;
-};
 
 QString Capitalised(QString text) {
   if (!text.isEmpty()) text[0] = text[0].toUpper();
@@ -86,6 +78,7 @@ TImportDataFrame::TImportDataFrame(TAnalysis& analysis, QWidget* parent)
       "filtered table unjudged; unchecked, such a cell stops the analysis");
 
   Model = new TImportTableModel(Analysis.ImportedTable, this);
+  Loader = new TTableLoader(this);
   ExprDataGrid = new QTableView(this);
   ExprDataGrid->setObjectName("ExprDataGrid");
   ExprDataGrid->setModel(Model);
@@ -188,7 +181,7 @@ int TImportDataFrame::CheckedCount() const {
 QString TImportDataFrame::AnalysisName() const { return EditProjName->text(); }
 
 bool TImportDataFrame::NextAllowed() const {
-  return !Unusable && !AnalysisName().trimmed().isEmpty() && CheckedCount() > 0;
+  return !Unusable && !Loading() && !AnalysisName().trimmed().isEmpty() && CheckedCount() > 0;
 }
 
 void TImportDataFrame::BLoadTabClick() {
@@ -203,13 +196,9 @@ void TImportDataFrame::BLoadTabClick() {
 }
 
 bool TImportDataFrame::ImportFile(const QString& fileName) {
-  SourceText.reset();
-  SourceFile = fileName;
-  Header = THeaderMode::Automatic;
-  LastFileFolder = QFileInfo(fileName).absolutePath() + QDir::separator();
-  const bool loaded = ReadSource(QString());
-  if (loaded) emit FileLoaded(QFileInfo(fileName).absoluteFilePath());
-  return loaded;
+  TSource source;
+  source.File = fileName;
+  return StartRead(source);
 }
 
 void TImportDataFrame::BPasteTabClick() {
@@ -224,47 +213,118 @@ void TImportDataFrame::BPasteTabClick() {
 }
 
 bool TImportDataFrame::ImportText(const QByteArray& text) {
-  SourceFile.clear();
-  SourceText = text;
-  Header = THeaderMode::Automatic;
-  return ReadSource("NewAnalysis");
+  TSource source;
+  source.Text = text;
+  source.AnalysisName = "NewAnalysis";
+  return StartRead(source);
 }
 
-bool TImportDataFrame::ReadSource(const QString& analysisName) {
+bool TImportDataFrame::Loading() const { return Loader->Busy(); }
+
+void TImportDataFrame::CancelLoading() { Loader->Cancel(); }
+
+int TImportDataFrame::LoadPercent() const { return Loader->Percent(); }
+
+void TImportDataFrame::ShutdownLoading() {
+  const bool was = Loader->Busy();
+  Loader->Shutdown();
+  if (was) SetLoadingControls(false);
+}
+
+void TImportDataFrame::AbandonLoading() {
+  if (!Loader->Busy()) return;
+  Loader->Abandon();
+  SetLoadingControls(false);
+  emit LoadFinished(false);
+}
+
+void TImportDataFrame::SetLoadingControls(bool loading) {
+  BLoadTab->setEnabled(!loading);
+  BPasteTab->setEnabled(!loading);
+  CheckHeaderNames->setEnabled(!loading && Analysis.ImportedTable.Cols > 0);
+  emit ChoicesChanged();
+}
+
+bool TImportDataFrame::StartRead(const TSource& source, std::function<void(bool, bool)> then) {
+  if (Loader->Busy()) return false;
+  // Copies for the loader's thread; the window changes nothing of them meanwhile.
+  const std::string file = QFile::encodeName(source.File).toStdString();
+  const std::shared_ptr<const QByteArray> text =
+      source.Text ? std::make_shared<const QByteArray>(*source.Text) : nullptr;
+  TLogSink& log = Analysis.Log;
+  const char separator = Analysis.DecimalSeparator;
+  const TClock clock = Analysis.Clock;
+  const THeaderMode header = source.Header;
+  TTableLoader::TRead read = [=, &log](TGridTable& table, const TReadLimits& limits) {
+    // Pasted text is read where it is: no file of it is written anywhere,
+    // so it can never name the analysis nor decide where results go.
+    if (text)
+      return ImportTableText(std::string_view(text->constData(), text->size()), "clipboard", table, separator,
+                             log, header, clock, limits);
+    return ImportTableFile(file, table, separator, log, header, clock, limits);
+  };
+  // A plain source passes the reader twice; how much a packed one unpacks
+  // to is not known ahead.
+  QByteArray start;
+  qint64 size = 0;
+  if (source.Text) {
+    start = source.Text->left(2);
+    size = source.Text->size();
+  } else if (QFile opened(source.File); opened.open(QIODevice::ReadOnly)) {
+    start = opened.read(2);
+    size = opened.size();
+  }
+  const bool packed =
+      StartsLikeGzip(std::string_view(start.constData(), static_cast<std::size_t>(start.size())));
+  const std::uint64_t expected = packed || size <= 0 ? 0 : 2 * static_cast<std::uint64_t>(size);
+  Loader->Start(std::move(read), expected, [this, source, then = std::move(then)](TTableLoad& load) {
+    ReadFinished(source, load, then);
+  });
+  SetLoadingControls(true);
+  emit LoadStarted();
+  return true;
+}
+
+void TImportDataFrame::ReadFinished(const TSource& source, TTableLoad& load,
+                                    const std::function<void(bool, bool)>& then) {
+  SetLoadingControls(false);
+  if (load.CancelRequested() || load.Result.Stopped) {
+    // Whatever the page showed stays, results too; a reading that ended
+    // before it saw the stop is set aside all the same.
+    if (!load.Result.Stopped)
+      Analysis.Log.AddLogLine("   The loading was cancelled; the table read was set aside");
+    if (then) then(false, true);
+    emit LoadFinished(false);
+    return;
+  }
+  SourceFile = source.File;
+  SourceText = source.Text;
+  Header = source.Header;
+  if (!source.File.isEmpty()) LastFileFolder = QFileInfo(source.File).absolutePath() + QDir::separator();
   bool loaded = false;
   const bool ran = RunGuarded(
       this, "Loading the table", [this](const QString& line) { Analysis.Log.AddLogLine(line.toStdString()); },
-      [&] { loaded = ReadSourceUnguarded(analysisName); });
+      [&] { loaded = TakeTable(load, source.AnalysisName); });
   if (!ran) ClearPage();
-  return ran && loaded;
+  loaded = ran && loaded;
+  if (loaded && !source.File.isEmpty()) emit FileLoaded(QFileInfo(source.File).absoluteFilePath());
+  if (then) then(loaded, false);
+  emit LoadFinished(loaded);
 }
 
-bool TImportDataFrame::ReadSourceUnguarded(const QString& analysisName) {
+bool TImportDataFrame::TakeTable(TTableLoad& load, const QString& analysisName) {
   ClearPage();
   emit Cleared();
-  TImportResult result;
+  TImportResult& result = load.Result;
   QString failure;
-  {
-    TBusyCursor busy;
+  if (!load.Error.empty()) {
+    // Whatever the reader could not handle leaves the page empty, never the program gone.
+    Analysis.Log.AddLogLine("   Error: the table cannot be read: " + load.Error);
+    result = TImportResult{};
+    failure = "The table cannot be read: " + QString::fromLocal8Bit(load.Error);
+  } else {
     Model->BeginTableChange();
-    // Pasted text is read where it is: no file of it is written anywhere, so
-    // it can never name the analysis nor decide where results go.
-    try {
-      if (SourceText)
-        result = ImportTableText(std::string_view(SourceText->constData(), SourceText->size()), "clipboard",
-                                 Analysis.ImportedTable, Analysis.DecimalSeparator, Analysis.Log, Header,
-                                 Analysis.Clock);
-      else
-        result = ImportTableFile(QFile::encodeName(SourceFile).toStdString(), Analysis.ImportedTable,
-                                 Analysis.DecimalSeparator, Analysis.Log, Header, Analysis.Clock);
-    } catch (const std::exception& error) {
-      // Whatever the reader could not handle leaves the page empty, never the program gone.
-      ClearGridTable(Analysis.ImportedTable);
-      Analysis.ImportedTable.Headers.clear();
-      Analysis.Log.AddLogLine(std::string("   Error: the table cannot be read: ") + error.what());
-      result = TImportResult{};
-      failure = "The table cannot be read: " + QString::fromLocal8Bit(error.what());
-    }
+    Analysis.ImportedTable = std::move(load.Table);
     Model->EndTableChange();
   }
   if (failure.isEmpty()) failure = RefusalText(result);
@@ -332,6 +392,7 @@ void TImportDataFrame::ShowTable(const TImportResult& result) {
 }
 
 void TImportDataFrame::BClearTabClick() {
+  AbandonLoading();
   SourceFile.clear();
   SourceText.reset();
   ClearPage();
@@ -407,23 +468,32 @@ void TImportDataFrame::CheckHeaderNamesClick() {
     if (ColumnList->item(i)->checkState() == Qt::Checked) checkedNames << ColumnList->item(i)->text();
   const QString annotation =
       AnnotationColumn->currentIndex() > 0 ? AnnotationColumn->currentText() : QString();
-  const QString name = EditProjName->text();
-  Header = CheckHeaderNames->isChecked() ? THeaderMode::Names : THeaderMode::Data;
-  if (!ReadSource(name)) return;
-  const int annotationIndex = annotation.isEmpty() ? -1 : AnnotationColumn->findText(annotation);
-  if (annotationIndex > 0) AnnotationColumn->setCurrentIndex(annotationIndex);
-  Updating = true;
-  bool anyKept = false;
-  for (int i = 0; i < ColumnList->count(); ++i) anyKept |= checkedNames.contains(ColumnList->item(i)->text());
-  if (anyKept) {
-    for (int i = 0; i < ColumnList->count(); ++i) {
-      QListWidgetItem* item = ColumnList->item(i);
-      if (item->flags() & Qt::ItemIsEnabled)
-        item->setCheckState(checkedNames.contains(item->text()) ? Qt::Checked : Qt::Unchecked);
+  TSource source;
+  source.File = SourceFile;
+  source.Text = SourceText;
+  source.AnalysisName = EditProjName->text();
+  source.Header = CheckHeaderNames->isChecked() ? THeaderMode::Names : THeaderMode::Data;
+  const bool namesBefore = !CheckHeaderNames->isChecked();
+  const bool started = StartRead(source, [=, this](bool loaded, bool cancelled) {
+    if (cancelled) CheckHeaderNames->setChecked(namesBefore);
+    if (!loaded) return;
+    const int annotationIndex = annotation.isEmpty() ? -1 : AnnotationColumn->findText(annotation);
+    if (annotationIndex > 0) AnnotationColumn->setCurrentIndex(annotationIndex);
+    Updating = true;
+    bool anyKept = false;
+    for (int i = 0; i < ColumnList->count(); ++i)
+      anyKept |= checkedNames.contains(ColumnList->item(i)->text());
+    if (anyKept) {
+      for (int i = 0; i < ColumnList->count(); ++i) {
+        QListWidgetItem* item = ColumnList->item(i);
+        if (item->flags() & Qt::ItemIsEnabled)
+          item->setCheckState(checkedNames.contains(item->text()) ? Qt::Checked : Qt::Unchecked);
+      }
     }
-  }
-  Updating = false;
-  ColumnListChangeCheck();
+    Updating = false;
+    ColumnListChangeCheck();
+  });
+  if (!started) CheckHeaderNames->setChecked(namesBefore);
 }
 
 }  // namespace quillon

@@ -24,6 +24,8 @@ class QTableView;
 namespace quillon {
 
 class TImportTableModel;
+class TTableLoader;
+struct TTableLoad;
 
 class TImportDataFrame : public QWidget {
   Q_OBJECT
@@ -42,11 +44,23 @@ class TImportDataFrame : public QWidget {
   // The checked columns leave no row to fit: they are unchecked again.
   void UncheckColumns();
 
-  // "Clear", then the file through the table reader; false when nothing was read.
+  // Starts reading the file through the table reader, away from the
+  // window's thread; false when a reading is already going. LoadFinished
+  // tells the end. The page shows what it showed until the reading ends, and
+  // keeps it when the reading is cancelled; otherwise "Clear" comes first.
   bool ImportFile(const QString& fileName);
-  // "Clear", then the text through the table reader as "Paste" does; the
-  // analysis is named "NewAnalysis".
+  // ImportFile for the text, as "Paste" reads it; the analysis is named
+  // "NewAnalysis".
   bool ImportText(const QByteArray& text);
+  // A reading is going.
+  bool Loading() const;
+  // Asks the reading to stop; LoadFinished follows, with the page as it was.
+  void CancelLoading();
+  // How far the reading is, 0 to 100; -1 when that is not known.
+  int LoadPercent() const;
+  // Waits for the reading's thread to end (the window closes): nothing it
+  // uses is touched afterwards.
+  void ShutdownLoading();
 
   QPushButton* BLoadTab;
   QPushButton* BPasteTab;
@@ -71,6 +85,11 @@ class TImportDataFrame : public QWidget {
   void Cleared();
   // A file was loaded whole (its absolute path).
   void FileLoaded(const QString& fileName);
+  // A reading began; the window shows it is busy and offers to stop it.
+  void LoadStarted();
+  // The reading ended: loaded, refused, cancelled or abandoned; loaded when
+  // a table was read whole.
+  void LoadFinished(bool loaded);
 
  public slots:
   void BLoadTabClick();
@@ -84,9 +103,24 @@ class TImportDataFrame : public QWidget {
   void CheckHeaderNamesClick();
 
  private:
-  // Reads the file or the pasted text with the current header choice.
-  bool ReadSource(const QString& analysisName);
-  bool ReadSourceUnguarded(const QString& analysisName);
+  // What a table is read from, and how.
+  struct TSource {
+    QString File;
+    std::optional<QByteArray> Text;
+    THeaderMode Header = THeaderMode::Automatic;
+    QString AnalysisName;  // empty: the reader's name of the file
+  };
+  // Reads source on the loader's thread; then runs with whether a table was
+  // read whole, or cancelled set when the reading was stopped and the page
+  // kept what it had.
+  bool StartRead(const TSource& source, std::function<void(bool loaded, bool cancelled)> then = {});
+  void ReadFinished(const TSource& source, TTableLoad& load,
+                    const std::function<void(bool loaded, bool cancelled)>& then);
+  bool TakeTable(TTableLoad& load, const QString& analysisName);
+  // Stops and forgets a reading that is going; its end is reported at once.
+  void AbandonLoading();
+  // Load, Paste and the header choice wait while a table is being read.
+  void SetLoadingControls(bool loading);
   // What the message box says about a table the reader refused, or read
   // only in part; empty when it was read whole.
   QString RefusalText(const TImportResult& result) const;
@@ -96,6 +130,7 @@ class TImportDataFrame : public QWidget {
 
   TAnalysis& Analysis;
   TImportTableModel* Model;
+  TTableLoader* Loader;
   QString LastFileFolder;  // folder of the file last loaded, with its trailing separator
   // What the table was last read from, to read it again with another header choice.
   QString SourceFile;

@@ -164,6 +164,23 @@ TMainWindow::TMainWindow(QWidget* parent, const QString& settingsFolder) : QMain
   StatusLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   statusBar()->setObjectName("StatusBar1");
   statusBar()->addWidget(StatusLabel, 1);
+  LoadProgressBar = new QProgressBar(this);
+  LoadProgressBar->setObjectName("LoadProgressBar");
+  LoadProgressBar->setFixedWidth(160);
+  LoadProgressBar->setFormat("%p%");
+  BCancelLoad = new QPushButton("Cancel", this);
+  BCancelLoad->setObjectName("BCancelLoad");
+  BCancelLoad->setToolTip("Stop reading the table; the page keeps what it showed");
+  statusBar()->addPermanentWidget(LoadProgressBar);
+  statusBar()->addPermanentWidget(BCancelLoad);
+  LoadProgressBar->hide();
+  BCancelLoad->hide();
+  LoadTimer = new QTimer(this);
+  LoadTimer->setInterval(100);
+  connect(LoadTimer, &QTimer::timeout, this, &TMainWindow::ShowLoadProgress);
+  connect(BCancelLoad, &QPushButton::clicked, ImportFrame, &TImportDataFrame::CancelLoading);
+  connect(ImportFrame, &TImportDataFrame::LoadStarted, this, [this] { SetLoadingState(true); });
+  connect(ImportFrame, &TImportDataFrame::LoadFinished, this, [this] { SetLoadingState(false); });
 
   auto* central = new QWidget(this);
   auto* layout = new QHBoxLayout(central);
@@ -193,6 +210,9 @@ TMainWindow::TMainWindow(QWidget* parent, const QString& settingsFolder) : QMain
 }
 
 TMainWindow::~TMainWindow() {
+  // The reading logs through this window's sink, which goes with it.
+  ImportFrame->ShutdownLoading();
+  if (BusyCursor) QApplication::restoreOverrideCursor();
   StopRun();
   Prefs->Save();
 }
@@ -555,7 +575,7 @@ void TMainWindow::RebuildRecentMenu() {
 }
 
 bool TMainWindow::LoadTable(const QString& file) {
-  if (Running() || file.isEmpty()) return false;
+  if (Running() || ImportFrame->Loading() || file.isEmpty()) return false;
   if (!BNewAnalysis->isHidden()) {
     BNewAnalysisClick();  // the start screen is left as "Load data" leaves it
   } else {
@@ -581,7 +601,8 @@ bool TMainWindow::ConfirmDiscard(const QString& action) {
 
 void TMainWindow::dragEnterEvent(QDragEnterEvent* event) {
   const QList<QUrl> urls = event->mimeData()->urls();
-  if (!Running() && urls.size() == 1 && urls.constFirst().isLocalFile()) event->acceptProposedAction();
+  if (!Running() && !ImportFrame->Loading() && urls.size() == 1 && urls.constFirst().isLocalFile())
+    event->acceptProposedAction();
 }
 
 void TMainWindow::dropEvent(QDropEvent* event) {
@@ -912,6 +933,36 @@ void TMainWindow::StopRun() {
 
 void TMainWindow::Button2Click() {
   if (Run && !RunFinished) Run->Cancel();
+}
+
+void TMainWindow::SetLoadingState(bool loading) {
+  if (loading != BusyCursor) {
+    // The busy cursor, not the waiting one: "Cancel" can still be clicked.
+    if (loading)
+      QApplication::setOverrideCursor(Qt::BusyCursor);
+    else
+      QApplication::restoreOverrideCursor();
+    BusyCursor = loading;
+  }
+  LoadProgressBar->setVisible(loading);
+  BCancelLoad->setVisible(loading);
+  SideMenu->setEnabled(!loading && MenuReacts);
+  MenuImportData->setEnabled(!loading && MenuReacts);
+  MenuRecent->setEnabled(!loading && MenuReacts && !Prefs->Program.RecentTables.isEmpty());
+  if (loading) {
+    ShowLoadProgress();
+    LoadTimer->start();
+  } else {
+    LoadTimer->stop();
+  }
+  UpdateNextButton();
+}
+
+void TMainWindow::ShowLoadProgress() {
+  const int percent = ImportFrame->LoadPercent();
+  // A packed table's unpacked size is not known: the bar only shows it works.
+  LoadProgressBar->setRange(0, percent < 0 ? 0 : 100);
+  if (percent >= 0) LoadProgressBar->setValue(percent);
 }
 
 void TMainWindow::SetIdleState(bool idle) {

@@ -21,6 +21,7 @@ class QToolButton;
 class QFileDialog;
 class QWidget;
 class QStackedWidget;
+class QTimer;
 
 namespace quillon {
 
@@ -188,6 +189,10 @@ class TMainWindow : public QMainWindow {
   // window's thread serving it.
   void StopRun();
   void FormShow();
+  // A table is being read: the busy cursor, the progress and its "Cancel"
+  // in the status line, and no other load or page change meanwhile.
+  void SetLoadingState(bool loading);
+  void ShowLoadProgress();
 
   QString ProgramDir;
   QString SettingsDir;
@@ -224,6 +229,10 @@ class TMainWindow : public QMainWindow {
   QPushButton* Button2 = nullptr;
   QPushButton* BNewAnalysis = nullptr;
   QLabel* StatusLabel = nullptr;
+  QProgressBar* LoadProgressBar = nullptr;
+  QPushButton* BCancelLoad = nullptr;
+  QTimer* LoadTimer = nullptr;
+  bool BusyCursor = false;
 
   TImportDataFrame* ImportFrame = nullptr;
   TSettingsFrame* SettingsFrame = nullptr;

@@ -32,6 +32,7 @@
 #include "FrameSettings.h"
 #include "LocalHttpServer.h"
 #include "NetWindowTesting.h"
+#include "TableLoading.h"
 #include "WindowFeedback.h"
 #include "WindowMain.h"
 #include "WindowUpdates.h"
@@ -175,9 +176,8 @@ class MainWindowSettingsTest : public QObject {
     {
       TMainWindow window(nullptr, folder.path());
       QVERIFY(!window.findChild<QMenu*>("MenuRecent")->isEnabled());
-      QVERIFY(window.LoadTable(first));
-      QVERIFY(window.LoadTable(second));
-      QVERIFY(window.LoadTable(first));
+      for (const QString& file : {first, second, first})
+        QVERIFY(quillon::test::WaitForLoad(*window.ImportPage(), [&] { QVERIFY(window.LoadTable(file)); }));
     }
     QCOMPARE(LoadSettings(FilePath(folder), {}).Values.RecentTables,
              (std::vector<std::string>{QFileInfo(first).absoluteFilePath().toStdString(),
@@ -186,7 +186,8 @@ class MainWindowSettingsTest : public QObject {
     auto* menu = again.findChild<QMenu*>("MenuRecent");
     QVERIFY(menu->isEnabled());
     QCOMPARE(menu->actions().size(), 2);
-    again.findChild<QAction*>("MenuRecent2")->trigger();
+    QVERIFY(quillon::test::WaitForLoad(*again.ImportPage(),
+                                       [&] { again.findChild<QAction*>("MenuRecent2")->trigger(); }));
     QCOMPARE(again.WizardStep(), int(TMainWindow::InputData));
     QCOMPARE(again.ImportPage()->AnalysisName(), QString("five_groups"));
   }

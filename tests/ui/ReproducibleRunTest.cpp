@@ -10,6 +10,7 @@
 
 #include "DesktopSettings.h"
 #include "FrameImportData.h"
+#include "TableLoading.h"
 #include "WindowMain.h"
 
 using quillon::TMainWindow;
@@ -40,7 +41,7 @@ class ReproducibleRunTest : public QObject {
     w.Preferences().Program.Seed = 4242;
     w.show();
     w.findChild<QPushButton*>("BNewAnalysis")->click();
-    QVERIFY(w.ImportPage()->ImportFile(input));
+    QVERIFY(quillon::test::LoadFile(*w.ImportPage(), input));
     w.findChild<QPushButton*>("BNext")->click();
     w.findChild<QCheckBox*>("SaveCheckBox")->setChecked(true);
     QSignalSpy ended(&w, &TMainWindow::RunEnded);

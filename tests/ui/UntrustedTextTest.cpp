@@ -26,6 +26,7 @@
 #include "MixtureChart.h"
 #include "NetWindowTesting.h"
 #include "TableActions.h"
+#include "TableLoading.h"
 #include "WindowFeedback.h"
 #include "WindowMain.h"
 #include "WindowUpdates.h"
@@ -120,7 +121,7 @@ class UntrustedTextTest : public QObject {
     TMainWindow window;
     window.show();
     window.findChild<QPushButton*>("BNewAnalysis")->click();
-    QVERIFY(window.ImportPage()->ImportFile(table));
+    QVERIFY(quillon::test::LoadFile(*window.ImportPage(), table));
     QVERIFY(ShowsLiterally(window.findChild<QLabel*>("StatusLabel")));
 
     auto* columns = window.findChild<QListWidget*>("ColumnList");

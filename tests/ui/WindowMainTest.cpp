@@ -30,6 +30,7 @@
 #include "ProgramVersion.h"
 #include "Screenshots.h"
 #include "SmallFileSystem.h"
+#include "TableLoading.h"
 #include "WindowFitDetails.h"
 #include "WindowMain.h"
 
@@ -82,7 +83,7 @@ class WindowMainTest : public QObject {
   TMainWindow& OpenWithTable(const QString& file = TwoSamples) {
     TMainWindow& w = Open();
     Control<QPushButton>(w, "BNewAnalysis")->click();
-    if (!w.ImportPage()->ImportFile(file)) qFatal("fixture not loaded");
+    if (!quillon::test::LoadFile(*w.ImportPage(), file)) qFatal("fixture not loaded");
     return w;
   }
   // Few and short fits, so that a run ends within moments.
@@ -481,6 +482,64 @@ class WindowMainTest : public QObject {
     QVERIFY(w.close());
   }
 
+  // A table is read away from the window's thread: meanwhile the status line
+  // shows the progress and "Cancel" under the busy cursor, and nothing else
+  // can start; "Cancel" leaves the table and the results as they were.
+  void loadingCanBeCancelledAndKeepsWhatWasShown() {
+    QTemporaryDir dir;
+    const QString big = dir.filePath("big.txt");
+    constexpr int BigRows = 300000;
+    {
+      QFile file(big);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      QByteArray text = "Gene\tS1\tS2\tS3\tS4\n";
+      for (int i = 0; i < BigRows; ++i) text += "gene" + QByteArray::number(i) + "\t1.25\t2.5\t3.75\t5.125\n";
+      file.write(text);
+    }
+    TMainWindow& w = OpenWithTable();
+    QVERIFY(QuickRun(w));
+    QVERIFY(!w.Analysis().FitResults.empty());
+    auto* cancel = Control<QPushButton>(w, "BCancelLoad");
+    auto* progress = Control<QProgressBar>(w, "LoadProgressBar");
+    QVERIFY(!cancel->isVisible() && !progress->isVisible());
+    QVERIFY(QApplication::overrideCursor() == nullptr);
+
+    QSignalSpy finished(w.ImportPage(), &quillon::TImportDataFrame::LoadFinished);
+    QVERIFY(w.LoadTable(big));
+    QCOMPARE(w.WizardStep(), int(TMainWindow::InputData));
+    QVERIFY(cancel->isVisible() && progress->isVisible());
+    QVERIFY(QApplication::overrideCursor() != nullptr);
+    QCOMPARE(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
+    QVERIFY(!Control<QPushButton>(w, "BNext")->isEnabled());
+    QVERIFY(!Control<QPushButton>(w, "BLoadTab")->isEnabled());
+    QVERIFY(!Control<QAction>(w, "MenuImportData")->isEnabled());
+    QVERIFY(!Control<QWidget>(w, "SideMenu")->isEnabled());
+    QVERIFY(!w.LoadTable(TwoSamples));  // one reading at a time
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(finished.constFirst().constFirst().toBool(), false);
+
+    QCOMPARE(w.Analysis().ImportedTable.Rows, 200);
+    QCOMPARE(Control<QLineEdit>(w, "EditProjName")->text(), QString("cli_two_groups"));
+    QVERIFY(!w.Analysis().FitResults.empty());
+    QVERIFY(Unlocked(w, TMainWindow::MixtureModel));
+    QVERIFY(Control<QPushButton>(w, "BNext")->isEnabled());
+    QVERIFY(Control<QPushButton>(w, "BLoadTab")->isEnabled());
+    QVERIFY(!cancel->isVisible() && !progress->isVisible());
+    QVERIFY(QApplication::overrideCursor() == nullptr);
+    // The reader saw the stop, or had just ended and its table was set aside.
+    const QString last = MemoLines(w).constLast();
+    QVERIFY2(last.endsWith("]    The reading of File " + big + " was stopped") ||
+                 last.endsWith("]    The loading was cancelled; the table read was set aside"),
+             qPrintable(last));
+
+    // Not cancelled, the same file replaces the table and the results.
+    QVERIFY(quillon::test::LoadFile(*w.ImportPage(), big));
+    QCOMPARE(w.Analysis().ImportedTable.Rows, BigRows);
+    QVERIFY(w.Analysis().FitResults.empty());
+    QCOMPARE(Control<QLineEdit>(w, "EditProjName")->text(), QString("big"));
+  }
+
   void columnRules_data() {
     QTest::addColumn<QString>("action");
     QTest::addColumn<QList<int>>("checked");  // per column: 1 checked, 0 not, -1 disabled
@@ -532,7 +591,8 @@ class WindowMainTest : public QObject {
       open->findChild<QLineEdit*>("fileNameEdit")->setText(file);
       dialog->accept();
     });
-    Control<QAction>(w, "MenuImportData")->trigger();
+    QVERIFY(quillon::test::WaitForLoad(*w.ImportPage(),
+                                       [&] { Control<QAction>(w, "MenuImportData")->trigger(); }));
     QCOMPARE(filters, QStringList({"Tables (*.txt *.tsv *.tab *.csv *.gz)", "All files (*)"}));
     QCOMPARE(w.WizardStep(), int(TMainWindow::InputData));
     QCOMPARE(Control<QLineEdit>(w, "EditProjName")->text(), QString("set1"));
@@ -711,7 +771,7 @@ class WindowMainTest : public QObject {
     QFETCH(QString, logged);
     TMainWindow& w = OpenWithTable();
     if (!clipboard.isEmpty()) QApplication::clipboard()->setText(clipboard);
-    Control<QPushButton>(w, "BPasteTab")->click();
+    quillon::test::WaitForLoad(*w.ImportPage(), [&] { Control<QPushButton>(w, "BPasteTab")->click(); });
     QCOMPARE(Control<QLineEdit>(w, "EditProjName")->text(), name);
     QCOMPARE(w.Analysis().ImportedTable.Rows, rows);
     if (!logged.isEmpty()) QVERIFY(MemoLines(w).constLast().endsWith("] " + logged));
@@ -745,7 +805,7 @@ class WindowMainTest : public QObject {
     QVERIFY(MemoLines(w).join('\n').contains("   Note: The first line was read as data"));
     list->item(3)->setCheckState(Qt::Unchecked);  // a choice to keep across the reread
 
-    check->click();
+    QVERIFY(quillon::test::WaitForLoad(*w.ImportPage(), [&] { check->click(); }));
     QCOMPARE(w.Analysis().ImportedTable.Rows, 40);
     QCOMPARE(list->item(1)->text(), QString("01005"));
     QCOMPARE(Control<QComboBox>(w, "AnnotationColumn")->currentText(), QString("Probe"));
@@ -754,7 +814,8 @@ class WindowMainTest : public QObject {
     QCOMPARE(Control<QLineEdit>(w, "EditProjName")->text(), QString("digit_sample_names"));
     list->item(3)->setCheckState(Qt::Unchecked);
 
-    check->click();  // and back: the first line is data again
+    // And back: the first line is data again.
+    QVERIFY(quillon::test::WaitForLoad(*w.ImportPage(), [&] { check->click(); }));
     QCOMPARE(w.Analysis().ImportedTable.Rows, 41);
     QCOMPARE(w.ImportPage()->Choices().Header, quillon::THeaderMode::Data);
   }
@@ -897,10 +958,10 @@ class WindowMainTest : public QObject {
         QVERIFY(table.open(QIODevice::WriteOnly));
         table.write(input);
       }
-      w.ImportPage()->ImportFile(file);
+      QVERIFY(!quillon::test::LoadFile(*w.ImportPage(), file));
     } else if (action == "paste") {
       if (!input.isEmpty()) QApplication::clipboard()->setText(QString::fromUtf8(input));
-      Control<QPushButton>(w, "BPasteTab")->click();
+      quillon::test::WaitForLoad(*w.ImportPage(), [&] { Control<QPushButton>(w, "BPasteTab")->click(); });
     } else {
       if (action == "run") {
         Control<QPushButton>(w, "BNext")->click();
@@ -965,7 +1026,7 @@ class WindowMainTest : public QObject {
     };
     shot("0-start");
     Control<QPushButton>(w, "BNewAnalysis")->click();
-    QVERIFY(w.ImportPage()->ImportFile(QString(QUILLON_EXAMPLES) + "/ALL_8samples_head.txt"));
+    QVERIFY(quillon::test::LoadFile(*w.ImportPage(), QString(QUILLON_EXAMPLES) + "/ALL_8samples_head.txt"));
     shot("1-input-data");
     // A refused cell: the box over the window, drawn where it stands.
     QAbstractItemModel* grid = Control<QTableView>(w, "ExprDataGrid")->model();
