@@ -13,16 +13,20 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "Appearance.h"
 #include "CellText.h"
 #include "MessageBoxes.h"
 #include "MixtureChart.h"
 #include "core/AtomicFile.h"
 #include "core/NumberText.h"
+#include "core/SettingRanges.h"
 
 namespace quillon {
 
@@ -39,6 +43,53 @@ T* Named(T* widget, const char* name) {
   return widget;
 }
 
+// A line under a method's choice in the page's small type, hidden until it has
+// something to say.
+QLabel* NoteLabel(const char* name) {
+  auto* label = Named(new QLabel, name);
+  label->setIndent(20);
+  label->setWordWrap(true);
+  QFont small = label->font();
+  small.setPointSizeF(small.pointSizeF() * 0.85);
+  label->setFont(small);
+  label->hide();
+  return label;
+}
+
+// A column as wide as its widest control, scrolled up and down when the page
+// is lower than the column; its notes wrap within that width. Room for the
+// scroll bar is kept, so nothing is cut off at the right when it shows.
+class TColumnScroll : public QScrollArea {
+ public:
+  TColumnScroll() {
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+  }
+  QSize sizeHint() const override {
+    const int inner = widget() ? widget()->minimumSizeHint().width() : 0;
+    return {inner + verticalScrollBar()->sizeHint().width(), QScrollArea::sizeHint().height()};
+  }
+  QSize minimumSizeHint() const override { return {sizeHint().width(), 0}; }
+
+ protected:
+  // A note or a translated text changed the column's width or height: once
+  // the column's layout has taken the change, the area takes the new width
+  // and sizes the column anew (by itself it does so only when resized).
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == widget() && event->type() == QEvent::LayoutRequest)
+      QMetaObject::invokeMethod(
+          this,
+          [this] {
+            updateGeometry();
+            setWidgetResizable(true);
+          },
+          Qt::QueuedConnection);
+    return QScrollArea::eventFilter(watched, event);
+  }
+};
+
 QToolButton* SmallButton(const char* name, const QString& text, const QString& tip) {
   auto* button = Named(new QToolButton, name);
   button->setText(text);
@@ -54,43 +105,47 @@ TCompFrame::TCompFrame(const TAnalysis& analysis, QWidget* parent) : QWidget(par
   setObjectName("FrameComp");
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(6, 6, 6, 6);
-  layout->addWidget(BuildChoices());
+  // The notes under the methods can outgrow a small window; the column then
+  // scrolls rather than squeezing them.
+  auto* choices = Named(new TColumnScroll, "ScrollChoices");
+  choices->setWidget(BuildChoices());
+  layout->addWidget(choices);
   layout->addWidget(BuildChartSide(), 1);
 }
 
 QWidget* TCompFrame::BuildChoices() {
   auto* column = new QWidget;
   column->setObjectName("PanelChoices");
-  column->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
   auto* layout = new QVBoxLayout(column);
   layout->setContentsMargins(0, 0, 0, 0);
 
   auto* noise = Named(new QGroupBox("Noise level"), "GroupNoiseLev");
   auto* noiseLayout = new QVBoxLayout(noise);
-  auto method = [&](const char* name, const char* text, QLabel** level, const char* levelName) {
+  // Under each automatic method: what it would give, so a user sees at a
+  // glance when it keeps only a few rows, and after a stability check how
+  // much that depends on the seed.
+  auto method = [&](const char* name, const char* text, QLabel** level, const char* levelName,
+                    QLabel** stability, const char* stabilityName) {
     auto* radio = Named(new QRadioButton(text), name);
     noiseLayout->addWidget(radio);
     if (level) {
-      // What this method would give, so a user sees at a glance when it
-      // keeps only a few rows.
-      *level = Named(new QLabel, levelName);
-      (*level)->setIndent(20);
-      (*level)->setWordWrap(true);
-      QFont small = (*level)->font();
-      small.setPointSizeF(small.pointSizeF() * 0.85);
-      (*level)->setFont(small);
-      (*level)->hide();
+      *level = NoteLabel(levelName);
       noiseLayout->addWidget(*level);
+      *stability = NoteLabel(stabilityName);
+      noiseLayout->addWidget(*stability);
     }
     connect(radio, &QRadioButton::toggled, this, [this](bool on) {
       if (on) RFindNoiseTop3Change();
     });
     return radio;
   };
-  RFindNoiseKMeans = method("RFindNoiseKMeans", "K-means", &LevelKMeans, "LabelLevelKMeans");
-  RFindNoiseTop3 = method("RFindNoiseTop3", "Top-3", &LevelTop3, "LabelLevelTop3");
-  RFindNoiseFirst = method("RFindNoiseFirst", "First component", &LevelFirst, "LabelLevelFirst");
-  RFindNoiseManual = method("RFindNoiseManual", "Manual", nullptr, nullptr);
+  RFindNoiseKMeans = method("RFindNoiseKMeans", "K-means", &LevelKMeans, "LabelLevelKMeans", &StabilityKMeans,
+                            "LabelStabilityKMeans");
+  RFindNoiseTop3 =
+      method("RFindNoiseTop3", "Top-3", &LevelTop3, "LabelLevelTop3", &StabilityTop3, "LabelStabilityTop3");
+  RFindNoiseFirst = method("RFindNoiseFirst", "First component", &LevelFirst, "LabelLevelFirst",
+                           &StabilityFirst, "LabelStabilityFirst");
+  RFindNoiseManual = method("RFindNoiseManual", "Manual", nullptr, nullptr, nullptr, nullptr);
   {
     const QSignalBlocker blocker(RFindNoiseKMeans);
     RFindNoiseKMeans->setChecked(true);
@@ -99,6 +154,19 @@ QWidget* TCompFrame::BuildChoices() {
   EditFixedNoiseLev->setEnabled(false);
   noiseLayout->addWidget(EditFixedNoiseLev);
   connect(EditFixedNoiseLev, &QComboBox::currentIndexChanged, this, [this] { EditFixedNoiseLevChange(); });
+  auto* stability = new QHBoxLayout;
+  BCheckStability = Named(new QPushButton("Check stability"), "BCheckStability");
+  BCheckStability->setToolTip("Repeat the fitting and the level selection with other seeds");
+  BCheckStability->setEnabled(false);
+  SStabilitySeeds = Named(new QSpinBox, "SStabilitySeeds");
+  SStabilitySeeds->setRange(StabilitySeedsRange.Min, StabilitySeedsRange.Max);
+  SStabilitySeeds->setValue(StabilitySeedsRange.Default);
+  SStabilitySeeds->setToolTip("Seeds of the stability check");
+  stability->addWidget(BCheckStability, 1);
+  stability->addWidget(SStabilitySeeds);
+  noiseLayout->addLayout(stability);
+  connect(BCheckStability, &QPushButton::clicked, this,
+          [this] { emit StabilityRequested(SStabilitySeeds->value()); });
   layout->addWidget(noise);
 
   auto* filtration = Named(new QGroupBox("Filtration"), "GroupFiltMethod");
@@ -254,6 +322,12 @@ bool TCompFrame::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
+void TCompFrame::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  // The stability lines are composed, not set once: they follow the language.
+  if (event->type() == QEvent::LanguageChange) ShowStabilityLabels();
+}
+
 TNoiseChoice TCompFrame::NoiseChoice() const {
   TNoiseChoice choice;
   choice.Method = RFindNoiseTop3->isChecked()     ? TNoiseMethod::Top3
@@ -341,9 +415,57 @@ void TCompFrame::ShowMethodLevels(const std::vector<TMethodLevel>& levels) {
   }
 }
 
+QString StabilityLabelText(const TMethodStability& method, int seeds, char decimalSeparator) {
+  const TStabilityTexts texts = StabilityTexts(method, seeds, decimalSeparator);
+  // A narrow column wraps the label: a range or a share is never cut in two.
+  auto unbroken = [](const std::string& t) {
+    return QString::fromStdString(t)
+        .replace(QString(QChar(0x2013)), QString("\u2060\u2013\u2060"))
+        .replace(' ', QChar(0x00A0));
+  };
+  if (texts.Range.empty()) return Tr("over %1 seeds: no level").arg(seeds);
+  QStringList groups;
+  for (std::size_t g = 0; g < texts.Near.size(); ++g)
+    groups << Tr("%1 near %2").arg(unbroken(texts.Shares[g]), unbroken(texts.Near[g]));
+  if (!texts.NoLevelShare.empty()) groups << Tr("%1 no level").arg(unbroken(texts.NoLevelShare));
+  QString label = Tr("median %1, range %2").arg(unbroken(texts.Median), unbroken(texts.Range)) + "\n" +
+                  Tr("over %1 seeds: %2").arg(seeds).arg(groups.join(", "));
+  if (!texts.SeedDependentRows.empty())
+    label += "\n" + Tr("seed-dependent rows: %1").arg(unbroken(texts.SeedDependentRows));
+  return label;
+}
+
+void TCompFrame::ShowStability(const TStabilityReport& report) {
+  Stability = report;
+  ShowStabilityLabels();
+}
+
+void TCompFrame::ClearStability() {
+  Stability.reset();
+  ShowStabilityLabels();
+}
+
+int TCompFrame::StabilitySeeds() const { return SStabilitySeeds->value(); }
+
+void TCompFrame::ShowStabilityLabels() {
+  for (QLabel* label : {StabilityKMeans, StabilityTop3, StabilityFirst}) label->hide();
+  if (!Stability) return;
+  for (const TMethodStability& method : Stability->Methods) {
+    QLabel* label = method.Method == TNoiseMethod::KMeans  ? StabilityKMeans
+                    : method.Method == TNoiseMethod::Top3  ? StabilityTop3
+                    : method.Method == TNoiseMethod::First ? StabilityFirst
+                                                           : nullptr;
+    if (!label) continue;
+    label->setText(StabilityLabelText(method, Stability->Seeds, Analysis.DecimalSeparator));
+    label->show();
+  }
+}
+
 void TCompFrame::ClearResults() {
   Chart1->Clear();
   ShowMethodLevels({});
+  ClearStability();
+  BCheckStability->setEnabled(false);
   ClearSampleList();
   const QSignalBlocker blocker(EditFixedNoiseLev);
   EditFixedNoiseLev->clear();
@@ -352,9 +474,13 @@ void TCompFrame::ClearResults() {
 void TCompFrame::ClearSampleList() {
   const QSignalBlocker blocker(ChartCombo);
   ChartCombo->clear();
+  // The labels spoke of the results that the run replaces.
+  ClearStability();
+  BCheckStability->setEnabled(false);
 }
 
 void TCompFrame::SetIdleState(bool severalIndividualSamples) {
+  BCheckStability->setEnabled(!Analysis.FitResults.empty());
   for (QRadioButton* radio : {RFindNoiseKMeans, RFindNoiseTop3, RFindNoiseManual})
     radio->setEnabled(!severalIndividualSamples);
   if (severalIndividualSamples) {

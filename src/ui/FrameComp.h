@@ -4,11 +4,13 @@
 // shows what the main window hands it and emits intents; the noise level
 // selection itself runs where the analysis lives.
 #include <QWidget>
+#include <optional>
 
 #include "FigureFile.h"
 #include "SampleFigures.h"
 #include "core/AnalysisSettings.h"
 #include "fitting/ModelSelection.h"
+#include "noise/LevelStability.h"
 #include "noise/NoiseLevel.h"
 #include "run/Analysis.h"
 
@@ -27,6 +29,11 @@ class TMixtureChart;
 
 // "level 7.65000, keeps 1728 of 12625 rows (13.7%)"; "finds no level".
 QString MethodLevelText(const TMethodLevel& entry, int rows, char decimalSeparator);
+
+// "median 7.62, range 7.47–10.85", then the groups ("over 20 seeds: 55 %
+// near 7.6, 45 % near 10.8") and the rows whose verdict depends on the seed,
+// in the current language.
+QString StabilityLabelText(const TMethodStability& method, int seeds, char decimalSeparator);
 
 class TCompFrame : public QWidget {
   Q_OBJECT
@@ -51,6 +58,12 @@ class TCompFrame : public QWidget {
   // Beside each automatic method: its level and the rows it keeps; hidden
   // for methods without an entry.
   void ShowMethodLevels(const std::vector<TMethodLevel>& levels);
+  // A stability check's report: a label under each method it covers. Kept
+  // until the results are cleared or a new run starts.
+  void ShowStability(const TStabilityReport& report);
+  void ClearStability();
+  // Seeds of the next stability check.
+  int StabilitySeeds() const;
   // Clearing the results: chart, sample list and manual list emptied.
   void ClearResults();
   // The start of a run empties the sample list.
@@ -67,6 +80,8 @@ class TCompFrame : public QWidget {
   void NoiseChoiceChanged();
   // "Detailed results": show the fit details window.
   void DetailsRequested();
+  // "Check stability": repeat the last run with this many seeds.
+  void StabilityRequested(int seeds);
 
  public slots:
   void ChartComboChange();
@@ -83,12 +98,18 @@ class TCompFrame : public QWidget {
   QWidget* BuildPlotSettings(QWidget* parent);
   void PlacePlotSettings();
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void ShowStabilityLabels();
 
   const TAnalysis& Analysis;
   TMixtureChart* Chart1 = nullptr;
   QRadioButton *RFindNoiseKMeans = nullptr, *RFindNoiseTop3 = nullptr, *RFindNoiseFirst = nullptr,
                *RFindNoiseManual = nullptr;
   QLabel *LevelKMeans = nullptr, *LevelTop3 = nullptr, *LevelFirst = nullptr;
+  QLabel *StabilityKMeans = nullptr, *StabilityTop3 = nullptr, *StabilityFirst = nullptr;
+  QPushButton* BCheckStability = nullptr;
+  QSpinBox* SStabilitySeeds = nullptr;
+  std::optional<TStabilityReport> Stability;
   QComboBox* EditFixedNoiseLev = nullptr;
   QRadioButton *RFilterLow = nullptr, *RFilterHigh = nullptr, *RFilterAddCol = nullptr;
   QGroupBox* Panel4 = nullptr;

@@ -53,6 +53,7 @@
 #include "noise/Filtration.h"
 #include "noise/NoiseLevel.h"
 #include "run/AnalysisSteps.h"
+#include "run/StabilityCheck.h"
 
 namespace quillon {
 
@@ -437,6 +438,12 @@ void TMainWindow::BuildPages() {
   connect(ImportFrame, &TImportDataFrame::Cleared, this, &TMainWindow::ClearResults);
   connect(CompFrame, &TCompFrame::NoiseChoiceChanged, this, &TMainWindow::SelectNoiseLevelAgain);
   connect(CompFrame, &TCompFrame::DetailsRequested, this, [this] { FitDetails().ShowCentredOn(this); });
+  connect(CompFrame, &TCompFrame::StabilityRequested, this, [this](int seeds) {
+    if (!Guarded("The stability check", [&] { CheckStability(seeds); })) {
+      StopRun();
+      SetIdleState(true);
+    }
+  });
 }
 
 // The settings window's values reach the next run (workers) and the next table
@@ -907,6 +914,37 @@ void TMainWindow::RunFinished_(const TRunOutcome& outcome) {
   QTimer::singleShot(0, this, &TMainWindow::EndRun);
 }
 
+void TMainWindow::CheckStability(int seeds) {
+  if (Running() || AnalysisState->FitResults.empty()) return;
+  EndRun();
+  Observer = std::make_unique<TWindowRunObserver>(*this);
+  // Once the window waits for the check's end (closing), the driver completes
+  // the check on its own thread, where no widget may be touched.
+  Check = std::make_unique<TStabilityCheck>(*AnalysisState, seeds, CompFrame->NoiseChoice().Filtration,
+                                            RunFiltration(), WorkerCount, *Observer,
+                                            [this](const TStabilityOutcome& outcome) {
+                                              if (QThread::currentThread() == thread())
+                                                StabilityFinished(outcome);
+                                            });
+  RunFinished = false;
+  SetIdleState(false);
+  if (!Check->Start()) {
+    RunFinished = true;
+    Check.reset();
+    Observer.reset();
+    SetIdleState(true);
+  }
+}
+
+void TMainWindow::StabilityFinished(const TStabilityOutcome& outcome) {
+  RunFinished = true;
+  SetIdleState(true);
+  if (outcome.Status == TRunStatus::Completed) CompFrame->ShowStability(outcome.Report);
+  emit StabilityChecked(outcome.Status);
+  // The check is still inside this call; it is destroyed once the call returned.
+  QTimer::singleShot(0, this, &TMainWindow::EndRun);
+}
+
 void TMainWindow::PutResultsInPlace(bool completed) {
   AnalysisState->ResultFiles = nullptr;
   const std::unique_ptr<TCommitSet> results = std::move(RunResults);
@@ -918,21 +956,26 @@ void TMainWindow::PutResultsInPlace(bool completed) {
 void TMainWindow::EndRun() {
   if (!RunFinished) return;
   Run.reset();
+  Check.reset();
   Observer.reset();
 }
 
 void TMainWindow::StopRun() {
-  if (!Run) return;
+  if (!Run && !Check) return;
   Observer->ReleaseDriver();
-  Run->Cancel();
+  if (Run) Run->Cancel();
+  if (Check) Check->Cancel();
   Run.reset();
+  Check.reset();
   Observer.reset();
   PutResultsInPlace(false);
   RunFinished = true;
 }
 
 void TMainWindow::Button2Click() {
-  if (Run && !RunFinished) Run->Cancel();
+  if (RunFinished) return;
+  if (Run) Run->Cancel();
+  if (Check) Check->Cancel();
 }
 
 void TMainWindow::SetLoadingState(bool loading) {

@@ -36,6 +36,8 @@ struct TNoiseSelection;
 class TNetWindows;
 class TWindowLog;
 class TWindowRunObserver;
+class TStabilityCheck;
+struct TStabilityOutcome;
 
 class TMainWindow : public QMainWindow {
   Q_OBJECT
@@ -60,7 +62,8 @@ class TMainWindow : public QMainWindow {
   TAnalysis& Analysis() { return *AnalysisState; }
   int WizardStep() const { return Step; }
   void SetWizardStep(int step) { Step = step; }
-  bool Running() const { return Run != nullptr && !RunFinished; }
+  // A run or a stability check is going.
+  bool Running() const { return (Run != nullptr || Check != nullptr) && !RunFinished; }
 
   TImportDataFrame* ImportPage() const { return ImportFrame; }
   TSettingsFrame* SettingsPage() const { return SettingsFrame; }
@@ -108,6 +111,9 @@ class TMainWindow : public QMainWindow {
   void RunCompleted(const TRunOutcome& outcome);
   // Any run ended (completed, cancelled or failed), after the window returned to idle.
   void RunEnded(TRunStatus status);
+  // A stability check ended (completed, cancelled or failed), after the
+  // window returned to idle.
+  void StabilityChecked(TRunStatus status);
   // The log received a line (full stamped text).
   void LogLineAdded(const QString& line);
 
@@ -181,6 +187,10 @@ class TMainWindow : public QMainWindow {
   void PrepareConfiguration();
   void RunProgress(float percent, const QString& activity);
   void RunFinished_(const TRunOutcome& outcome);
+  // The last run repeated with seeds seeds on the workers, as a run: with
+  // the progress panel and Cancel.
+  void CheckStability(int seeds);
+  void StabilityFinished(const TStabilityOutcome& outcome);
   // The run's tables and figures take their names together once a completed
   // run wrote them all; otherwise the earlier files of those names stay.
   void PutResultsInPlace(bool completed);
@@ -209,8 +219,9 @@ class TMainWindow : public QMainWindow {
   std::unique_ptr<TAnalysis> AnalysisState;
   std::unique_ptr<TWindowRunObserver> Observer;
   std::unique_ptr<TAnalysisRun> Run;
+  std::unique_ptr<TStabilityCheck> Check;  // a stability check instead of a run
   std::unique_ptr<TCommitSet> RunResults;  // the results the run wrote, waiting for their names
-  bool RunFinished = true;
+  bool RunFinished = true;                 // of the run or the check
   TRunStatus LastRunStatus = TRunStatus::NotStarted;
 
   QWidget* SideMenu = nullptr;

@@ -122,33 +122,43 @@ std::uint64_t StabilitySeed(std::uint64_t runSeed, int repeat) {
   return DeriveSeed(DeriveSeed(runSeed, StabilityStream), static_cast<std::uint64_t>(repeat));
 }
 
-std::string StabilityNote(const TMethodStability& method, int seeds, char decimalSeparator) {
-  std::string note = "   Note: over " + std::to_string(seeds) + " seeds " + MethodText(method.Method);
-  if (method.Groups.empty()) return note + " finds no level";
+TStabilityTexts StabilityTexts(const TMethodStability& method, int seeds, char decimalSeparator) {
+  TStabilityTexts texts;
+  if (method.NoLevel > 0) texts.NoLevelShare = PercentText(method.NoLevel, seeds);
+  if (method.RowsJudged()) texts.SeedDependentRows = CountText(method.KeptSometimes, decimalSeparator);
+  if (method.Groups.empty()) return texts;
 
   const int decimals = RangeDecimals(std::max(std::fabs(method.Low), std::fabs(method.High)));
   const std::string low = FormatFixed(method.Low, decimals, decimalSeparator);
   const std::string high = FormatFixed(method.High, decimals, decimalSeparator);
-  note += " gives " + (low == high ? low : low + "\u2013" + high) + ":";
+  texts.Range = low == high ? low : low + "\u2013" + high;
+  texts.Median = FormatFixed(method.Median, decimals, decimalSeparator);
 
   // One decimal fewer than the range where that still tells the groups apart.
-  std::vector<std::string> near;
   for (int d = std::max(decimals - 1, 0); d <= decimals + 6; ++d) {
-    near.clear();
+    texts.Near.clear();
     for (const TLevelGroup& group : method.Groups)
-      near.push_back(FormatFixed(group.Median, d, decimalSeparator));
-    if (std::set<std::string>(near.begin(), near.end()).size() == near.size()) break;
+      texts.Near.push_back(FormatFixed(group.Median, d, decimalSeparator));
+    if (std::set<std::string>(texts.Near.begin(), texts.Near.end()).size() == texts.Near.size()) break;
   }
-  for (std::size_t g = 0; g < method.Groups.size(); ++g)
-    note +=
-        std::string(g == 0 ? " " : ", ") + PercentText(method.Groups[g].Seeds, seeds) + " near " + near[g];
-  if (method.NoLevel > 0) note += ", " + PercentText(method.NoLevel, seeds) + " none";
+  for (const TLevelGroup& group : method.Groups) texts.Shares.push_back(PercentText(group.Seeds, seeds));
+  return texts;
+}
+
+std::string StabilityNote(const TMethodStability& method, int seeds, char decimalSeparator) {
+  std::string note = "   Note: over " + std::to_string(seeds) + " seeds " + MethodText(method.Method);
+  if (method.Groups.empty()) return note + " finds no level";
+  const TStabilityTexts texts = StabilityTexts(method, seeds, decimalSeparator);
+  note += " gives " + texts.Range + ":";
+  for (std::size_t g = 0; g < texts.Near.size(); ++g)
+    note += std::string(g == 0 ? " " : ", ") + texts.Shares[g] + " near " + texts.Near[g];
+  if (!texts.NoLevelShare.empty()) note += ", " + texts.NoLevelShare + " none";
 
   if (method.RowsJudged()) {
     const int some = method.KeptSometimes;
     note += some == 0   ? "; no row depends on the seed"
             : some == 1 ? "; 1 row depends on the seed"
-                        : "; " + CountText(some, decimalSeparator) + " rows depend on the seed";
+                        : "; " + texts.SeedDependentRows + " rows depend on the seed";
   }
   return note;
 }

@@ -75,6 +75,20 @@ struct TStabilityReport {
 // derived seeds after it.
 std::uint64_t StabilitySeed(std::uint64_t runSeed, int repeat);
 
+// The numbers of a method's stability as the notes show them, for any front
+// end that words them its own way.
+struct TStabilityTexts {
+  std::string Range;   // "7.41–10.83", or the one level; empty when no seed has a level
+  std::string Median;  // in the range's decimals; empty when no seed has a level
+  // Per group, in ascending order: its share of the seeds ("65 %") and its
+  // median with the decimals that tell the groups apart ("7.6").
+  std::vector<std::string> Shares;
+  std::vector<std::string> Near;
+  std::string NoLevelShare;       // share of the seeds without a level; empty when every seed has one
+  std::string SeedDependentRows;  // "1,402"; empty when the rows were not judged
+};
+TStabilityTexts StabilityTexts(const TMethodStability& method, int seeds, char decimalSeparator);
+
 // "   Note: over 20 seeds K-means gives 7.41–10.83: 65 % near 7.6, 35 % near
 // 10.8; 1,402 rows depend on the seed", numbers with decimalSeparator.
 std::string StabilityNote(const TMethodStability& method, int seeds, char decimalSeparator);

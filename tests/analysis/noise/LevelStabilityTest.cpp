@@ -99,6 +99,13 @@ TEST(LevelStability, NotesSayRangeGroupsAndSeedDependentRows) {
             "   Note: over 20 seeds K-means gives 7,41\u201310,83: 65 % near 7,5, 35 % near 10,8; 1.402 rows "
             "depend on the seed");
 
+  // The same numbers for a front end's own wording; the median in the range's decimals.
+  const TStabilityTexts texts = StabilityTexts(kmeans, 20, ',');
+  EXPECT_EQ(texts.Median, "7,60");
+  EXPECT_EQ(texts.Near, (std::vector<std::string>{"7,5", "10,8"}));
+  EXPECT_EQ(texts.Shares, (std::vector<std::string>{"65 %", "35 %"}));
+  EXPECT_EQ(texts.SeedDependentRows, "1.402");
+
   const std::vector<std::vector<bool>> same(4, std::vector<bool>{true, false});
   EXPECT_EQ(StabilityNote(SummariseMethod(TNoiseMethod::First, {3.27, 3.27, 3.27, 3.27}, same), 4, '.'),
             "   Note: over 4 seeds First gives 3.27: 100 % near 3.3; no row depends on the seed");

@@ -15,6 +15,7 @@
 #include "CellGridTesting.h"
 #include "run/StabilityCheck.h"
 #include "table/TableExport.h"
+#include "table/TableImport.h"
 
 using namespace quillon;
 
@@ -64,6 +65,17 @@ struct TFittedAnalysis {
   }
 };
 
+// What a stability check reads of a completed run, so that each check of a
+// test logs into a log of its own.
+void CopyRun(const TAnalysis& from, TAnalysis& to) {
+  to.Settings = from.Settings;
+  to.ImportedTable = from.ImportedTable;
+  to.Import = from.Import;
+  to.FitDataSet = from.FitDataSet;
+  to.FitResults = from.FitResults;
+  to.RowSummary = from.RowSummary;
+}
+
 std::vector<std::string> Notes(const TRecordingLog& log) {
   std::vector<std::string> notes;
   for (const std::string& line : log.Messages())
@@ -80,14 +92,8 @@ TEST(StabilityCheck, WellSeparatedGroupsGiveOneGroupPerMethodWhateverTheWorkers)
   for (const int workers : {1, 3}) {
     SCOPED_TRACE(workers);
     TRecordingLog log;
-    TAnalysis& a = fitted.Analysis;
     TAnalysis copy(log);
-    copy.Settings = a.Settings;
-    copy.ImportedTable = a.ImportedTable;
-    copy.Import = a.Import;
-    copy.FitDataSet = a.FitDataSet;
-    copy.FitResults = a.FitResults;
-    copy.RowSummary = a.RowSummary;
+    CopyRun(fitted.Analysis, copy);
     TRunObserver observer;
     TStabilityCheck check(copy, 4, TFiltrationMethod::RemoveLow, {}, workers, observer);
     ASSERT_TRUE(check.Start());
@@ -126,6 +132,80 @@ TEST(StabilityCheck, WellSeparatedGroupsGiveOneGroupPerMethodWhateverTheWorkers)
   EXPECT_EQ(notes[1], notes[0]);
   EXPECT_EQ(tables[1], tables[0]);
   EXPECT_EQ(tables[0].substr(0, tables[0].find('\n')), "Name\tK-means seeds\tTop-3 seeds\tFirst seeds\r");
+}
+
+// Five groups of 84 values fitted with 2 to 8 components from three starts
+// each: the chosen model differs between seeds, and so do some methods'
+// levels. Two checks of the same seed and count give the same report.
+TEST(StabilityCheck, LevelsSplitOverSeedsShowEveryGroupAndTheRowsBetween) {
+  TRecordingLog runLog;
+  TAnalysis analysis(runLog);
+  const TImportResult imported =
+      ImportTableFile(QUILLON_FIXTURES "/five_groups.txt", analysis.ImportedTable, '.', runLog);
+  ASSERT_TRUE(imported.Complete);
+  analysis.Import.DataColumns = imported.DataColumns;
+  analysis.Import.AnnotationColumn = imported.AnnotationColumn;
+  TFitSettings settings;
+  settings.FilterType = TFilterType::IndividualSample;
+  settings.Scale = TScale::Logarithmic;
+  settings.InitialConditions = 3;
+  settings.Seed = 1;
+  TRunObserver observer;
+  {
+    TAnalysisRun run(analysis, settings, TNoiseChoice{}, 2, observer);
+    ASSERT_TRUE(run.Start());
+    ASSERT_EQ(run.Wait().Status, TRunStatus::Completed);
+  }
+
+  std::vector<TStabilityReport> reports;
+  std::vector<std::vector<std::string>> notes;
+  for (int check = 0; check < 2; ++check) {
+    TRecordingLog log;
+    TAnalysis copy(log);
+    CopyRun(analysis, copy);
+    TStabilityCheck stability(copy, 8, TFiltrationMethod::RemoveLow, {}, 2, observer);
+    ASSERT_TRUE(stability.Start());
+    const TStabilityOutcome outcome = stability.Wait();
+    ASSERT_EQ(outcome.Status, TRunStatus::Completed);
+    reports.push_back(outcome.Report);
+    notes.push_back(Notes(log));
+  }
+
+  int split = 0;
+  const TStabilityReport& report = reports.front();
+  ASSERT_EQ(notes.front().size(), report.Methods.size());
+  for (std::size_t m = 0; m < report.Methods.size(); ++m) {
+    const TMethodStability& method = report.Methods[m];
+    SCOPED_TRACE(MethodText(method.Method));
+    ASSERT_TRUE(method.RowsJudged());
+    EXPECT_EQ(method.KeptAlways + method.KeptNever + method.KeptSometimes, 420);
+    int seeds = method.NoLevel;
+    for (const TLevelGroup& group : method.Groups) seeds += group.Seeds;
+    EXPECT_EQ(seeds, 8);
+    if (method.Groups.size() < 2 || method.NoLevel > 0) continue;
+    ++split;
+    // The rows between two groups' levels are kept under some seeds only.
+    const double lowest = method.Groups.front().High, highest = method.Groups.back().Low;
+    const auto& values = analysis.ImportedTable;
+    int between = 0;
+    for (int j = 0; j < values.Rows; ++j) {
+      const double v = std::stod(std::string(values.Data.Cell(static_cast<std::size_t>(j), 1)));
+      between += v >= lowest && v < highest ? 1 : 0;
+    }
+    EXPECT_GE(method.KeptSometimes, between);
+    EXPECT_GT(method.KeptSometimes, 0);
+    const std::string& note = notes.front()[m];
+    for (const std::string& share : StabilityTexts(method, 8, '.').Shares)
+      EXPECT_NE(note.find(share + " near "), std::string::npos) << note;
+    EXPECT_NE(note.find(" rows depend on the seed"), std::string::npos) << note;
+  }
+  EXPECT_GT(split, 0) << "no method's level split over the seeds";
+
+  for (std::size_t m = 0; m < report.Methods.size(); ++m) {
+    EXPECT_EQ(reports[1].Methods[m].Levels, report.Methods[m].Levels);
+    EXPECT_EQ(reports[1].Methods[m].KeptBy, report.Methods[m].KeptBy);
+  }
+  EXPECT_EQ(notes[1], notes[0]);
 }
 
 // A fit that waits for the stop flag, and tells when the first one began.
