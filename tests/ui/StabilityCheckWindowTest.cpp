@@ -16,6 +16,7 @@
 #include "FrameComp.h"
 #include "FrameImportData.h"
 #include "Screenshots.h"
+#include "TableLoading.h"
 #include "WindowMain.h"
 
 using quillon::TMainWindow;
@@ -51,7 +52,7 @@ class StabilityCheckWindowTest : public QObject {
     w.WorkerCount = 2;
     w.show();
     Control<QPushButton>(w, "BNewAnalysis")->click();
-    if (!w.ImportPage()->ImportFile(FiveGroups)) qFatal("fixture not loaded");
+    if (!quillon::test::LoadFile(*w.ImportPage(), FiveGroups)) qFatal("fixture not loaded");
     Control<QPushButton>(w, "BNext")->click();
     Control<QSpinBox>(w, "SInnitialCond")->setValue(initConditions);
     QSignalSpy ended(&w, &TMainWindow::RunEnded);
