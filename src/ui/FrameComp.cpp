@@ -49,6 +49,9 @@ QLabel* NoteLabel(const char* name) {
   auto* label = Named(new QLabel, name);
   label->setIndent(20);
   label->setWordWrap(true);
+  // It wraps within the column the choices make: shown after a run, it
+  // must not widen the page, and with it the window.
+  label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   QFont small = label->font();
   small.setPointSizeF(small.pointSizeF() * 0.85);
   label->setFont(small);

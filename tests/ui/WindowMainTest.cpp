@@ -540,6 +540,22 @@ class WindowMainTest : public QObject {
     QCOMPARE(Control<QLineEdit>(w, "EditProjName")->text(), QString("big"));
   }
 
+  // No page widens the window when it first shows its results: the
+  // mixture-model page's levels, shown after a run, wrap in their column.
+  void theWindowKeepsItsSizeAcrossPages() {
+    TMainWindow& w = OpenWithTable();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const QSize size = w.size();
+    QVERIFY(QuickRun(w));
+    QVERIFY(Control<QLabel>(w, "LabelLevelKMeans")->isVisible());
+    for (const char* entry :
+         {"SideMenuItem3", "SideMenuItem1", "SideMenuItem2", "SideMenuItem4", "SideMenuLog"}) {
+      Control<QToolButton>(w, entry)->click();
+      QApplication::processEvents();
+      QVERIFY2(w.size() == size, entry);
+    }
+  }
+
   void columnRules_data() {
     QTest::addColumn<QString>("action");
     QTest::addColumn<QList<int>>("checked");  // per column: 1 checked, 0 not, -1 disabled
