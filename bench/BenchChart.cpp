@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Bench.h"
+#include "BenchApplication.h"
 #include "FigureFile.h"
 #include "MixtureChart.h"
 #include "core/Random.h"
@@ -78,12 +79,7 @@ TFitResult BenchSample(std::uint64_t seed, float shift) {
 }
 
 int BenchChart(const std::vector<std::string>&) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-  int argc = 1;
-  char name[] = "quillon-bench";
-  char* argv[] = {name, nullptr};
-  QApplication app(argc, argv);
+  const auto app = quillon::bench::DrawingApplication();
 
   const TFitResult samples[] = {BenchSample(1, 0.0f), BenchSample(2, 0.5f)};
   TMixtureChart chart;

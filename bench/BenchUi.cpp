@@ -1,0 +1,173 @@
+// The real main window, offscreen, driven through a whole analysis of a
+// large table: load, columns, a run, every sample of the chart, the noise
+// level methods, the filtration and every page. A 5 ms timer probes the
+// window's event loop all along; how late it fires is how long the window
+// could not answer the user. Goal: max_block_ms at most 50.
+#include <QApplication>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTimer>
+#include <QToolButton>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Bench.h"
+#include "BenchApplication.h"
+#include "FrameImportData.h"
+#include "WindowMain.h"
+
+namespace {
+
+using namespace quillon;
+using TClockPoint = std::chrono::steady_clock::time_point;
+
+constexpr int ProbeMilliseconds = 5;
+const char* const DefaultTable = "/work/shared/data/ALL_8samples.tsv";
+
+// One step of the drive: what it does, and when the next may start.
+struct TStep {
+  std::string Phase;
+  std::function<void()> Act;
+  std::function<bool()> Done = [] { return true; };
+};
+
+double Percentile(std::vector<double> values, double share) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const auto index = static_cast<std::size_t>(share * static_cast<double>(values.size() - 1) + 0.5);
+  return values[std::min(index, values.size() - 1)];
+}
+
+template <typename T>
+T* Control(QWidget& window, const char* name) {
+  T* control = window.findChild<T*>(name);
+  if (control == nullptr) {
+    std::fprintf(stderr, "ui: the window has no control %s\n", name);
+    std::exit(1);
+  }
+  return control;
+}
+
+int BenchUi(const std::vector<std::string>& args) {
+  const std::string table = args.empty() ? DefaultTable : args[0];
+  if (!QFileInfo::exists(QString::fromStdString(table))) {
+    std::fprintf(stderr, "ui: no table %s (give the path of a large table)%s\n", table.c_str(),
+                 args.empty() ? "; skipped" : "");
+    return args.empty() ? 0 : 2;
+  }
+  const std::vector<std::string> rest(args.size() > 1 ? args.begin() + 1 : args.end(), args.end());
+  const std::optional<int> starts = bench::CountArgument(rest, 2, "ui", "the number of initial conditions");
+  if (!starts) return 2;
+  const auto app = bench::DrawingApplication();
+  QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+
+  TMainWindow window;
+  window.resize(1280, 720);
+  window.show();
+  auto click = [&](const char* control) { Control<QAbstractButton>(window, control)->click(); };
+  bool runEnded = false;
+  QObject::connect(&window, &TMainWindow::RunEnded, [&] { runEnded = true; });
+  const int startWidth = window.width();
+
+  std::vector<TStep> steps;
+  steps.push_back({"start", [&] { click("BNewAnalysis"); }});
+  steps.push_back({"load", [&] { window.ImportPage()->ImportFile(QString::fromStdString(table)); },
+                   [&] { return !window.ImportPage()->Loading(); }});
+  steps.push_back({"columns", [&] { click("BNext"); }});
+  steps.push_back({"configuration", [&] {
+                     // Every sample apart, so that the chart has one per data column.
+                     Control<QComboBox>(window, "ComboFilterType")->setCurrentIndex(3);
+                     Control<QSpinBox>(window, "SInnitialCond")->setValue(*starts);
+                   }});
+  steps.push_back({"run", [&] { click("BNext"); }, [&] { return runEnded; }});
+  steps.push_back({"samples", [] {}});
+  QComboBox* samples = Control<QComboBox>(window, "ChartCombo");
+  for (int round = 0; round < 2; ++round)
+    for (int i = 0; i < 8; ++i)
+      steps.push_back({"samples", [samples, i] {
+                         if (i < samples->count()) samples->setCurrentIndex(i);
+                       }});
+  for (const char* method : {"RFindNoiseTop3", "RFindNoiseFirst", "RFindNoiseKMeans"})
+    steps.push_back({"methods", [&, method] { click(method); }});
+  steps.push_back({"filtration", [&] { click("BNext"); }});
+  for (int round = 0; round < 2; ++round)
+    for (const char* entry :
+         {"SideMenuItem1", "SideMenuItem2", "SideMenuItem3", "SideMenuItem4", "SideMenuLog"})
+      steps.push_back({"pages", [&, entry] { click(entry); }});
+
+  // The probe: each tick's lateness beyond its period, by phase.
+  std::map<std::string, std::vector<double>> blocks;
+  std::vector<double> all;
+  std::string phase = "show";
+  TClockPoint last = std::chrono::steady_clock::now();
+  QTimer probe;
+  probe.setTimerType(Qt::PreciseTimer);
+  probe.setInterval(ProbeMilliseconds);
+  QObject::connect(&probe, &QTimer::timeout, [&] {
+    const TClockPoint now = std::chrono::steady_clock::now();
+    const double late =
+        std::max(0.0, std::chrono::duration<double, std::milli>(now - last).count() - ProbeMilliseconds);
+    last = now;
+    blocks[phase].push_back(late);
+    all.push_back(late);
+    // A box the window opened holds the drive: say what it said and close it.
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      std::fprintf(stderr, "ui: the window asked \"%s\" during %s\n", box->text().toLocal8Bit().constData(),
+                   phase.c_str());
+      box->reject();
+    }
+  });
+
+  // The drive: each step starts from the event loop once the one before is
+  // done and the window had a moment to draw it.
+  std::size_t next = 0;
+  bool acted = false;
+  const auto started = std::chrono::steady_clock::now();
+  QTimer drive;
+  drive.setInterval(40);
+  QObject::connect(&drive, &QTimer::timeout, [&] {
+    if (next < steps.size() && acted && !steps[next].Done()) return;
+    if (acted) ++next;
+    acted = false;
+    if (next >= steps.size()) {
+      // Not quit(): that closes the window, which asks about the unsaved results.
+      QCoreApplication::exit(0);
+      return;
+    }
+    if (phase != steps[next].Phase)
+      std::fprintf(stderr, "ui: %6.1f s %s\n",
+                   std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(),
+                   steps[next].Phase.c_str());
+    phase = steps[next].Phase;
+    steps[next].Act();
+    acted = true;
+  });
+  probe.start();
+  drive.start();
+  QApplication::exec();
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+
+  std::printf(
+      "ui %s (%d rows, %d initial conditions, %d samples), %.0f s: max_block_ms=%.1f p99_block_ms=%.1f\n",
+      QFileInfo(QString::fromStdString(table)).fileName().toLocal8Bit().constData(),
+      window.Analysis().ImportedTable.Rows, *starts, samples->count(), seconds, Percentile(all, 1.0),
+      Percentile(all, 0.99));
+  for (const auto& [name, lateness] : blocks)
+    std::printf("  %-14s max_block_ms=%.1f p99_block_ms=%.1f\n", name.c_str(), Percentile(lateness, 1.0),
+                Percentile(lateness, 0.99));
+  std::printf("  window width %d px at the start, %d px at the end\n", startWidth, window.width());
+  return 0;
+}
+
+const quillon::bench::TRegisterCommand Register("ui", BenchUi);
+
+}  // namespace
