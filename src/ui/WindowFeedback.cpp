@@ -67,8 +67,9 @@ TFeedbackWindow::TFeedbackWindow(QWidget* over) : TNetWindow(over, "Sending...",
   contactLayout->addWidget(new QLabel("Email:"), 1, 0);
   contactLayout->addWidget(BugEmail, 1, 1);
 
-  auto* linkIntro = new QLabel("For additional information please visit the bug reporting website at:");
-  linkIntro->setWordWrap(true);
+  LinkIntro = Named(new QLabel("For additional information please visit the bug reporting website at:"),
+                    "LabelLinkIntro");
+  LinkIntro->setWordWrap(true);
   Label1 = Named(new TLinkLabel, "Label1");
   Label1->setStyleSheet("color: palette(link);");
 
@@ -87,7 +88,7 @@ TFeedbackWindow::TFeedbackWindow(QWidget* over) : TNetWindow(over, "Sending...",
   layout->addWidget(BugDescLabel);
   layout->addWidget(BugMessage, 1);
   layout->addWidget(contact);
-  layout->addWidget(linkIntro);
+  layout->addWidget(LinkIntro);
   layout->addWidget(Label1);
   layout->addLayout(buttons);
 
@@ -99,7 +100,13 @@ TFeedbackWindow::TFeedbackWindow(QWidget* over) : TNetWindow(over, "Sending...",
   BugMsgTypeChange(0);
 }
 
-void TFeedbackWindow::Shown() { Label1->setText(QString::fromStdString(Config().Get("FeedbackPageUrl"))); }
+void TFeedbackWindow::Shown() {
+  const QString page = QString::fromStdString(Config().Get("FeedbackPageUrl")).trimmed();
+  Label1->setText(page);
+  // Without a configured page its line is left out rather than pointing at a blank.
+  LinkIntro->setVisible(!page.isEmpty());
+  Label1->setVisible(!page.isEmpty());
+}
 
 void TFeedbackWindow::BugMsgTypeChange(int index) {
   const TTypeText& type = TypeTexts[index >= 0 && index < 3 ? index : 0];

@@ -50,6 +50,7 @@ class TFeedbackWindow : public TNetWindow {
   QPlainTextEdit* BugMessage;
   QLineEdit* BugName;
   QLineEdit* BugEmail;
+  QLabel* LinkIntro;  // the line before Label1, shown with it
   TLinkLabel* Label1;
   QPushButton* Button9;
   QPushButton* Button10;

@@ -76,9 +76,20 @@ class WindowFeedbackTest : public QObject {
 
     auto* link = Child<QLabel>(window, "Label1");
     QCOMPARE(link->text(), QString("https://example.org/bugs"));
+    QVERIFY(link->isVisible() && Child<QLabel>(window, "LabelLinkIntro")->isVisible());
     QTest::mouseClick(link, Qt::LeftButton);
     QCOMPARE(links.count(), 1);
     QCOMPARE(links.at(0).at(0).toString(), QString("https://example.org/bugs"));
+  }
+
+  // Without a configured page the line that would point at it is left out.
+  void noFeedbackPageNoLinkLine() {
+    TConfigFile config("UpdateServiceUrl=https://example.org/service\n");
+    TFeedbackWindow window;
+    window.SetConfigPath(config.PathText());
+    window.show();
+    QVERIFY(!Child<QLabel>(window, "LabelLinkIntro")->isVisible());
+    QVERIFY(!Child<QLabel>(window, "Label1")->isVisible());
   }
 
   void missingTitleOrTextIsWarnedAndNothingSent_data() {
