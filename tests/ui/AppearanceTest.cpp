@@ -5,12 +5,15 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QGroupBox>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -22,7 +25,10 @@
 #include "Links.h"
 #include "Screenshots.h"
 #include "WindowAbout.h"
+#include "WindowFeedback.h"
+#include "WindowFitDetails.h"
 #include "WindowSettings.h"
+#include "WindowUpdates.h"
 #include "WindowWelcome.h"
 #include "settings/SettingsFile.h"
 
@@ -296,6 +302,73 @@ class AppearanceTest : public QObject {
     QCOMPARE(next->text(), QString("Finish"));
     QCOMPARE(precision->text(), QString("EM algorithm precision level: "));
     QCOMPARE(scale->itemText(1), QString("Logarithmic"));
+  }
+
+  // Windows made after Polish was chosen speak it: none of their controls
+  // keeps an English text that has a Polish one.
+  void WindowsMadeAfterThePolishChoiceSpeakIt() {
+    ApplyLanguage(1);
+    const auto english = qScopeGuard([] { ApplyLanguage(0); });
+    QWidget main;
+    TLinkConfig links;
+    links.ContactMailAddress = "team@quillon.example.org";
+    TRecordingLog log;
+    const TAnalysis analysis(log);
+    TProgramSettings settings;
+    TAboutWindow about(links, &main);
+    TWelcomeWindow welcome(links, &main);
+    TFitDetailsWindow details(analysis, &main);
+    TUpdatesWindow updates(&main);
+    TFeedbackWindow feedback(&main);
+    TSettingsWindow settingsWindow(settings, &main);
+    QStringList shown;
+    for (QWidget* window :
+         std::initializer_list<QWidget*>{&about, &welcome, &details, &updates, &feedback, &settingsWindow}) {
+      window->show();
+      for (QWidget* w : window->findChildren<QWidget*>()) {
+        QStringList texts;
+        if (auto* button = qobject_cast<QAbstractButton*>(w)) texts << button->text();
+        if (auto* label = qobject_cast<QLabel*>(w)) texts << label->text();
+        if (auto* group = qobject_cast<QGroupBox*>(w)) texts << group->title();
+        if (auto* combo = qobject_cast<QComboBox*>(w))
+          for (int i = 0; i < combo->count(); ++i) texts << combo->itemText(i);
+        for (const QString& text : texts) {
+          const QString plain = QString(text).remove('&');
+          const QString polish = PolishText(plain);
+          QVERIFY2(polish.isEmpty() || polish == plain,
+                   qPrintable(window->objectName() + " still shows " + text));
+          shown << text;
+        }
+      }
+      window->hide();
+    }
+    for (const char* polish : {"Program:", "Kontakt:", "Kopiuj", "Zapisz", "Polski"})
+      QVERIFY2(shown.contains(polish), polish);
+  }
+
+  // Without quillon.conf no address or credit is known: the welcome and
+  // about windows leave out their rows rather than show blanks.
+  void WelcomeAndAboutLeaveOutWhatIsNotConfigured() {
+    QWidget main;
+    const TLinkConfig none;
+    TWelcomeWindow welcome(none, &main);
+    TAboutWindow about(none, &main);
+    QStringList shown;
+    for (QDialog* window : std::initializer_list<QDialog*>{&welcome, &about}) {
+      window->show();
+      for (QLabel* label : window->findChildren<QLabel*>()) {
+        if (!label->isVisible() || !label->pixmap().isNull()) continue;
+        QVERIFY2(!label->text().trimmed().isEmpty(),
+                 qPrintable(window->objectName() + ": an empty " + label->objectName()));
+        shown << label->text();
+      }
+    }
+    QVERIFY(!about.findChild<QPlainTextEdit*>("MemoCitation")->isVisible());
+    QVERIFY(shown.contains("Application:"));
+    for (const char* row : {"For more information please visit the project website at:",
+                            "Or read about the methodology it uses in:", "Authors:", "Institution:",
+                            "Contact:", "Acknowlegment:", "For citation please use:"})
+      QVERIFY2(!shown.contains(row), row);
   }
 
   void OnlyWebAndMailLinksAreOpened_data() {

@@ -14,6 +14,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
@@ -22,17 +23,25 @@
 #include <QtTest>
 #include <memory>
 
+#include "Appearance.h"
+#include "DesktopSettings.h"
 #include "FrameComp.h"
 #include "FrameImportData.h"
 #include "FrameResults.h"
 #include "FrameSettings.h"
 #include "MixtureChart.h"
+#include "NetWindows.h"
 #include "ProgramVersion.h"
 #include "Screenshots.h"
 #include "SmallFileSystem.h"
 #include "TableLoading.h"
+#include "WindowAbout.h"
+#include "WindowFeedback.h"
 #include "WindowFitDetails.h"
 #include "WindowMain.h"
+#include "WindowSettings.h"
+#include "WindowUpdates.h"
+#include "WindowWelcome.h"
 
 using quillon::TMainWindow;
 using quillon::TRunStatus;
@@ -1026,16 +1035,22 @@ class WindowMainTest : public QObject {
 
   void screenshotsOfEveryPage_data() {
     QTest::addColumn<QSize>("size");
-    QTest::addRow("default") << QSize();
-    QTest::addRow("1280x720") << QSize(1280, 720);
+    QTest::addColumn<int>("language");
+    QTest::addRow("default") << QSize() << 0;
+    QTest::addRow("1280x720") << QSize(1280, 720) << 0;
+    QTest::addRow("polish") << QSize() << 1;
   }
   void screenshotsOfEveryPage() {
     QUILLON_SCREENSHOTS_ONLY();
     QFETCH(QSize, size);
+    QFETCH(int, language);
+    quillon::ApplyLanguage(language);
+    const auto english = qScopeGuard([] { quillon::ApplyLanguage(0); });
     TMainWindow& w = Open();
     if (size.isValid()) w.resize(size);
     const QString suffix =
-        size.isValid() ? QString("-%1x%2").arg(size.width()).arg(size.height()) : "-default";
+        (size.isValid() ? QString("-%1x%2").arg(size.width()).arg(size.height()) : "-default") +
+        (language == 1 ? "-pl" : "");
     auto shot = [&](const QString& name) {
       QApplication::processEvents();
       QVERIFY(w.grab().save(quillon::test::ScreenshotPath(name + suffix + ".png")));
@@ -1086,6 +1101,24 @@ class WindowMainTest : public QObject {
     }
     Control<QToolButton>(w, "SideMenuLog")->click();
     shot("6-analysis-log");
+    // The loading of a table: the progress and "Cancel" in the status line.
+    Control<QToolButton>(w, "SideMenuItem1")->click();
+    QSignalSpy loaded(w.ImportPage(), &quillon::TImportDataFrame::LoadFinished);
+    QVERIFY(w.ImportPage()->ImportFile(QString(QUILLON_EXAMPLES) + "/ALL_8samples_head.txt"));
+    shot("1-input-data-loading");
+    QVERIFY(loaded.wait(20000));
+    // The other windows, as they look over the main window.
+    auto window = [&](QWidget* other, const QString& name) {
+      other->show();
+      QApplication::processEvents();
+      QVERIFY(other->grab().save(quillon::test::ScreenshotPath(name + suffix + ".png")));
+      other->hide();
+    };
+    window(w.Preferences().AboutWindow(), "window-about");
+    window(w.Preferences().WelcomeWindow(), "window-welcome");
+    window(w.Preferences().SettingsWindow(), "window-settings");
+    window(w.NetWindows().UpdatesWindow(), "window-updates");
+    window(w.NetWindows().FeedbackWindow(), "window-feedback");
   }
 };
 
