@@ -25,12 +25,10 @@ TChartLevels ChartLevelsOf(const TAnalysis& analysis, int sample) {
 }
 
 TSampleFigures WriteSampleFigures(TMixtureChart& chart, const TAnalysis& analysis, TFigureFormat format,
-                                  const std::function<void(int sample)>& show, int dpi) {
+                                  const std::function<void(int sample)>& show, int dpi, TCommitSet* into) {
   TSampleFigures outcome;
-  // The figures join the run's other results where a front end collects
-  // them; else they are put in place together here, all or none.
   TCommitSet own;
-  TCommitSet& results = analysis.ResultFiles != nullptr ? *analysis.ResultFiles : own;
+  TCommitSet& results = into != nullptr ? *into : own;
   const std::string extension = "." + FigureExtension(format).toStdString();
   for (int v = 0; v < static_cast<int>(analysis.FitResults.size()); ++v) {
     std::string file = FigureFileName(analysis.Settings.OutputFolder, analysis.Settings.AnalysisName,

@@ -26,7 +26,10 @@ TChartLevels ChartLevelsOf(const TAnalysis& analysis, int sample);
 // For every sample v in order: show(v) draws it on chart, then the chart is
 // saved as folder + name + " (" + caption + ")." + extension, with the folder
 // and analysis name of the last run. The chart is left showing the last one.
+// The figures join results where a front end collects a run's files; without
+// it they are put in place together here, all or none.
 TSampleFigures WriteSampleFigures(TMixtureChart& chart, const TAnalysis& analysis, TFigureFormat format,
-                                  const std::function<void(int sample)>& show, int dpi = 96);
+                                  const std::function<void(int sample)>& show, int dpi = 96,
+                                  TCommitSet* results = nullptr);
 
 }  // namespace quillon

@@ -119,9 +119,7 @@ class TCliSession {
         Console(err, isatty(fileno(err)) != 0),
         Log([this](const TLogLine& line) { Console.WriteLine(line.Text); }),
         Analysis(Log, LocaleDecimalSeparator()),
-        Results(interrupt) {
-    Analysis.ResultFiles = &Results;
-  }
+        Results(interrupt) {}
 
   int Run();
 
@@ -458,6 +456,7 @@ int TCliSession::FitAndSelect() {
   try {
     TAnalysisRun run(Analysis, Settings.Fit, Settings.Noise, Settings.Threads, observer);
     run.SetFiltration(Settings.Filtration);
+    run.SetResultFiles(&Results);
     if (!run.Start()) {
       Complain(Err, "a cell of the data columns is not a number");
       return ExitBadInput;
@@ -506,7 +505,7 @@ int TCliSession::Filter() {
     // The q-value bootstrap follows the run's seed, drawn or given.
     TFiltrationSettings filtration = Settings.Filtration;
     if (!filtration.Seed) filtration.Seed = Analysis.Settings.Seed;
-    Filtration = FilterRows(Analysis, *Summary.NoiseLevel, Settings.Noise.Filtration, filtration);
+    Filtration = FilterRows(Analysis, *Summary.NoiseLevel, Settings.Noise.Filtration, filtration, &Results);
   } catch (const std::exception& failure) {
     Complain(Err, std::string("the filtration failed: ") + failure.what());
     return ExitWriteFailed;
@@ -580,8 +579,10 @@ int TCliSession::CheckStability() {
 int TCliSession::WriteFigures() {
   const TFigureKind kind = FigureKindAsked();
   if (kind == TFigureKind::None) return ExitOk;
-  const TFigureFiles drawn = (*Figures)(Analysis, {kind, Outcome.Noise.Colours, Outcome.Noise.NoiseComponents,
-                                                   Settings.FigureStyle, Settings.FigureSize, Settings.Dpi});
+  const TFigureFiles drawn = (*Figures)(Analysis,
+                                        {kind, Outcome.Noise.Colours, Outcome.Noise.NoiseComponents,
+                                         Settings.FigureStyle, Settings.FigureSize, Settings.Dpi},
+                                        Results);
   FigureFiles = drawn.Files;
   TakeFiles();
   if (!drawn.Error.empty()) {

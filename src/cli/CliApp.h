@@ -40,7 +40,9 @@ struct TFigureRequest {
   TFigureSize Size;
   int Dpi = FigureDpiRange.Default;
 };
-using TFigureWriter = std::function<TFigureFiles(const TAnalysis& analysis, const TFigureRequest& request)>;
+// The figures join results, the run's other files waiting for their names.
+using TFigureWriter = std::function<TFigureFiles(const TAnalysis& analysis, const TFigureRequest& request,
+                                                 TCommitSet& results)>;
 
 // The whole command line: parses the arguments, runs the analysis and returns
 // the exit status. Output goes to the given streams so tests can run it

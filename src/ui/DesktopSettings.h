@@ -1,8 +1,8 @@
 #pragma once
 // The desktop program's side of the settings file: the program-wide settings,
-// the stored controls of the pages (found by their names, so a page that is
-// not there yet keeps its stored values), the first-run welcome, and the
-// settings and about windows opened from the main menu.
+// the stored controls of the configuration and mixture-model pages, the
+// first-run welcome, and the settings and about windows opened from the main
+// menu.
 #include <QObject>
 #include <QString>
 
@@ -14,24 +14,27 @@
 namespace quillon {
 
 class TAboutWindow;
+class TCompFrame;
+class TSettingsFrame;
 class TWelcomeWindow;
 
 // The folder of the settings file (and of the service configuration) for a
 // program in programFolder.
 QString DesktopSettingsFolder(const QString& programFolder);
 
-// The stored controls below window as they are now; values of controls that
-// are not there come from fallback.
-TStoredSettings ReadStoredControls(const QWidget* window, const TStoredSettings& fallback);
-// Sets the stored controls below window that are there.
-void WriteStoredControls(QWidget* window, const TStoredSettings& values);
+// The pages whose controls the settings file keeps.
+struct TStoredPages {
+  TSettingsFrame& Configuration;
+  TCompFrame& Mixture;
+};
 
 class TDesktopSettings : public QObject {
   Q_OBJECT
 
  public:
   // folder empty: no settings file is read or written (windows built by tests).
-  TDesktopSettings(QWidget* mainWindow, const QString& folder, int processorCount, TLinkLog log);
+  TDesktopSettings(QWidget* mainWindow, TStoredPages pages, const QString& folder, int processorCount,
+                   TLinkLog log);
 
   TProgramSettings Program;
 
@@ -40,8 +43,8 @@ class TDesktopSettings : public QObject {
   void Load();
   // Writes the settings and the controls to the file and logs the outcome.
   void Save();
-  // First display: the stored controls of pages added since Load, the
-  // welcome window once on a first run, then the icon set and the language.
+  // First display: the stored controls once more, the welcome window once on
+  // a first run, then the icon set and the language.
   void FirstShow();
   void OpenSettingsWindow();
   void OpenAboutWindow();
@@ -56,7 +59,12 @@ class TDesktopSettings : public QObject {
   void ProgramSettingsChanged();
 
  private:
+  // The settings and every stored control as they are now.
+  TStoredSettings Current() const;
+  void SetControls(const TStoredSettings& values);
+
   QWidget* MainWindow;
+  TStoredPages Pages;
   QString Folder;
   int ProcessorCount;
   TLinkLog Log;

@@ -357,6 +357,57 @@ bool TCompFrame::MarkAllIntersections() const { return CInterMarkAll->isChecked(
 
 void TCompFrame::SetMarkAllIntersections(bool markAll) { CInterMarkAll->setChecked(markAll); }
 
+namespace {
+
+int CheckedCode(const std::vector<std::pair<QRadioButton*, int>>& group) {
+  for (const auto& [button, code] : group)
+    if (button->isChecked()) return code;
+  return NoCodeChecked;
+}
+
+// The button of the code is checked and every other one cleared, which the
+// group's exclusivity would not allow for a code of no button.
+void CheckCode(const std::vector<std::pair<QRadioButton*, int>>& group, int checked) {
+  for (const auto& [button, code] : group) {
+    const bool exclusive = button->autoExclusive();
+    button->setAutoExclusive(false);
+    button->setChecked(code == checked);
+    button->setAutoExclusive(exclusive);
+  }
+}
+
+}  // namespace
+
+TCompFrame::TCodedButtons TCompFrame::NoiseMethodButtons() const {
+  return {{RFindNoiseKMeans, NoiseCodeKMeans},
+          {RFindNoiseTop3, NoiseCodeTop3},
+          {RFindNoiseManual, NoiseCodeManual},
+          {RFindNoiseFirst, NoiseCodeFirst}};
+}
+
+TCompFrame::TCodedButtons TCompFrame::FilterTestButtons() const {
+  return {{RFilterSimple, FilterTestClassic}, {RFilterTtest, FilterTestTTest}};
+}
+
+void TCompFrame::ReadStored(TStoredSettings& s) const {
+  s.NoiseMethodCode = CheckedCode(NoiseMethodButtons());
+  s.FilterTestCode = CheckedCode(FilterTestButtons());
+  s.SigLevelItem = SigLevel->currentIndex();
+  s.MultiTest = CMultiTest->isChecked();
+  s.InterMarkAll = CInterMarkAll->isChecked();
+  s.FigureStyle = ComboFigureStyle->currentIndex();
+}
+
+void TCompFrame::WriteStored(const TStoredSettings& s) {
+  CheckCode(NoiseMethodButtons(), s.NoiseMethodCode);
+  CheckCode(FilterTestButtons(), s.FilterTestCode);
+  if (s.SigLevelItem >= 0 && s.SigLevelItem < SigLevel->count()) SigLevel->setCurrentIndex(s.SigLevelItem);
+  CMultiTest->setChecked(s.MultiTest);
+  CInterMarkAll->setChecked(s.InterMarkAll);
+  if (s.FigureStyle >= 0 && s.FigureStyle < ComboFigureStyle->count())
+    ComboFigureStyle->setCurrentIndex(s.FigureStyle);
+}
+
 void TCompFrame::ShowAssembly(const TAssembly& assembly) {
   {
     const QSignalBlocker blocker(EditFixedNoiseLev);
@@ -505,6 +556,7 @@ void TCompFrame::ChartComboChange() {
                ChartLevelsOf(Analysis, s));
 }
 
+// Named after one button but serves all four: the handler's established name.
 void TCompFrame::RFindNoiseTop3Change() {
   EditFixedNoiseLev->setEnabled(RFindNoiseManual->isChecked());
   emit NoiseChoiceChanged();
@@ -544,16 +596,19 @@ void TCompFrame::BSavePlotClick() {
   if (!error.isEmpty()) ExecMessageBox(this, QMessageBox::Critical, error);
 }
 
-TSampleFigures TCompFrame::SaveFigures(TFigureFormat format) {
+TSampleFigures TCompFrame::SaveFigures(TFigureFormat format, TCommitSet* results) {
   // A page never shown has no size yet; its figures take the usual one.
   if (Chart1->width() < 200 || Chart1->height() < 150) Chart1->SetPictureSize({800, 500});
-  return WriteSampleFigures(*Chart1, Analysis, format, [this](int sample) {
-    {
-      const QSignalBlocker blocker(ChartCombo);
-      ChartCombo->setCurrentIndex(sample);
-    }
-    ChartComboChange();
-  });
+  return WriteSampleFigures(
+      *Chart1, Analysis, format,
+      [this](int sample) {
+        {
+          const QSignalBlocker blocker(ChartCombo);
+          ChartCombo->setCurrentIndex(sample);
+        }
+        ChartComboChange();
+      },
+      96, results);
 }
 
 }  // namespace quillon

@@ -5,6 +5,8 @@
 // selection itself runs where the analysis lives.
 #include <QWidget>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "FigureFile.h"
 #include "SampleFigures.h"
@@ -13,6 +15,7 @@
 #include "noise/LevelStability.h"
 #include "noise/NoiseLevel.h"
 #include "run/Analysis.h"
+#include "settings/SettingsFile.h"
 
 class QCheckBox;
 class QComboBox;
@@ -49,6 +52,14 @@ class TCompFrame : public QWidget {
   TFiltrationSettings FiltrationSettings() const;
   bool MarkAllIntersections() const;
   void SetMarkAllIntersections(bool markAll);
+  // The controls the settings file keeps: the noise level method, the
+  // filtration test with its correction and significance level, marking
+  // every intersection and the figures' look. The other fields of values are
+  // left alone.
+  void ReadStored(TStoredSettings& values) const;
+  // A code of no button clears its whole group; an item index outside its
+  // list leaves the list as it is.
+  void WriteStored(const TStoredSettings& values);
 
   // The end of a run: the sample list (item 0 chosen and drawn) and the
   // manual noise level list.
@@ -72,8 +83,9 @@ class TCompFrame : public QWidget {
   // can be chosen (and is), otherwise every method.
   void SetIdleState(bool severalIndividualSamples);
 
-  // Draws every sample in turn, saving each as a figure next to the input.
-  TSampleFigures SaveFigures(TFigureFormat format);
+  // Draws every sample in turn, saving each as a figure next to the input
+  // into results (see WriteSampleFigures).
+  TSampleFigures SaveFigures(TFigureFormat format, TCommitSet* results = nullptr);
 
  signals:
   // A method, the manual entry or the filtration changed: select the level again.
@@ -97,6 +109,10 @@ class TCompFrame : public QWidget {
   QWidget* BuildChartSide();
   QWidget* BuildPlotSettings(QWidget* parent);
   void PlacePlotSettings();
+  // The radio groups with the codes the settings file gives their buttons.
+  using TCodedButtons = std::vector<std::pair<QRadioButton*, int>>;
+  TCodedButtons NoiseMethodButtons() const;
+  TCodedButtons FilterTestButtons() const;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void changeEvent(QEvent* event) override;
   void ShowStabilityLabels();

@@ -83,6 +83,10 @@ QComboBox* ComboBox(QWidget* parent, const char* name, const QStringList& items,
   return box;
 }
 
+void SetItem(QComboBox* list, int item) {
+  if (item >= 0 && item < list->count()) list->setCurrentIndex(item);
+}
+
 }  // namespace
 
 TSettingsFrame::TSettingsFrame(QWidget* parent) : QWidget(parent) {
@@ -94,6 +98,7 @@ TSettingsFrame::TSettingsFrame(QWidget* parent) : QWidget(parent) {
   ComboFilterType = ComboBox(this, "ComboFilterType", filterItems, static_cast<int>(defaults.FilterType));
   ComboScale = ComboBox(this, "ComboScale", {ScaleText(TScale::Linear), ScaleText(TScale::Logarithmic)},
                         static_cast<int>(TScale::Linear));
+  // The names of this spin box and its settings element keep their doubled n.
   SInnitialCond = SpinBox(this, "SInnitialCond", InitialConditionsRange, 1);
   SKcomp_min = SpinBox(this, "SKcomp_min", KMinRange, 1);
   SKcomp_max = SpinBox(this, "SKcomp_max", KMaxRange, 1);
@@ -226,16 +231,27 @@ TFitSettings TSettingsFrame::Settings() const {
   return s;
 }
 
-void TSettingsFrame::SetSettings(const TFitSettings& s) {
-  ComboFilterType->setCurrentIndex(static_cast<int>(s.FilterType));
+void TSettingsFrame::ReadStored(TStoredSettings& s) const {
+  s.FilterType = ComboFilterType->currentIndex();
+  s.InitialConditions = SInnitialCond->value();
+  s.KMin = SKcomp_min->value();
+  s.KMax = SKcomp_max->value();
+  s.PrecisionItem = CEMprecision->currentIndex();
+  s.Iterations = SIterations->value();
+  s.ZeroComp = CZeroComp->isChecked();
+  s.AutoSave = SaveCheckBox->isChecked();
+}
+
+void TSettingsFrame::WriteStored(const TStoredSettings& s) {
+  SetItem(ComboFilterType, s.FilterType);
   SInnitialCond->setValue(s.InitialConditions);
   // The maximum first, so that a stored pair is never pushed apart by the coupling.
   SKcomp_max->setValue(s.KMax);
   SKcomp_min->setValue(s.KMin);
   SKcomp_max->setValue(s.KMax);
-  CEMprecision->setCurrentIndex(s.PrecisionItem);
-  SIterations->setValue(s.MaxIterations);
-  CZeroComp->setChecked(s.ZeroComponent);
+  SetItem(CEMprecision, s.PrecisionItem);
+  SIterations->setValue(s.Iterations);
+  CZeroComp->setChecked(s.ZeroComp);
   SaveCheckBox->setChecked(s.AutoSave);
 }
 

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include "core/AnalysisSettings.h"
+#include "settings/SettingsFile.h"
 
 class QCheckBox;
 class QComboBox;
@@ -25,8 +26,12 @@ class TSettingsFrame : public QWidget {
   // The controls as a run reads them; AnalysisName, OutputFolder and Seed
   // stay at their defaults.
   TFitSettings Settings() const;
-  // Puts stored values into the controls (the scale is not stored and stays).
-  void SetSettings(const TFitSettings& settings);
+  // The controls the settings file keeps, from the filter type to automatic
+  // saving; the other fields of values are left alone.
+  void ReadStored(TStoredSettings& values) const;
+  // Puts stored values into those controls; an item index outside its list
+  // leaves the list as it is. The scale is not stored and stays.
+  void WriteStored(const TStoredSettings& values);
   // Entering the page from the import page: one checked column fits every
   // column apart and fixes the list; more than one summarises the rows.
   void SetFilterTypeForColumns(int checkedColumns);
@@ -49,21 +54,12 @@ class TSettingsFrame : public QWidget {
   void SKcomp_maxChange();
   void HideAllDescTexts();
   void HighlightDescTitle(QLabel* label, bool on);
-  void Image1MouseEnter() { TopicEnter(0); }
-  void Image2MouseEnter() { TopicEnter(1); }
-  void Image3MouseEnter() { TopicEnter(2); }
-  void Image4MouseEnter() { TopicEnter(3); }
-  void Image5MouseEnter() { TopicEnter(4); }
-  void Image1MouseLeave() { TopicLeave(0); }
-  void Image2MouseLeave() { TopicLeave(1); }
-  void Image3MouseLeave() { TopicLeave(2); }
-  void Image4MouseLeave() { TopicLeave(3); }
-  void Image5MouseLeave() { TopicLeave(4); }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The pointer entering or leaving topic's icon or title.
   void TopicEnter(int topic);
   void TopicLeave(int topic);
 

@@ -129,7 +129,7 @@ class TWindowRunObserver : public TRunObserver {
   }
 
   void Finished(const TRunOutcome& outcome) override {
-    if (OnWindowThread()) Window.RunFinished_(outcome);
+    if (OnWindowThread()) Window.ShowRunEnd(outcome);
   }
 
   // The window's thread is about to wait for the run's end.
@@ -198,7 +198,7 @@ TMainWindow::TMainWindow(QWidget* parent, const QString& settingsFolder) : QMain
 
   Step = InputData;
   WorkerCount = LogicalProcessors();
-  Prefs = new TDesktopSettings(this, settingsFolder, LogicalProcessors(),
+  Prefs = new TDesktopSettings(this, {*SettingsFrame, *CompFrame}, settingsFolder, LogicalProcessors(),
                                [this](const QString& line) { AddLogLine(line); });
   Prefs->Load();
   TakeProgramSettings();
@@ -328,7 +328,7 @@ void TMainWindow::BuildSideMenu() {
 
 QWidget* TMainWindow::BuildProgressPanel() {
   auto* panel = new QFrame(FormDisplayPanel);
-  panel->setObjectName("ProgresPanel");
+  panel->setObjectName("ProgresPanel");  // the control's established name, one s short
   panel->setFrameShape(QFrame::StyledPanel);
   panel->setFixedWidth(360);
   GeneNameLabel = new QLabel(panel);
@@ -490,7 +490,8 @@ void TMainWindow::ShowNoiseSelection(const TNoiseSelection& selection) {
   CompFrame->ShowNoiseSelection(selection);
   const TAnalysis& a = *AnalysisState;
   if (!selection.Ran || std::isnan(selection.Level) || !a.Settings.AutoSave) return;
-  const TSampleFigures figures = CompFrame->SaveFigures(TFigureFormat::Emf);
+  // While a run's completion shows its selection, the figures join the run's files.
+  const TSampleFigures figures = CompFrame->SaveFigures(TFigureFormat::Emf, RunResults.get());
   if (!figures.Error.empty()) {
     const QString error = QString::fromLocal8Bit(figures.Error);
     AddLogLine("   Error: " + error);
@@ -863,10 +864,10 @@ void TMainWindow::ModelData() {
 
   EndRun();
   RunResults = std::make_unique<TCommitSet>();
-  a.ResultFiles = RunResults.get();
   Observer = std::make_unique<TWindowRunObserver>(*this);
   Run = std::make_unique<TAnalysisRun>(a, settings, choice, WorkerCount, *Observer);
   Run->SetFiltration(CompFrame->FiltrationSettings());
+  Run->SetResultFiles(RunResults.get());
   RunFinished = false;
   LastRunStatus = TRunStatus::NotStarted;
   SetIdleState(false);
@@ -893,7 +894,7 @@ void TMainWindow::RunProgress(float percent, const QString& activity) {
   AnalysisPrctLabel->setText(QString::number(whole));
 }
 
-void TMainWindow::RunFinished_(const TRunOutcome& outcome) {
+void TMainWindow::ShowRunEnd(const TRunOutcome& outcome) {
   RunFinished = true;
   LastRunStatus = outcome.Status;
   const bool shown = outcome.Status == TRunStatus::Completed && Guarded("Showing the results", [&] {
@@ -946,7 +947,6 @@ void TMainWindow::StabilityFinished(const TStabilityOutcome& outcome) {
 }
 
 void TMainWindow::PutResultsInPlace(bool completed) {
-  AnalysisState->ResultFiles = nullptr;
   const std::unique_ptr<TCommitSet> results = std::move(RunResults);
   if (!results || !completed || results->Commit()) return;
   AddLogLine("   Error: The results were not saved; earlier files of their names were kept: " +

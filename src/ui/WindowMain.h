@@ -61,7 +61,6 @@ class TMainWindow : public QMainWindow {
 
   TAnalysis& Analysis() { return *AnalysisState; }
   int WizardStep() const { return Step; }
-  void SetWizardStep(int step) { Step = step; }
   // A run or a stability check is going.
   bool Running() const { return (Run != nullptr || Check != nullptr) && !RunFinished; }
 
@@ -186,7 +185,7 @@ class TMainWindow : public QMainWindow {
   void ModelData();
   void PrepareConfiguration();
   void RunProgress(float percent, const QString& activity);
-  void RunFinished_(const TRunOutcome& outcome);
+  void ShowRunEnd(const TRunOutcome& outcome);
   // The last run repeated with seeds seeds on the workers, as a run: with
   // the progress panel and Cancel.
   void CheckStability(int seeds);

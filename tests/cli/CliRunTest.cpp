@@ -327,10 +327,10 @@ TEST(CliRun, ALateStopOrFailureKeepsTheEarlierResults) {
     const std::vector<std::string> earlier = WriteEarlierResults(out);
     std::atomic<bool> interrupt{false};
     bool figuresDrawn = false;
-    const TFigureWriter figures = [&](const TAnalysis& analysis, const TFigureRequest&) {
+    const TFigureWriter figures = [&](const TAnalysis&, const TFigureRequest&, TCommitSet& results) {
       figuresDrawn = true;
       // The fitted tables were written and wait for their names.
-      EXPECT_EQ(analysis.ResultFiles->FileNames().size(), 2u);
+      EXPECT_EQ(results.FileNames().size(), 2u);
       if (c.StopAtFigures) interrupt = true;
       return TFigureFiles{};
     };
@@ -455,7 +455,9 @@ TEST(CliRun, ResultNamesThatCannotBeWrittenFailBeforeTheFitting) {
     }
     if (std::string(c.InTheWay) == "/") std::filesystem::create_directory(inTheWay);
     // A stand-in for the figures: the names are checked as if they were drawn.
-    const TFigureWriter figures = [](const TAnalysis&, const TFigureRequest&) { return TFigureFiles{}; };
+    const TFigureWriter figures = [](const TAnalysis&, const TFigureRequest&, TCommitSet&) {
+      return TFigureFiles{};
+    };
     std::vector<const char*> argv{"quillon-cli"};
     const std::vector<std::string> args = Args(Args(Quick, {"--out", out.Str()}), c.Args);
     for (const auto& arg : args) argv.push_back(arg.c_str());

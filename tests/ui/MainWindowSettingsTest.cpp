@@ -69,6 +69,15 @@ void ClickButton(QWidget* window, const char* name) {
 
 std::string FilePath(const QTemporaryDir& folder) { return SettingsFilePath(folder.path().toStdString()); }
 
+// What a stored control shows: a list's item, a spin box's value, a button's check.
+int Shown(const QWidget* window, const char* name) {
+  const QObject* control = window->findChild<QObject*>(name);
+  if (auto* list = qobject_cast<const QComboBox*>(control)) return list->currentIndex();
+  if (auto* spin = qobject_cast<const QSpinBox*>(control)) return spin->value();
+  if (auto* button = qobject_cast<const QAbstractButton*>(control)) return button->isChecked();
+  qFatal("no stored control %s", name);
+}
+
 }  // namespace
 
 class MainWindowSettingsTest : public QObject {
@@ -94,7 +103,6 @@ class MainWindowSettingsTest : public QObject {
       TMainWindow again(nullptr, folder.path());
       again.show();
       QVERIFY(QTest::qWaitForWindowExposed(&again));
-      QTest::qWait(60);
     }
     QCOMPARE(driver.Met, QStringList{"WelcomeWindow"});
   }
@@ -192,6 +200,52 @@ class MainWindowSettingsTest : public QObject {
     QCOMPARE(again.ImportPage()->AnalysisName(), QString("five_groups"));
   }
 
+  // Every control the file keeps, set to a value other than its default, is
+  // shown by its page after a start and written back unchanged at the end.
+  void EveryStoredControlTravelsThroughTheFile() {
+    TStoredSettings stored = DefaultStoredSettings(3);
+    stored.Style = 2;
+    stored.DecimSym = 1;
+    stored.FilterType = 2;
+    stored.InitialConditions = 37;
+    stored.KMin = 3;
+    stored.KMax = 6;
+    stored.PrecisionItem = 6;
+    stored.Iterations = 1234;
+    stored.ZeroComp = true;
+    stored.AutoSave = true;
+    stored.NoiseMethodCode = NoiseCodeManual;
+    stored.FilterTestCode = FilterTestTTest;
+    stored.SigLevelItem = 3;
+    stored.MultiTest = true;
+    stored.InterMarkAll = true;
+    stored.FigureStyle = 1;
+    stored.Seed = 4242;
+    const struct {
+      const char* Name;
+      int Value;
+    } controls[] = {
+        {"ComboFilterType", 2},  {"SInnitialCond", 37},   {"SKcomp_min", 3},    {"SKcomp_max", 6},
+        {"CEMprecision", 6},     {"SIterations", 1234},   {"CZeroComp", 1},     {"SaveCheckBox", 1},
+        {"RFindNoiseManual", 1}, {"RFindNoiseKMeans", 0}, {"RFilterTtest", 1},  {"RFilterSimple", 0},
+        {"SigLevel", 3},         {"CMultiTest", 1},       {"CInterMarkAll", 1}, {"ComboFigureStyle", 1}};
+    QTemporaryDir folder;
+    TRecordingLog log;
+    QVERIFY(SaveSettings(FilePath(folder), stored, log));
+    {
+      const TMainWindow defaults;
+      TMainWindow window(nullptr, folder.path());
+      for (const auto& control : controls) {
+        QVERIFY2(Shown(&defaults, control.Name) != control.Value, control.Name);
+        QVERIFY2(Shown(&window, control.Name) == control.Value, control.Name);
+      }
+      QCOMPARE(window.WorkerCount, 3);
+    }
+    const TSettingsLoad load = LoadSettings(FilePath(folder), {});
+    QVERIFY(load.ReadToEnd);
+    QCOMPARE(load.Values, stored);
+  }
+
   void StoredPolishSwitchesTheWindowsTexts() {
     QTemporaryDir folder;
     TStoredSettings polish = DefaultStoredSettings(1);
@@ -263,7 +317,8 @@ class MainWindowSettingsTest : public QObject {
   }
 
   void MainWindowDrawnInEveryLook() {
-    // Pictures for a person to look at, in the build folder.
+    // Pictures for a person to look at.
+    QUILLON_SCREENSHOTS_ONLY();
     TMainWindow window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -271,12 +326,12 @@ class MainWindowSettingsTest : public QObject {
     window.findChild<QAbstractButton*>("CZeroComp")->setChecked(true);
     for (int style = 0; style < StyleCount; ++style) {
       ApplyInterface(&window, style);
-      QTest::qWait(20);
+      QApplication::processEvents();
       const QString name = QString("main-window-%1-%2.png").arg(style).arg(StyleNames()[style].remove(' '));
-      QVERIFY(window.grab().save(name));
+      QVERIFY(window.grab().save(test::ScreenshotPath(name)));
       QWidget* page = window.SettingsPage();
       page->resize(640, 470);
-      QVERIFY(page->grab().save("configuration-page-" + name));
+      QVERIFY(page->grab().save(test::ScreenshotPath("configuration-page-" + name)));
     }
     ApplyInterface(&window, 0);
   }

@@ -26,9 +26,6 @@ class TAnalysis {
   // Decimal symbol of saved and copied tables.
   TDecimalSymbol DecimSym = TDecimalSymbol::Dot;
   TClock Clock = std::chrono::system_clock::now;
-  // While set, automatic saving writes its files into this set, and the
-  // front end puts them in place together once the run ended well.
-  TCommitSet* ResultFiles = nullptr;
 
   TGridTable ImportedTable;
   TImportChoices Import;

@@ -25,7 +25,7 @@ TFiltrationInput FiltrationInput(const TAnalysis& analysis) {
 }  // namespace
 
 TAssembly AssembleFitResults(TAnalysis& analysis, const TFitSettings& settings,
-                             const std::atomic<bool>& abort) {
+                             const std::atomic<bool>& abort, TCommitSet* results) {
   const int samples = FittedSampleCount(settings.FilterType, analysis.ImportedTable);
   TAssembly assembly = AssembleFitResults(analysis.FitDataSet, analysis.FitQueue, settings, samples,
                                           analysis.DecimalSeparator, abort);
@@ -35,13 +35,12 @@ TAssembly AssembleFitResults(TAnalysis& analysis, const TFitSettings& settings,
   analysis.CurvePeak = assembly.CurvePeak;
   assembly.FitResults.clear();
   if (assembly.Complete && settings.AutoSave) {
-    AutoSaveGridTable(
-        analysis.NoiseLevelTable, NoiseLevelTableFileName(settings.OutputFolder, settings.AnalysisName),
-        analysis.DecimSym, "Noise level table", analysis.Log, assembly.SavedFiles, analysis.ResultFiles);
+    AutoSaveGridTable(analysis.NoiseLevelTable,
+                      NoiseLevelTableFileName(settings.OutputFolder, settings.AnalysisName),
+                      analysis.DecimSym, "Noise level table", analysis.Log, assembly.SavedFiles, results);
     AutoSaveGridTable(analysis.DecompositionsTable,
                       DecompositionsTableFileName(settings.OutputFolder, settings.AnalysisName),
-                      analysis.DecimSym, "Decompositions table", analysis.Log, assembly.SavedFiles,
-                      analysis.ResultFiles);
+                      analysis.DecimSym, "Decompositions table", analysis.Log, assembly.SavedFiles, results);
   }
   return assembly;
 }
@@ -65,7 +64,7 @@ TNoiseSelection SelectNoiseLevel(TAnalysis& analysis, const TNoiseChoice& choice
 }
 
 TFiltrationOutcome FilterRows(TAnalysis& analysis, double noiseLevel, TFiltrationMethod method,
-                              const TFiltrationSettings& filtration) {
+                              const TFiltrationSettings& filtration, TCommitSet* results) {
   TFiltrationOutcome outcome = FilterRows(FiltrationInput(analysis), noiseLevel, method, filtration);
   WriteLog(analysis.Log, outcome.LogLines);
   if (!outcome.Done) return outcome;
@@ -74,8 +73,7 @@ TFiltrationOutcome FilterRows(TAnalysis& analysis, double noiseLevel, TFiltratio
   if (analysis.Settings.AutoSave)
     AutoSaveGridTable(analysis.FilteredTable,
                       FilteredTableFileName(analysis.Import.OutputFolder, analysis.Import.AnalysisName),
-                      analysis.DecimSym, "Results table", analysis.Log, outcome.SavedFiles,
-                      analysis.ResultFiles);
+                      analysis.DecimSym, "Results table", analysis.Log, outcome.SavedFiles, results);
   return outcome;
 }
 

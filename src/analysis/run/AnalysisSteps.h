@@ -14,11 +14,15 @@
 
 namespace quillon {
 
+// Automatic saving writes each file whole into results, where a front end
+// collects a run's files to put them in place together once the run ended
+// well; without results each file takes its name at once.
+
 // Reads analysis.FitDataSet and FitQueue (every task done); fills FitResults,
 // NoiseLevelTable, DecompositionsTable and CurvePeak, and with
 // settings.AutoSave writes the two tables to settings.OutputFolder.
 TAssembly AssembleFitResults(TAnalysis& analysis, const TFitSettings& settings,
-                             const std::atomic<bool>& abort);
+                             const std::atomic<bool>& abort, TCommitSet* results = nullptr);
 
 // Picks the level from analysis.FitResults and stores it in
 // FitResults[0].Noise and SelectedNoiseLevel, each sample's own level in
@@ -34,6 +38,6 @@ TNoiseSelection SelectNoiseLevel(TAnalysis& analysis, const TNoiseChoice& choice
 // the last run's analysis.Settings, and saves it with automatic saving. An
 // unusable input leaves the filtered table as it was.
 TFiltrationOutcome FilterRows(TAnalysis& analysis, double noiseLevel, TFiltrationMethod method,
-                              const TFiltrationSettings& filtration);
+                              const TFiltrationSettings& filtration, TCommitSet* results = nullptr);
 
 }  // namespace quillon

@@ -55,7 +55,8 @@ struct TAnalysisRun::TState {
   TAnalysis& Analysis;
   const TFitSettings Settings;
   const TNoiseChoice Choice;
-  TFiltrationSettings Filtration;  // set before Start, read at the completion
+  TFiltrationSettings Filtration;     // set before Start, read at the completion
+  TCommitSet* ResultFiles = nullptr;  // likewise
   const int WorkerCount;
   TRunObserver& Observer;
   const TFitProcedure Fit;
@@ -218,6 +219,7 @@ TRunOutcome TAnalysisRun::TState::CompleteFitting() {
   TRunOutcome outcome;
   const std::string duration = DurationText(AnalysisStart, Analysis.Clock());
   if (AbortFlag) {
+    // The line as logs have always read, misspelling included: people search saved logs for it.
     Analysis.Log.AddLogLine("   Analysis of was interrupetd after " + duration);
     Analysis.ClearResults();
     outcome.Status = Failed ? TRunStatus::Failed : TRunStatus::Interrupted;
@@ -235,7 +237,7 @@ TRunOutcome TAnalysisRun::TState::CompleteFitting() {
   // Past this point the run cannot be cancelled any more: the results are
   // either assembled in full or not at all.
   const std::atomic<bool> notStopped{false};
-  outcome.Assembly = AssembleFitResults(a, Settings, notStopped);
+  outcome.Assembly = AssembleFitResults(a, Settings, notStopped, ResultFiles);
   // The manual list is this run's own: its size comes from the assembly, and
   // without an entry asked for, its default selection holds.
   TNoiseChoice choice = Choice;
@@ -259,6 +261,11 @@ TAnalysisRun::~TAnalysisRun() {
 void TAnalysisRun::SetFiltration(const TFiltrationSettings& filtration) {
   if (State->Started) throw std::logic_error("the filtration settings are set before the run starts");
   State->Filtration = filtration;
+}
+
+void TAnalysisRun::SetResultFiles(TCommitSet* results) {
+  if (State->Started) throw std::logic_error("the result files are set before the run starts");
+  State->ResultFiles = results;
 }
 
 bool TAnalysisRun::Start() {

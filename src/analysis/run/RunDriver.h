@@ -81,6 +81,9 @@ class TAnalysisRun {
   // The filtration settings with which the completion counts the rows each
   // method's level keeps (the classic filtration unless set); before Start.
   void SetFiltration(const TFiltrationSettings& filtration);
+  // Where automatic saving at the completion writes its tables (see
+  // AssembleFitResults); before Start. The set outlives the run.
+  void SetResultFiles(TCommitSet* results);
   // Starts the run on the calling (main) thread; once per run object.
   // Returns false, and starts nothing, when the chosen columns cannot be
   // parsed (PrepareNumericTable has logged why, and Preparation tells it).

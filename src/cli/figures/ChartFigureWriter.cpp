@@ -42,7 +42,7 @@ void StartHeadlessApplication() {
 }  // namespace
 
 TFigureWriter ChartFigureWriter() {
-  return [](const TAnalysis& analysis, const TFigureRequest& request) {
+  return [](const TAnalysis& analysis, const TFigureRequest& request, TCommitSet& results) {
     StartHeadlessApplication();
     TMixtureChart chart;
     const auto [width, height] = FigureLayoutSize(request.Size, request.Dpi);
@@ -56,7 +56,7 @@ TFigureWriter ChartFigureWriter() {
           chart.Draw(analysis.FitResults[static_cast<std::size_t>(sample)], analysis.CurvePeak, false,
                      ChartLevelsOf(analysis, sample));
         },
-        request.Dpi);
+        request.Dpi, &results);
     return TFigureFiles{written.Files, written.Error};
   };
 }
