@@ -213,13 +213,11 @@ class TMixtureChart : public QChartView {
   int Language = 0;
   QChar DecimalSeparator = '.';
   bool PerBar = false;
-  bool MarkedAll = false;  // the last redraw marked every intersection
-  int ThinnedFor = -1;
-  bool ShowingFull = false;  // every grid point in the series, for a vector picture     // the plot width, in
-                             // pixels, the curves were thinned for
-  std::vector<double> BarEdges;
-  std::vector<QList<QPointF>>
-      Curves;  // positions 2 .. 12 at index position - 2  // left, right of each bar, in data units
+  bool MarkedAll = false;              // the last redraw marked every intersection
+  int ThinnedFor = -1;                 // the plot width, in pixels, the curves were thinned for
+  bool ShowingFull = false;            // every grid point in the series, for a vector picture
+  std::vector<double> BarEdges;        // left, right of each bar, in data units
+  std::vector<QList<QPointF>> Curves;  // positions 2 .. 12 at index position - 2
   TAxisRange DataX{0, 1}, DataY{0, 1};
   std::optional<std::pair<TAxisRange, TAxisRange>> ZoomStart;
   std::optional<QPointF> DragFrom;

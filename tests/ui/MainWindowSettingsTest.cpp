@@ -32,6 +32,7 @@
 #include "FrameSettings.h"
 #include "LocalHttpServer.h"
 #include "NetWindowTesting.h"
+#include "Screenshots.h"
 #include "TableLoading.h"
 #include "WindowFeedback.h"
 #include "WindowMain.h"
