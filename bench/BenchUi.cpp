@@ -4,6 +4,7 @@
 // window's event loop all along; how late it fires is how long the window
 // could not answer the user. Goal: max_block_ms at most 50.
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -82,6 +83,14 @@ int BenchUi(const std::vector<std::string>& args) {
   steps.push_back({"start", [&] { click("BNewAnalysis"); }});
   steps.push_back({"load", [&] { window.ImportPage()->ImportFile(QString::fromStdString(table)); },
                    [&] { return !window.ImportPage()->Loading(); }});
+  // The sample names are numbers: the first line is taken for names as a
+  // user would (read again, off the window's thread).
+  steps.push_back({"load",
+                   [&] {
+                     auto* names = Control<QCheckBox>(window, "CheckHeaderNames");
+                     if (!names->isChecked()) names->click();
+                   },
+                   [&] { return !window.ImportPage()->Loading(); }});
   steps.push_back({"columns", [&] { click("BNext"); }});
   steps.push_back({"configuration", [&] {
                      // Every sample apart, so that the chart has one per data column.
@@ -102,7 +111,7 @@ int BenchUi(const std::vector<std::string>& args) {
   for (int round = 0; round < 2; ++round)
     for (const char* entry :
          {"SideMenuItem1", "SideMenuItem2", "SideMenuItem3", "SideMenuItem4", "SideMenuLog"})
-      steps.push_back({"pages", [&, entry] { click(entry); }});
+      steps.push_back({std::string("page ") + entry, [&, entry] { click(entry); }});
 
   // The probe: each tick's lateness beyond its period, by phase.
   std::map<std::string, std::vector<double>> blocks;
