@@ -524,7 +524,7 @@ class WindowMainTest : public QObject {
     QVERIFY(!Control<QAction>(w, "MenuImportData")->isEnabled());
     QVERIFY(!Control<QWidget>(w, "SideMenu")->isEnabled());
     QVERIFY(!w.LoadTable(TwoSamples));  // one reading at a time
-    QTest::mouseClick(cancel, Qt::LeftButton);
+    cancel->click();  // no event is served before it: the reading cannot have been taken yet
     QVERIFY(finished.wait(20000));
     QCOMPARE(finished.constFirst().constFirst().toBool(), false);
 
