@@ -578,6 +578,16 @@ TAxisRange TMixtureChart::XRange() const { return Range(AxisX); }
 TAxisRange TMixtureChart::YRange() const { return Range(AxisY); }
 
 void TMixtureChart::SetRanges(TAxisRange x, TAxisRange y) {
+  // The axis lays out a label per tick at once: with the old range's step over
+  // a range thousands of times wider, that is tens of thousands of labels and
+  // seconds of a frozen window. A step as wide as either range keeps the
+  // interim to a tick or two until UpdateTicks picks the real one.
+  auto widen = [](QValueAxis* axis, TAxisRange next) {
+    const double span = std::max(axis->max() - axis->min(), next.Max - next.Min);
+    if (span > 0 && std::isfinite(span)) axis->setTickInterval(span);
+  };
+  widen(AxisX, x);
+  widen(AxisY, y);
   AxisX->setRange(x.Min, x.Max);
   AxisY->setRange(y.Min, y.Max);
   UpdateTicks();
