@@ -1,6 +1,6 @@
 // Redrawing the mixture chart for one sample of 50,000 values with 8
-// components (10,000-point curves): the chart must follow a change of sample
-// in well under 100 ms.
+// components (10,000-point curves) from its histogram and model: the chart
+// must follow a change of sample within 33 ms of processor time.
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
@@ -14,42 +14,22 @@
 
 #include "Bench.h"
 #include "BenchApplication.h"
+#include "BenchTiming.h"
 #include "FigureFile.h"
 #include "MixtureChart.h"
 #include "core/Random.h"
+#include "fitting/SampleCurve.h"
 
 namespace {
 
 using namespace quillon;
+using bench::Median;
+using bench::Milliseconds;
+using bench::TTimes;
 
 constexpr int BenchValues = 50000;
 constexpr int BenchComponents = 8;
 constexpr int Rounds = 9;
-
-struct TTimes {
-  double Cpu = 0;   // this thread's processor time: what the work costs
-  double Wall = 0;  // elapsed: also the waits of a shared machine
-};
-
-double ThreadCpuMilliseconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
-}
-
-template <typename F>
-TTimes Milliseconds(F&& work) {
-  const auto start = std::chrono::steady_clock::now();
-  const double cpu = ThreadCpuMilliseconds();
-  work();
-  return {ThreadCpuMilliseconds() - cpu,
-          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count()};
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
 
 // Eight evenly weighted components one unit apart, their values drawn by
 // Box-Muller; shift moves the whole sample so two samples differ.
@@ -63,14 +43,16 @@ TFitResult BenchSample(std::uint64_t seed, float shift) {
     r.mi.push_back(2.0f + k + shift);
     r.sigma.push_back(0.3f);
   }
-  r.Data.reserve(BenchValues);
+  std::vector<float> values;
+  values.reserve(BenchValues);
   for (int i = 0; i < BenchValues; ++i) {
     const int k = i % BenchComponents;
     const double u1 = 1.0 - UniformDraw(engine), u2 = UniformDraw(engine);
-    r.Data.push_back(static_cast<float>(r.mi[k] + r.sigma[k] * std::sqrt(-2.0 * std::log(u1)) *
+    values.push_back(static_cast<float>(r.mi[k] + r.sigma[k] * std::sqrt(-2.0 * std::log(u1)) *
                                                       std::cos(2.0 * 3.141592653589793 * u2)));
   }
-  std::sort(r.Data.begin(), r.Data.end());
+  std::sort(values.begin(), values.end());
+  r.Histogram = SampleHistogram(values);
   r.Nrow = BenchValues;
   for (int k = 0; k + 1 < BenchComponents; ++k) r.IStab[k] = {r.mi[k] + 0.5f, float(k), float(k + 1)};
   r.ISct = BenchComponents - 1;

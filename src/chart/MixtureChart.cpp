@@ -6,7 +6,6 @@
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
 #include <QLineSeries>
-#include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QValueAxis>
@@ -14,7 +13,8 @@
 #include <cmath>
 
 #include "CellText.h"
-#include "fitting/MixtureEM.h"
+#include "HistogramBarsLayer.h"
+#include "fitting/SampleCurve.h"
 
 namespace quillon {
 
@@ -151,9 +151,9 @@ static QString CountTitleText(int language) {
 }
 
 QColor BarPaletteColour(int bar) {
-  static const QRgb palette[] = {0xFF5E81AC, 0xFFBF616A, 0xFFD08770, 0xFFEBCB8B, 0xFFA3BE8C,
-                                 0xFFB48EAD, 0xFF88C0D0, 0xFF8FBCBB, 0xFFE5E9F0, 0xFF81A1C1};
-  QColor colour(palette[bar % std::size(palette)]);
+  static const QRgb palette[BarPaletteSize] = {0xFF5E81AC, 0xFFBF616A, 0xFFD08770, 0xFFEBCB8B, 0xFFA3BE8C,
+                                               0xFFB48EAD, 0xFF88C0D0, 0xFF8FBCBB, 0xFFE5E9F0, 0xFF81A1C1};
+  QColor colour(palette[bar % BarPaletteSize]);
   colour.setAlpha(qAlpha(ChartBarColour));
   return colour;
 }
@@ -173,9 +173,11 @@ TMixtureChart::TMixtureChart(QWidget* parent) : QChartView(parent) {
   chart->addAxis(AxisX, Qt::AlignBottom);
   chart->addAxis(AxisY, Qt::AlignLeft);
 
-  BarOutline = new QLineSeries;
-  Bars = new QAreaSeries(BarOutline);
-  BarOutline->setParent(Bars);  // the area series does not own its outline
+  // The bars keep their series' place, name and visibility, but the bars
+  // layer paints them from the histogram's points (position 1).
+  auto* noOutline = new QLineSeries;
+  Bars = new QAreaSeries(noOutline);
+  noOutline->setParent(Bars);  // the area series does not own its outline
   Bars->setName("Series1");
   chart->addSeries(Bars);
   for (int position = HistogramPoints; position < FixedSeriesCount; ++position) {
@@ -192,6 +194,8 @@ TMixtureChart::TMixtureChart(QWidget* parent) : QChartView(parent) {
   // Looks are set after every series is in: adding a series applies the theme.
   for (QValueAxis* axis : {AxisX, AxisY}) axis->setMinorGridLineVisible(false);
   Bars->setPen(Qt::NoPen);
+  Bars->setBrush(Qt::NoBrush);
+  BarsLayer = new THistogramBarsLayer(*this);
   Lines[HistogramPoints - 1]->setVisible(false);
   ComponentColours.assign(MaxChartComponents, 0);
   for (int k = 0; k < MaxChartComponents; ++k)
@@ -203,6 +207,7 @@ TMixtureChart::TMixtureChart(QWidget* parent) : QChartView(parent) {
   // ticks spaced afresh.
   connect(chart, &QChart::plotAreaChanged, this, [this] {
     Labels->Resized();
+    BarsLayer->Resized();
     QMetaObject::invokeMethod(
         this,
         [this] {
@@ -222,20 +227,30 @@ int TMixtureChart::SeriesCount() const { return static_cast<int>(chart()->series
 
 QAbstractSeries* TMixtureChart::SeriesAt(int position) const { return chart()->series().value(position); }
 
+// The outline of the bars' rectangles, bar by bar.
+static QList<QPointF> BarOutline(const std::vector<QRectF>& bars) {
+  QList<QPointF> outline;
+  outline.reserve(static_cast<qsizetype>(4 * bars.size()));
+  for (const QRectF& bar : bars)
+    outline.append(
+        {{bar.left(), 0}, {bar.left(), bar.bottom()}, {bar.right(), bar.bottom()}, {bar.right(), 0}});
+  return outline;
+}
+
 QList<QPointF> TMixtureChart::PointsAt(int position) const {
-  if (position == HistogramBars) return BarOutline->points();
+  if (position == HistogramBars) return BarOutline(BarsLayer->Bars());
   if (position >= MixtureCurve && position < NoiseMarker) return Curves[position - MixtureCurve];
   return ShownPointsAt(position);
 }
 
 QList<QPointF> TMixtureChart::ShownPointsAt(int position) const {
-  if (position == HistogramBars) return BarOutline->points();
+  if (position == HistogramBars) return BarOutline(BarsLayer->Bars());
   auto* series = qobject_cast<QXYSeries*>(SeriesAt(position));
   return series ? series->points() : QList<QPointF>{};
 }
 
 QColor TMixtureChart::ColourAt(int position) const {
-  if (position == HistogramBars) return Bars->brush().color();
+  if (position == HistogramBars) return QColor::fromRgba(ColoursOf(Look).Bars);
   auto* series = qobject_cast<QXYSeries*>(SeriesAt(position));
   return series ? series->pen().color() : QColor();
 }
@@ -252,56 +267,37 @@ void TMixtureChart::Draw(const TFitResult& r, double curvePeak, bool markAll) {
 }
 
 void TMixtureChart::Draw(const TFitResult& r, double curvePeak, bool markAll, const TChartLevels& levels) {
-  const std::span<const float> data(r.Data.data(), std::min<std::size_t>(r.Data.size(), r.Nrow));
-  if (data.empty()) return;
-  const auto [lowest, highest] = std::minmax_element(data.begin(), data.end());
-  const float smallest = *lowest, largest = *highest;
-
-  const float step = (largest - smallest) / static_cast<float>(ChartGridPoints);
-  std::vector<float> grid(ChartGridPoints);
-  for (int j = 0; j < ChartGridPoints; ++j) grid[j] = static_cast<float>(j) * step + smallest;
-  const int K = std::clamp(r.Kcomp, 0, MaxChartComponents);
-  TTab2d D;
-  MixtureDensities(grid, K, r.alpha.data(), r.mi.data(), r.sigma.data(), D);
-
-  // Histogram over the sorted values; one bin (fewer than three values) has
-  // no neighbour to measure the spacing from, so its own width serves.
-  std::vector<float> sorted(data.begin(), data.end());
-  if (!std::is_sorted(sorted.begin(), sorted.end())) std::sort(sorted.begin(), sorted.end());
-  const int bins = std::max(1, HistogramBinCount(static_cast<int>(sorted.size())));
-  TTab2d H;
-  DataHistogram(sorted, H, bins);
-  long double peak = 0;
-  for (long double count : H[1]) peak = std::max(peak, count);
-  const float spacing = bins > 1 ? static_cast<float>(H[0][1] - H[0][0]) : largest - smallest;
-  const float scale = spacing * static_cast<float>(data.size());
+  const TSampleCurve curve = SampleCurve(r, ChartGridPoints, TCurveGrid::StepShortOfLargest);
+  if (curve.X.empty()) return;
+  const TSampleHistogram& histogram = r.Histogram;
 
   setUpdatesEnabled(false);
+  double peak = 0;
   QList<QPointF> points;
-  QList<QPointF> outline;
-  BarEdges.clear();
-  for (int b = 0; b < bins; ++b) {
-    const double centre = static_cast<double>(H[0][b]), count = static_cast<double>(H[1][b]);
+  std::vector<QRectF> bars;
+  points.reserve(static_cast<qsizetype>(curve.Counts.size()));
+  bars.reserve(curve.Counts.size());
+  for (std::size_t b = 0; b < curve.Counts.size(); ++b) {
+    const double centre = curve.BinCentres[b], count = curve.Counts[b];
+    peak = std::max(peak, count);
     points.append({centre, count});
-    const double left = centre - spacing * BarShare / 2, right = centre + spacing * BarShare / 2;
-    outline.append({{left, 0}, {left, count}, {right, count}, {right, 0}});
-    BarEdges.push_back(left);
-    BarEdges.push_back(right);
+    const double half = curve.BinWidth * BarShare / 2;
+    bars.push_back(QRectF(QPointF(centre - half, 0), QPointF(centre + half, count)));
   }
   Lines[HistogramPoints - 1]->replace(points);
-  BarOutline->replace(outline);
+  BarsLayer->SetBars(std::move(bars));
   ApplyBarBrush();
 
-  auto curve = [&](const std::vector<long double>& row) {
-    QList<QPointF> list(ChartGridPoints);
-    for (int j = 0; j < ChartGridPoints; ++j)
-      list[j] = QPointF(grid[j], static_cast<double>(row[j] * static_cast<long double>(scale)));
+  auto series = [&](const std::vector<double>& y) {
+    QList<QPointF> list(static_cast<qsizetype>(y.size()));
+    for (std::size_t j = 0; j < y.size(); ++j) list[static_cast<qsizetype>(j)] = QPointF(curve.X[j], y[j]);
     return list;
   };
   // The series are emptied before the axes move, so that each is laid out
   // once, with its new points.
-  for (int k = 0; k <= MaxChartComponents; ++k) {
-    Curves[k] = k == 0 ? curve(D[K]) : k <= K ? curve(D[k - 1]) : QList<QPointF>{};
+  const std::size_t K = std::min<std::size_t>(curve.Components.size(), MaxChartComponents);
+  for (std::size_t k = 0; k <= MaxChartComponents; ++k) {
+    Curves[k] = k == 0 ? series(curve.Mixture) : k <= K ? series(curve.Components[k - 1]) : QList<QPointF>{};
     Lines[MixtureCurve + k - 1]->clear();
   }
 
@@ -319,8 +315,8 @@ void TMixtureChart::Draw(const TFitResult& r, double curvePeak, bool markAll, co
   SetTitle(CellToString(r.SampleName) + " - " + QString::number(r.Kcomp) + " components");
   ShownSample = r.SampleName;
   ShowValueAxisTitle();
-  DataX = Widened(smallest, largest);
-  DataY = {0, peak > 0 ? 1.1 * static_cast<double>(peak) : 1.0};
+  DataX = Widened(histogram.Smallest, histogram.Largest);
+  DataY = {0, peak > 0 ? 1.1 * peak : 1.0};
   ZoomStart.reset();
   SetRanges(DataX, DataY);
   ShowCurves();
@@ -511,8 +507,7 @@ void TMixtureChart::RemoveMarkerSeries() {
 }
 
 void TMixtureChart::Clear() {
-  BarOutline->clear();
-  BarEdges.clear();
+  BarsLayer->SetBars({});
   for (QLineSeries* line : Lines) line->clear();
   for (QList<QPointF>& curve : Curves) curve.clear();
   MarkerLabelList.clear();
@@ -529,35 +524,17 @@ void TMixtureChart::SetGridVisible(bool visible) {
   AxisY->setGridLineVisible(visible);
 }
 
-void TMixtureChart::SetBarsVisible(bool visible) { Bars->setVisible(visible); }
+void TMixtureChart::SetBarsVisible(bool visible) {
+  Bars->setVisible(visible);
+  BarsLayer->setVisible(visible);
+}
 
 void TMixtureChart::SetPerBarColours(bool perBar) {
   PerBar = perBar;
   ApplyBarBrush();
 }
 
-// Per-bar colours are one gradient with a hard step at every bar edge,
-// relative to the bounding box of the bars, so it follows zoom and pan.
-void TMixtureChart::ApplyBarBrush() {
-  if (!PerBar || BarEdges.size() < 2) {
-    Bars->setBrush(QColor::fromRgba(ColoursOf(Look).Bars));
-    return;
-  }
-  const double lo = BarEdges.front(), hi = BarEdges.back();
-  const double width = hi > lo ? hi - lo : 1;
-  QLinearGradient gradient(0, 0, 1, 0);
-  gradient.setCoordinateMode(QGradient::ObjectBoundingMode);
-  for (std::size_t b = 0; b + 1 < BarEdges.size(); b += 2) {
-    const QColor colour = BarPaletteColour(static_cast<int>(b / 2));
-    // The stop of a bar's end is its right edge; the next bar starts at its
-    // own left edge, so the gap between them takes this bar's colour, unseen.
-    const double from = (BarEdges[b] - lo) / width;
-    const double to = b + 2 < BarEdges.size() ? (BarEdges[b + 2] - lo) / width : 1.0;
-    gradient.setColorAt(std::clamp(from, 0.0, 1.0), colour);
-    gradient.setColorAt(std::clamp(std::nextafter(to, 0.0), 0.0, 1.0), colour);
-  }
-  Bars->setBrush(gradient);
-}
+void TMixtureChart::ApplyBarBrush() { BarsLayer->SetColours(QColor::fromRgba(ColoursOf(Look).Bars), PerBar); }
 
 void TMixtureChart::SetFontSize(int points) {
   for (QValueAxis* axis : {AxisX, AxisY}) {

@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "PlotLayer.h"
 #include "core/AnalysisSettings.h"
 #include "core/Records.h"
 
@@ -26,6 +27,7 @@ QT_END_NAMESPACE
 namespace quillon {
 
 class TMarkerLabelItem;
+class THistogramBarsLayer;
 
 // Positions of the fixed series; other parts refer to series by position.
 // Series behind the noise marker are intersection markers, removed at every
@@ -68,12 +70,6 @@ struct TMarkerLabel {
   friend bool operator==(const TMarkerLabel&, const TMarkerLabel&) = default;
 };
 
-struct TAxisRange {
-  double Min = 0;
-  double Max = 0;
-  friend bool operator==(const TAxisRange&, const TAxisRange&) = default;
-};
-
 class TMixtureChart : public QChartView {
   Q_OBJECT
 
@@ -83,12 +79,12 @@ class TMixtureChart : public QChartView {
   // The fixed series and the markers, in chart order.
   int SeriesCount() const;
   QAbstractSeries* SeriesAt(int position) const;
-  // The points of a series; for the bars, the outline they are filled under;
+  // The points of a series; for the bars, the outline of their rectangles;
   // for the curves, all 10,000 grid points (the screen shows at most a few
   // per pixel column of them, see ShownPointsAt).
   QList<QPointF> PointsAt(int position) const;
   QList<QPointF> ShownPointsAt(int position) const;
-  // The pen colour of a line series; the fill colour of the bars.
+  // The pen colour of a line series; the colour of the bars.
   QColor ColourAt(int position) const;
   // The title as the user reads it ("S1 - 3 components").
   QString Title() const;
@@ -199,7 +195,7 @@ class TMixtureChart : public QChartView {
   QValueAxis* AxisX = nullptr;
   QValueAxis* AxisY = nullptr;
   QAreaSeries* Bars = nullptr;
-  QLineSeries* BarOutline = nullptr;
+  THistogramBarsLayer* BarsLayer = nullptr;
   std::vector<QLineSeries*> Lines;  // positions 1 .. 13 at index position - 1
   TMarkerLabelItem* Labels = nullptr;
   std::vector<TMarkerLabel> MarkerLabelList;
@@ -216,14 +212,15 @@ class TMixtureChart : public QChartView {
   bool MarkedAll = false;              // the last redraw marked every intersection
   int ThinnedFor = -1;                 // the plot width, in pixels, the curves were thinned for
   bool ShowingFull = false;            // every grid point in the series, for a vector picture
-  std::vector<double> BarEdges;        // left, right of each bar, in data units
   std::vector<QList<QPointF>> Curves;  // positions 2 .. 12 at index position - 2
   TAxisRange DataX{0, 1}, DataY{0, 1};
   std::optional<std::pair<TAxisRange, TAxisRange>> ZoomStart;
   std::optional<QPointF> DragFrom;
 };
 
-// The chart's own palette for bars with colours of their own.
+// The chart's own palette for bars with colours of their own; bar b takes
+// colour b modulo the size.
+inline constexpr int BarPaletteSize = 10;
 QColor BarPaletteColour(int bar);
 
 }  // namespace quillon

@@ -4,6 +4,7 @@
 
 #include "MixtureFitTesting.h"
 #include "core/Records.h"
+#include "fitting/SampleCurve.h"
 
 namespace quillon::testing {
 
@@ -13,7 +14,7 @@ inline TFitResult TwoGroupResult(int n, std::initializer_list<float> intersectio
                                  float noise = 4.0f) {
   TFitResult r;
   r.SampleName = "Sample A";
-  r.Data = MixtureSample(7, n, {{0.5, 2.0, 0.5}, {0.5, 6.0, 1.0}});
+  r.Histogram = SampleHistogram(MixtureSample(7, n, {{0.5, 2.0, 0.5}, {0.5, 6.0, 1.0}}));
   r.Nrow = n;
   r.Kcomp = 2;
   r.alpha = {0.5f, 0.5f};

@@ -56,8 +56,8 @@ class MixtureChartTest : public QObject {
     for (int j : {0, 2500, 5000, 9999})
       QVERIFY(std::abs(sum[j].y() - a[j].y() - b[j].y()) < 1e-6 * (1 + sum[j].y()));
     // The grid starts at the smallest value, one step short of the largest.
-    QCOMPARE(float(sum.front().x()), r.Data.front());
-    QVERIFY(sum.back().x() < r.Data.back());
+    QCOMPARE(float(sum.front().x()), r.Histogram.Smallest);
+    QVERIFY(sum.back().x() < r.Histogram.Largest);
     // Bars stand at their bin centres on the value axis, 80 % of the spacing wide.
     const QList<QPointF> centres = chart.PointsAt(HistogramPoints), bars = chart.PointsAt(HistogramBars);
     const double spacing = centres[1].x() - centres[0].x();

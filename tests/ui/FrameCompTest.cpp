@@ -13,6 +13,7 @@
 #include "MixtureChart.h"
 #include "WindowFitDetails.h"
 #include "core/AnalysisLog.h"
+#include "fitting/SampleCurve.h"
 #include "run/AnalysisSteps.h"
 
 using namespace quillon;
@@ -25,11 +26,12 @@ void FillTwoSamples(TAnalysis& analysis, const std::vector<std::string>& names) 
   for (std::size_t s = 0; s < names.size(); ++s) {
     TFitResult r;
     r.SampleName = names[s];
+    std::vector<float> values;
     for (int i = 0; i < 400; ++i) {
       const float u = (i % 200) / 200.0f - 0.5f;
-      r.Data.push_back(i < 200 ? 2.0f + u + 0.1f * s : 6.0f + 2 * u);
+      values.push_back(i < 200 ? 2.0f + u + 0.1f * s : 6.0f + 2 * u);
     }
-    std::sort(r.Data.begin(), r.Data.end());
+    r.Histogram = SampleHistogram(values);
     r.Nrow = 400;
     r.Kcomp = 2;
     r.alpha = {0.5f, 0.5f};

@@ -353,48 +353,6 @@ TMatrixVerdicts JudgeMatrixRows(const TMatrixView& x, const TMatrixFit& fit, TFi
   return out;
 }
 
-TSampleCurve SampleCurve(const TFitResult& model, int points) {
-  TSampleCurve curve;
-  const std::size_t n =
-      std::min<std::size_t>(model.Data.size(), static_cast<std::size_t>(std::max(model.Nrow, 0)));
-  if (n == 0 || points < 2) return curve;
-  std::vector<float> sorted(model.Data.begin(), model.Data.begin() + static_cast<std::ptrdiff_t>(n));
-  if (!std::is_sorted(sorted.begin(), sorted.end())) std::sort(sorted.begin(), sorted.end());
-  const float smallest = sorted.front(), largest = sorted.back();
-
-  // One bin (fewer than three values) has no neighbour to measure the
-  // spacing from, so its own width serves.
-  const int bins = std::max(1, HistogramBinCount(static_cast<int>(n)));
-  TTab2d H;
-  DataHistogram(sorted, H, bins);
-  const float spacing = bins > 1 ? static_cast<float>(H[0][1] - H[0][0]) : largest - smallest;
-  const long double scale = static_cast<long double>(spacing * static_cast<float>(n));
-  for (int b = 0; b < bins; ++b) {
-    curve.BinCentres.push_back(static_cast<double>(H[0][static_cast<std::size_t>(b)]));
-    curve.Counts.push_back(static_cast<double>(H[1][static_cast<std::size_t>(b)]));
-  }
-  curve.BinWidth = spacing;
-
-  const float step = (largest - smallest) / static_cast<float>(points - 1);
-  std::vector<float> grid(static_cast<std::size_t>(points));
-  for (int j = 0; j < points; ++j)
-    grid[static_cast<std::size_t>(j)] = smallest + static_cast<float>(j) * step;
-  const int K = std::min<int>(model.Kcomp, static_cast<int>(model.alpha.size()));
-  TTab2d D;
-  MixtureDensities(grid, K, model.alpha.data(), model.mi.data(), model.sigma.data(), D);
-  curve.X.assign(grid.begin(), grid.end());
-  for (int k = 0; k <= K; ++k) {
-    std::vector<double> row;
-    row.reserve(grid.size());
-    for (const long double d : D[static_cast<std::size_t>(k)]) row.push_back(static_cast<double>(d * scale));
-    if (k < K)
-      curve.Components.push_back(std::move(row));
-    else
-      curve.Mixture = std::move(row);
-  }
-  return curve;
-}
-
 TFilterType ParseFilterName(std::string_view text) {
   return static_cast<TFilterType>(ParseNamed(FilterNames, text, "filter"));
 }

@@ -23,6 +23,7 @@
 #include "core/AnalysisSettings.h"
 #include "core/Arrays.h"
 #include "core/Records.h"
+#include "fitting/SampleCurve.h"  // a model's chart as numbers, for the front ends
 #include "noise/NoiseLevel.h"
 #include "run/RunSummary.h"
 
@@ -144,18 +145,6 @@ struct TMatrixVerdicts {
 };
 TMatrixVerdicts JudgeMatrixRows(const TMatrixView& x, const TMatrixFit& fit, TFiltrationMethod method,
                                 const TFiltrationSettings& filtration);
-
-// A sample's chart as data: the histogram of its fitted values (bin centres,
-// counts, bin width) and, at Points positions evenly spread over their range,
-// every component's curve and their sum, scaled to expected counts per bin.
-struct TSampleCurve {
-  std::vector<double> BinCentres, Counts;
-  double BinWidth = 0;
-  std::vector<double> X;
-  std::vector<std::vector<double>> Components;  // one per component, ascending mean
-  std::vector<double> Mixture;
-};
-TSampleCurve SampleCurve(const TFitResult& model, int points = 400);
 
 // The names front ends take for the choices: "S", "V", "LV", "IS";
 // "linear", "log"; "kmeans", "top3", "first"; "low", "high", "mark". Parse*

@@ -47,12 +47,22 @@ using TIntersectionRow = std::array<float, 3>;
 constexpr int IntersectionTableRows = 100;
 constexpr int StoredIntersectionLimit = 99;
 
+// The histogram a sample's chart and figures show: what they need of the
+// values, so the values themselves need not be kept for them.
+struct TSampleHistogram {
+  std::vector<double> Centres, Counts;  // one per bin, ascending
+  double BinWidth = 0;                  // spacing of the centres; the whole range for one bin
+  float Smallest = 0, Largest = 0;      // of the values
+  std::int32_t Values = 0;              // 0: no histogram
+};
+
 // The chosen model of one sample.
 struct TFitResult {
   std::string SampleName;
-  TTab1d Data;         // the sample's fit data, ascending
-  float Noise = 0.0f;  // first non-zero intersection position, 0 when none
-  float Max = 0.0f;    // always 0
+  TTab1d Data;                 // the sample's fit data, ascending
+  TSampleHistogram Histogram;  // of Data
+  float Noise = 0.0f;          // first non-zero intersection position, 0 when none
+  float Max = 0.0f;            // always 0
   std::int32_t Kcomp = 0;
   std::int32_t Nrow = 0;    // Nrow here, NRow in the fit data and tasks: both names are established
   std::int32_t ISct = 0;    // intersections found; only min(ISct, 99) rows are stored

@@ -11,6 +11,7 @@
 #include "fitting/FitData.h"
 #include "fitting/Intersections.h"
 #include "fitting/MixtureEM.h"
+#include "fitting/SampleCurve.h"
 
 namespace quillon {
 
@@ -131,6 +132,7 @@ float AssembleSample(const TFitDataSet& fitData, const TFitQueue& queue, std::si
   result.mi = chosen.mi;
   result.sigma = chosen.sigma;
   result.Data = data;
+  result.Histogram = SampleHistogram(x);
   result.IStab = cuts.Table;
 
   assembly.ChartItems.push_back(chosen.SampleLab);

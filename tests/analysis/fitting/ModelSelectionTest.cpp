@@ -133,6 +133,12 @@ TEST_F(ModelSelectionTest, OneSampleGivesItsRowAndTheMinimum) {
   EXPECT_EQ(result.IStab.size(), 100u);
   EXPECT_EQ(result.IStab[0], (TIntersectionRow{5, 0, 1}));
   EXPECT_EQ(result.Data, x);
+  // The chart's histogram comes with the model: 101 values, round(sqrt(101)) = 10 bins over 0 to 10.
+  EXPECT_EQ(result.Histogram.Values, 101);
+  EXPECT_EQ(result.Histogram.Centres.size(), 10u);
+  EXPECT_EQ(result.Histogram.Smallest, x.front());
+  EXPECT_EQ(result.Histogram.Largest, x.back());
+  EXPECT_NEAR(result.Histogram.BinWidth, 1.0, 1e-6);
   EXPECT_EQ(result.mi, TwoAt2And8.mi);
   // 101 values in 10 bins of width 1: F = 101. The curve peaks at the means,
   // 0.5 / sqrt(2 pi) (1 + e^-18) per unit, hand-computed; float parameters, so 1e-5 relative.

@@ -1,0 +1,40 @@
+#include "HistogramBarsLayer.h"
+
+#include <QPainter>
+
+#include "MixtureChart.h"
+
+namespace quillon {
+
+void THistogramBarsLayer::SetBars(std::vector<QRectF> bars) {
+  BarBoxes = std::move(bars);
+  update();
+}
+
+void THistogramBarsLayer::SetColours(QColor colour, bool perBar) {
+  Colour = colour;
+  PerBar = perBar;
+  update();
+}
+
+void THistogramBarsLayer::PaintIn(QPainter& painter, const TPlotMapping& map) {
+  if (BarBoxes.empty()) return;
+  painter.setPen(Qt::NoPen);
+  // Bars of one colour go together in one call.
+  const int colours = PerBar ? BarPaletteSize : 1;
+  for (int c = 0; c < colours; ++c) {
+    QList<QRectF> boxes;
+    boxes.reserve(static_cast<qsizetype>(BarBoxes.size() / colours + 1));
+    for (std::size_t b = static_cast<std::size_t>(c); b < BarBoxes.size();
+         b += static_cast<std::size_t>(colours)) {
+      const QRectF& bar = BarBoxes[b];
+      const QRectF box = map.Box(bar.left(), bar.top(), bar.right(), bar.bottom());
+      if (box.right() < map.Plot.left() || box.left() > map.Plot.right()) continue;
+      boxes.append(box);
+    }
+    painter.setBrush(PerBar ? BarPaletteColour(c) : Colour);
+    painter.drawRects(boxes.constData(), static_cast<int>(boxes.size()));
+  }
+}
+
+}  // namespace quillon

@@ -1,0 +1,52 @@
+#pragma once
+// Pictures the chart paints itself inside its plot area, in data units,
+// stacked between the grid and the series: the histogram bars at the
+// bottom, then anything that stands behind the markers and curves (a band
+// of levels, say). Each layer is a graphics item of the chart, so the
+// screen, the bitmaps and every vector format draw it like the series.
+#include <QGraphicsItem>
+#include <QPointF>
+#include <QRectF>
+
+namespace quillon {
+
+class TMixtureChart;
+
+struct TAxisRange {
+  double Min = 0;
+  double Max = 0;
+  friend bool operator==(const TAxisRange&, const TAxisRange&) = default;
+};
+
+// From data units to the chart's own coordinates, for the ranges shown now.
+struct TPlotMapping {
+  QRectF Plot;
+  TAxisRange X, Y;
+  double PixelX(double x) const;
+  double PixelY(double y) const;
+  // The box between two corners in data units, normalised.
+  QRectF Box(double x0, double y0, double x1, double y1) const;
+};
+
+// Depths of the layers among the chart's items: Qt Charts puts the grid at
+// 2, the axes at 3 and every series at 4; a deeper layer is painted first.
+inline constexpr double BarsLayerDepth = 3.5;
+inline constexpr double BehindMarkerLayerDepth = 3.75;
+
+class TPlotLayer : public QGraphicsItem {
+ public:
+  // Joins chart's picture at depth; the chart owns the item.
+  TPlotLayer(TMixtureChart& chart, double depth);
+
+  QRectF boundingRect() const override;
+  void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) final;
+  // To be called when the plot area's size changes.
+  void Resized() { prepareGeometryChange(); }
+
+ protected:
+  // Paints in the chart's coordinates, clipped to the plot area.
+  virtual void PaintIn(QPainter& painter, const TPlotMapping& map) = 0;
+  TMixtureChart& Chart;
+};
+
+}  // namespace quillon
