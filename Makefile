@@ -72,11 +72,13 @@ test: build
 lint:
 	scripts/check-format.sh
 
-# Pictures of every page in every look, for a person to look at.
+# Pictures of every page in every look, and the figures of a table (FIGURE_TABLE,
+# default the checked-in cut) in both looks and all four formats, for a person to look at.
 screenshots: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen QUILLON_SCREENSHOTS=$(abspath $(BUILD))/screenshots sh -c \
 	  'tests/ui/AppearanceTest WindowsDrawnInEveryLook && tests/ui/MainWindowSettingsTest MainWindowDrawnInEveryLook && \
 	   tests/ui/WindowMainTest screenshotsOfEveryPage'
+	scripts/figure-screenshots.sh $(BUILD) $(BUILD)/screenshots $(FIGURE_TABLE)
 
 $(ASAN)/CMakeCache.txt:
 	cmake -S . -B $(ASAN) $(GEN) -DCMAKE_BUILD_TYPE=Debug -DQUILLON_SANITIZE=ON -DQUILLON_BUILD_UI=OFF
