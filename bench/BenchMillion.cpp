@@ -1,11 +1,20 @@
-// quillon-bench million [ROWS]: the whole default analysis of a generated
-// table of ROWS rows (1,000,000 without an argument) by 10 samples, the way
-// the command line runs it: import, fitting (with model and noise level
-// selection and the two fit tables saved), filtration (with the filtered
-// table saved). Prints each stage's time and the peak memory against the
-// file size. The analysis runs in a fresh child process, so the peak is its
-// own and not what earlier commands of `quillon-bench all` left behind.
+// quillon-bench million [ROWS] [--short-cells]: the whole default analysis of
+// a generated table of ROWS rows (1,000,000 without an argument) by 10
+// samples, the way the command line runs it: import, fitting (with model and
+// noise level selection and the two fit tables saved), figures, filtration
+// (with the filtered table saved). Prints each stage's time and the peak
+// memory after it against the file size. The analysis runs in a fresh child
+// process, so the peak is its own and not what earlier commands of
+// `quillon-bench all` left behind; then quillon-cli itself (QUILLON_CLI, or the
+// one built beside this program) runs the same table with its defaults, and
+// its peak is what a user of the command line sees.
+//
+// --short-cells writes values with four decimals and no probe names, as
+// instruments write them: the cells' text is then small against what a cell
+// costs besides it.
+#include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,8 +34,12 @@
 #include "Bench.h"
 #include "fitting/FitData.h"
 #include "noise/Filtration.h"
+#include "run/AnalysisSteps.h"
 #include "run/RunDriver.h"
 #include "table/TableImport.h"
+#ifdef QUILLON_BENCH_FIGURES
+#include "ChartFigureWriter.h"
+#endif
 
 extern char** environ;
 
@@ -36,29 +49,32 @@ using namespace quillon;
 namespace fs = std::filesystem;
 
 constexpr int Samples = 10;
-constexpr const char* ChildMarker = "QUILLON_BENCH_MILLION_CHILD";
+// Set in the child's environment to the table it analyses.
+constexpr const char* ChildMarker = "QUILLON_BENCH_MILLION_TABLE";
+constexpr const char* ShortCellsOption = "--short-cells";
 
-// Probe names, then ten samples on the log scale: most features unexpressed
-// around 4, the rest expressed around 9, each sample with its own noise.
-bool WriteTable(const std::string& path, int rows) {
+// Ten samples on the log scale: most features unexpressed around 4, the rest
+// expressed around 9, each sample with its own noise. Long cells: probe names
+// and five decimals; short cells: four decimals and no names.
+bool WriteTable(const std::string& path, int rows, bool shortCells) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) return false;
   std::mt19937_64 rng(20261215);
   std::bernoulli_distribution expressed(0.4);
   std::normal_distribution<double> low(4.0, 0.8), high(9.0, 1.5), noise(0.0, 0.3);
-  std::string line = "Probe";
-  for (int k = 1; k <= Samples; ++k) line += "\tSample" + std::to_string(k);
-  line += '\n';
+  std::string line = shortCells ? "" : "Probe\t";
+  for (int k = 1; k <= Samples; ++k) line += "Sample" + std::to_string(k) + (k < Samples ? "\t" : "\n");
   std::fputs(line.c_str(), file);
+  const char* format = shortCells ? "%.4f" : "%.5f";
   char cell[32];
   for (int r = 0; r < rows; ++r) {
-    line = "probe" + std::to_string(r);
+    line = shortCells ? "" : "probe" + std::to_string(r) + "\t";
     const double level = expressed(rng) ? high(rng) : low(rng);
     for (int k = 0; k < Samples; ++k) {
-      std::snprintf(cell, sizeof cell, "\t%.5f", level + noise(rng));
+      std::snprintf(cell, sizeof cell, format, level + noise(rng));
       line += cell;
+      line += k + 1 < Samples ? '\t' : '\n';
     }
-    line += '\n';
     std::fputs(line.c_str(), file);
   }
   // A write error sticks to the stream and shows in its close.
@@ -86,17 +102,19 @@ int Fail(const char* stage, const TRecordingLog& log) {
   return 1;
 }
 
-int RunAnalysis(int rows) {
-  const fs::path folder =
-      fs::temp_directory_path() / ("quillon-bench-million-" + std::to_string(std::random_device{}()));
-  fs::create_directories(folder);
-  const std::string path = (folder / "million.txt").string();
-  if (!WriteTable(path, rows)) {
-    std::fprintf(stderr, "million: cannot write %s\n", path.c_str());
-    return 1;
-  }
+// The stages in the child, in the command line's order.
+int RunAnalysis(const std::string& path) {
   const double fileBytes = static_cast<double>(fs::file_size(path));
   const int workers = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  std::vector<std::string> times;
+  std::string memory;
+  const auto stageDone = [&](const char* stage, const TStageClock& clock) {
+    times.push_back(std::string(stage) + " " + clock.Text());
+    char text[96];
+    std::snprintf(text, sizeof text, "%s%s %.2fx", memory.empty() ? "" : ", ", stage,
+                  static_cast<double>(bench::PeakMemoryBytes()) / fileBytes);
+    memory += text;
+  };
 
   TRecordingLog log;
   TAnalysis analysis(log);
@@ -106,12 +124,12 @@ int RunAnalysis(int rows) {
   analysis.Import.DataColumns = imported.DataColumns;
   analysis.Import.AnnotationColumn = imported.AnnotationColumn;
   analysis.Import.AnalysisName = imported.AnalysisName;
-  analysis.Import.OutputFolder = folder.string() + "/";
+  analysis.Import.OutputFolder = fs::path(path).parent_path().string() + "/";
   const TPrepareOutcome prepared =
-      PrepareNumericTable(analysis.ImportedTable, analysis.Import.DataColumns, true, '.', log);
+      PrepareNumericTable(analysis.ImportedTable, analysis.Import.DataColumns, true, '.', log,
+                          TMissingValues::Fail, TParsedValues::Drop);
   if (!prepared.Ok) return Fail("import", log);
-  const std::string importTime = importClock.Text();
-  const double importPeak = static_cast<double>(bench::PeakMemoryBytes());
+  stageDone("import", importClock);
 
   TFitSettings settings;  // the defaults of the configuration page and the command line
   settings.Scale = prepared.Scale;
@@ -122,55 +140,138 @@ int RunAnalysis(int rows) {
   TRunObserver observer;
   const TStageClock fitClock;
   TAnalysisRun run(analysis, settings, TNoiseChoice{}, workers, observer);
-  if (!run.Start() || run.Wait().Status != TRunStatus::Completed) return Fail("fitting", log);
-  const std::string fitTime = fitClock.Text();
-  const double fitPeak = static_cast<double>(bench::PeakMemoryBytes());
+  if (!run.Start()) return Fail("fitting", log);
+  const TRunOutcome outcome = run.Wait();
+  if (outcome.Status != TRunStatus::Completed) return Fail("fitting", log);
+  stageDone("fitting", fitClock);
+
+#ifdef QUILLON_BENCH_FIGURES
+  const TStageClock figureClock;
+  cli::TFigureRequest request;  // EMF, as the command line draws them by default
+  request.Colours = outcome.Noise.Colours;
+  request.NoiseComponents = outcome.Noise.NoiseComponents;
+  const cli::TFigureFiles figures = cli::ChartFigureWriter()(analysis, request);
+  if (!figures.Error.empty() || figures.Files.empty()) {
+    std::fprintf(stderr, "million: the figures failed: %s\n", figures.Error.c_str());
+    return 1;
+  }
+  stageDone("figures", figureClock);
+#endif
 
   const TStageClock filterClock;
   const TFiltrationOutcome filtration =
       FilterRows(analysis, analysis.SelectedNoiseLevel, TFiltrationMethod::RemoveLow, TFiltrationSettings{});
   if (!filtration.Done || filtration.SavedFiles.empty()) return Fail("filtration", log);
-  const std::string filterTime = filterClock.Text();
-  const double peak = static_cast<double>(bench::PeakMemoryBytes());
+  stageDone("filtration", filterClock);
 
-  std::printf("million: %d rows x %d samples, %.1f MB, %d workers, default settings\n", rows, Samples,
-              fileBytes / 1e6, workers);
-  std::printf("million: import %s, fitting %s, filtration %s\n", importTime.c_str(), fitTime.c_str(),
-              filterTime.c_str());
-  std::printf(
-      "million: peak memory %.1f MB = %.2fx the file (after import %.2fx, after fitting %.2fx; target < "
-      "2x)\n",
-      peak / 1e6, peak / fileBytes, importPeak / fileBytes, fitPeak / fileBytes);
-  std::error_code ignored;
-  fs::remove_all(folder, ignored);
+  std::printf("million: %d workers, default settings, in the library\n", workers);
+  std::string timeLine;
+  for (const std::string& time : times) timeLine += (timeLine.empty() ? "" : ", ") + time;
+  std::printf("million: %s\n", timeLine.c_str());
+  std::printf("million: peak memory after %s the file\n", memory.c_str());
   return 0;
 }
 
-int BenchMillion(const std::vector<std::string>& args) {
-  const std::optional<int> rowCount = bench::CountArgument(args, 1'000'000, "million", "ROWS");
-  if (!rowCount) return 2;
-  const int rows = *rowCount;
-  if (std::getenv(ChildMarker) != nullptr) return RunAnalysis(rows);
-
-  std::fflush(stdout);
-  const std::string self = fs::read_symlink("/proc/self/exe").string();
-  const std::string rowsText = std::to_string(rows);
-  char* argv[] = {const_cast<char*>(self.c_str()), const_cast<char*>("million"),
-                  const_cast<char*>(rowsText.c_str()), nullptr};
-  std::vector<std::string> environment{std::string(ChildMarker) + "=1"};
+// Runs program with args and waits for it; its resources in usage.
+int Spawn(const std::string& program, std::vector<std::string> args, const std::vector<std::string>& extraEnv,
+          bool quiet, rusage& usage) {
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> environment = extraEnv;
   for (char** entry = environ; *entry != nullptr; ++entry) environment.emplace_back(*entry);
   std::vector<char*> envp;
   for (std::string& entry : environment) envp.push_back(entry.data());
   envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (quiet) {
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  }
+  std::fflush(stdout);
   pid_t child = 0;
-  if (posix_spawn(&child, self.c_str(), nullptr, nullptr, argv, envp.data()) != 0) {
-    std::fprintf(stderr, "million: cannot start %s\n", self.c_str());
+  const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) {
+    std::fprintf(stderr, "million: cannot start %s\n", program.c_str());
     return 1;
   }
   int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  while (wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
   }
   return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
+
+// The command line's default run of the table, measured from outside.
+void RunCommandLine(const fs::path& self, const fs::path& table, double fileBytes) {
+  const char* asked = std::getenv("QUILLON_CLI");
+  const fs::path program =
+      asked != nullptr ? fs::path(asked) : self.parent_path().parent_path() / "src/cli/quillon-cli";
+  std::error_code missing;
+  if (!fs::exists(program, missing)) {
+    std::printf("million: no quillon-cli at %s (set QUILLON_CLI); its run is left out\n", program.c_str());
+    return;
+  }
+  const fs::path out = table.parent_path() / "cli";
+  rusage usage{};
+  const auto start = std::chrono::steady_clock::now();
+  const int status =
+      Spawn(program.string(), {program.string(), "--seed", "1", "--out", out.string(), table.string()}, {},
+            true, usage);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (status != 0) {
+    std::printf("million: quillon-cli exited with %d\n", status);
+    return;
+  }
+  const double cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                     static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  const double peak = static_cast<double>(usage.ru_maxrss) * 1024.0;  // ru_maxrss is in KiB
+  std::printf(
+      "million: quillon-cli default run %.2f s (CPU %.2f s), peak memory %.1f MB = %.2fx the file (target "
+      "<= 1.5x)\n",
+      seconds, cpu, peak / 1e6, peak / fileBytes);
+}
+
+int BenchMillion(const std::vector<std::string>& args) {
+  if (const char* table = std::getenv(ChildMarker)) return RunAnalysis(table);
+  std::vector<std::string> rest;
+  bool shortCells = false;
+  for (const std::string& arg : args) {
+    if (arg == ShortCellsOption)
+      shortCells = true;
+    else
+      rest.push_back(arg);
+  }
+  const std::optional<int> rowCount = bench::CountArgument(rest, 1'000'000, "million", "ROWS");
+  if (!rowCount) return 2;
+  const int rows = *rowCount;
+
+  const fs::path folder =
+      fs::temp_directory_path() / ("quillon-bench-million-" + std::to_string(std::random_device{}()));
+  fs::create_directories(folder);
+  const fs::path path = folder / "million.txt";
+  const auto cleanUp = [&] {
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+  };
+  if (!WriteTable(path.string(), rows, shortCells)) {
+    std::fprintf(stderr, "million: cannot write %s\n", path.c_str());
+    cleanUp();
+    return 1;
+  }
+  const double fileBytes = static_cast<double>(fs::file_size(path));
+  std::printf("million: %d rows x %d samples, %s, %.1f MB\n", rows, Samples,
+              shortCells ? "short cells (four decimals, no names)" : "probe names and five decimals",
+              fileBytes / 1e6);
+
+  const fs::path self = fs::read_symlink("/proc/self/exe");
+  rusage usage{};
+  const int status = Spawn(self.string(), {self.string(), "million"},
+                           {std::string(ChildMarker) + "=" + path.string()}, false, usage);
+  if (status == 0) RunCommandLine(self, path, fileBytes);
+  cleanUp();
+  return status;
 }
 
 }  // namespace

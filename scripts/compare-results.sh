@@ -31,7 +31,8 @@ cli=${QUILLON_CLI:-build/src/cli/quillon-cli}
 runs='default|
 lv-first-mark|--filter LV --method first --filtration mark
 top3-high|--method top3 --filtration high
-ttest-q|--ttest --qvalues --alpha 0.1'
+ttest-q|--ttest --qvalues --alpha 0.1
+is-mark|--filter IS --filtration mark'
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

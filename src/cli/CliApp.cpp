@@ -431,12 +431,13 @@ int TCliSession::ChooseFilter() {
   return ExitOk;
 }
 
-// Parses the data columns, which also detects the scale when none was asked for.
+// Parses the data columns, which also detects the scale when none was asked
+// for. The values are not kept: the run reads the cells again.
 int TCliSession::ReadDataColumns() {
   TPrepareOutcome prepared;
   try {
     prepared = PrepareNumericTable(Analysis.ImportedTable, Analysis.Import.DataColumns, true,
-                                   Analysis.DecimalSeparator, Log, Settings.Missing);
+                                   Analysis.DecimalSeparator, Log, Settings.Missing, TParsedValues::Drop);
   } catch (const std::exception& failure) {
     Complain(Err, std::string("the data columns cannot be read: ") + failure.what());
     return ExitBadInput;

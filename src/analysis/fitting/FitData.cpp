@@ -7,6 +7,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "core/NumberParse.h"
 #include "core/SortStats.h"
@@ -27,6 +28,46 @@ bool IsMissingRow(const TGridTable& table, std::size_t row) {
   return row < table.MissingRows.size() && table.MissingRows[row];
 }
 
+// The chosen columns' values of one row at a time: the row of Nums itself
+// when the table keeps them (so that the summaries rewrite it in place), else
+// the row's cells parsed into a buffer as PrepareNumericTable checked them.
+class TRowValues {
+  TGridTable& Table;
+  TTab1d Buffer;
+
+ public:
+  const bool FromCells;
+
+  explicit TRowValues(TGridTable& table)
+      : Table(table), FromCells(table.Nums.empty() && !table.NumColumns.empty()) {
+    if (!FromCells) return;
+    Buffer.resize(table.NumColumns.size());
+    if (table.Data.RowCount() < Rows() || table.NumColumns.size() != table.HeadersNum.size() ||
+        std::any_of(table.NumColumns.begin(), table.NumColumns.end(), [&](std::int32_t k) {
+          return k < 0 || static_cast<std::size_t>(k) >= table.Data.ColCount();
+        }))
+      throw std::invalid_argument("BuildFitData: the table's cells do not hold its chosen columns");
+  }
+
+  std::size_t Rows() const {
+    return FromCells ? static_cast<std::size_t>(std::max(Table.Rows, 0)) : Table.Nums.size();
+  }
+
+  std::span<float> Row(std::size_t r) {
+    if (!FromCells) return Table.Nums[r];
+    for (std::size_t i = 0; i < Buffer.size(); ++i) {
+      const std::string_view text = Table.Data.Cell(r, static_cast<std::size_t>(Table.NumColumns[i]));
+      if (const std::optional<float> value = ParseDataCell(text, Table.NumSeparator))
+        Buffer[i] = *value;
+      else if (IsMissingText(text))
+        Buffer[i] = NaN;  // its row is one of MissingRows
+      else
+        throw std::runtime_error("the data cell \"" + std::string(text) + "\" is not a number");
+    }
+    return Buffer;
+  }
+};
+
 // The values on the fitting scale, sorted, as every fitting and intersection
 // step expects. A row left out for a missing value has none.
 TFitData ColumnFitData(const TGridTable& table, std::size_t column, TScale scale, int sampleCount) {
@@ -41,6 +82,25 @@ TFitData ColumnFitData(const TGridTable& table, std::size_t column, TScale scale
   sample.NRow = static_cast<std::int32_t>(sample.Data.size());
   sample.NSamp = sampleCount;
   return sample;
+}
+
+// ColumnFitData of every column in one pass over the rows' cells.
+bool CellsFitData(const TGridTable& table, TRowValues& values, TScale scale, int sampleCount,
+                  TFitDataSet& fitData, const std::atomic<bool>& abort) {
+  const std::size_t rows = values.Rows();
+  for (TFitData& sample : fitData) sample.Data.reserve(rows);
+  for (std::size_t r = 0; r < rows; ++r) {
+    if (abort.load(std::memory_order_relaxed)) return false;
+    if (IsMissingRow(table, r)) continue;
+    const std::span<const float> row = values.Row(r);
+    for (std::size_t c = 0; c < fitData.size(); ++c) fitData[c].Data.push_back(FitScaleValue(row[c], scale));
+  }
+  for (TFitData& sample : fitData) {
+    QuickSortSingles(sample.Data, static_cast<int>(sample.Data.size()) - 1);
+    sample.NRow = static_cast<std::int32_t>(sample.Data.size());
+    sample.NSamp = sampleCount;
+  }
+  return true;
 }
 
 // Mean of log2 signals. On the linear scale the row is rewritten to log2 with
@@ -105,7 +165,8 @@ std::optional<std::size_t> GroupedThousandsRow(const TGridTable& table, std::siz
 }  // namespace
 
 TPrepareOutcome PrepareNumericTable(TGridTable& table, const std::vector<bool>& chosenColumns, bool report,
-                                    char decimalSeparator, TLogSink& log, TMissingValues missing) {
+                                    char decimalSeparator, TLogSink& log, TMissingValues missing,
+                                    TParsedValues values) {
   TPrepareOutcome outcome;
   const std::size_t cols = static_cast<std::size_t>(table.Cols > 0 ? table.Cols : 0);
   const std::size_t rows = static_cast<std::size_t>(table.Rows > 0 ? table.Rows : 0);
@@ -153,8 +214,14 @@ TPrepareOutcome PrepareNumericTable(TGridTable& table, const std::vector<bool>& 
     log.AddLogLine("   Data columns: " + names);
   }
 
-  table.Nums.Assign(rows, chosenCount);
+  const bool keep = values == TParsedValues::Keep;
+  if (keep)
+    table.Nums.Assign(rows, chosenCount);
+  else
+    table.Nums.clear();
   table.HeadersNum.assign(cols, std::string());
+  table.NumColumns.assign(cols, 0);
+  table.NumSeparator = decimalSeparator;
   std::vector<bool> missingRows(rows, false);
   std::size_t i = 0;
   float largest = 0.0f;
@@ -162,13 +229,14 @@ TPrepareOutcome PrepareNumericTable(TGridTable& table, const std::vector<bool>& 
   for (std::size_t k = 0; k < cols && k < chosenColumns.size() && parsed; ++k) {
     if (!chosenColumns[k]) continue;
     table.HeadersNum[i] = header(k);
+    table.NumColumns[i] = static_cast<std::int32_t>(k);
     for (std::size_t j = 0; j < rows; ++j) {
       const std::string_view text = cell(j, k);
       const std::optional<float> value = ParseDataCell(text, decimalSeparator);
       if (!value) {
         if (missing == TMissingValues::Skip && IsMissingText(text)) {
           missingRows[j] = true;
-          table.Nums[j][i] = NaN;
+          if (keep) table.Nums[j][i] = NaN;
           continue;
         }
         stop(j, k);
@@ -176,7 +244,7 @@ TPrepareOutcome PrepareNumericTable(TGridTable& table, const std::vector<bool>& 
         parsed = false;
         break;
       }
-      table.Nums[j][i] = *value;
+      if (keep) table.Nums[j][i] = *value;
       if (*value > largest) largest = *value;
     }
     if (parsed) ++i;
@@ -184,6 +252,7 @@ TPrepareOutcome PrepareNumericTable(TGridTable& table, const std::vector<bool>& 
   // Only fully parsed columns stay, so Nums is always as wide as HeadersNum.
   table.Nums.KeepColumns(i);
   table.HeadersNum.resize(i);
+  table.NumColumns.resize(i);
   if (!parsed) {
     outcome.Problem = "Row " + std::to_string(outcome.BadRow + 1) + ", column \"" +
                       header(outcome.BadColumn) +
@@ -239,11 +308,13 @@ bool BuildFitData(TGridTable& table, TFilterType type, TScale scale, int sampleC
   if (!table.Nums.empty() && table.Nums.Cols() != columns)
     throw std::invalid_argument("BuildFitData: the numeric table is not prepared");
 
-  const std::size_t rows = table.Nums.size();
+  TRowValues values(table);
+  const std::size_t rows = values.Rows();
   fitData.assign(static_cast<std::size_t>(sampleCount), TFitData{});
   rowSummary.assign(rows, 0.0f);
 
   if (!IsSummarised(type)) {
+    if (values.FromCells) return CellsFitData(table, values, scale, sampleCount, fitData, abort);
     for (std::size_t c = 0; c < columns; ++c) {
       if (abort.load(std::memory_order_relaxed)) return false;
       fitData[c] = ColumnFitData(table, c, scale, sampleCount);
@@ -257,8 +328,8 @@ bool BuildFitData(TGridTable& table, TFilterType type, TScale scale, int sampleC
     if (IsMissingRow(table, r))
       rowSummary[r] = NaN;
     else
-      rowSummary[r] = type == TFilterType::Signal ? SignalSummary(table.Nums[r], scale)
-                                                  : VarianceSummary(table.Nums[r], type, scale, buffer);
+      rowSummary[r] = type == TFilterType::Signal ? SignalSummary(values.Row(r), scale)
+                                                  : VarianceSummary(values.Row(r), type, scale, buffer);
   }
 
   // A row without a summary keeps NaN, which the filtration judges lower than

@@ -30,10 +30,15 @@ struct TPrepareOutcome {
   std::string Problem;
 };
 
+// Whether PrepareNumericTable keeps the parsed values in Nums, or only checks
+// every cell and leaves the values to be read from the cells again where they
+// are needed (BuildFitData does so when Nums is empty).
+enum class TParsedValues { Keep, Drop };
+
 // Parses the chosen columns (one flag per table column) of table.Data into
-// Nums, HeadersNum and MissingRows, reading a point or a comma as the decimal
-// separator. The scale is always judged; with report what the parse found is
-// logged: the chosen columns, how many rows were left out for a missing value
+// Nums (unless values is Drop), HeadersNum, NumColumns and MissingRows,
+// reading a point or a comma as the decimal separator. The scale is always judged; with report what the parse
+// found is logged: the chosen columns, how many rows were left out for a missing value
 // ("   Rows with missing values left out of the fitting: 2") and the scale
 // ("   Detected scale: Linear"). A table is reported once, when its columns
 // are chosen; a run parses it again without report, so that each of these
@@ -46,7 +51,8 @@ struct TPrepareOutcome {
 // logged with or without report.
 TPrepareOutcome PrepareNumericTable(TGridTable& table, const std::vector<bool>& chosenColumns, bool report,
                                     char decimalSeparator, TLogSink& log,
-                                    TMissingValues missing = TMissingValues::Fail);
+                                    TMissingValues missing = TMissingValues::Fail,
+                                    TParsedValues values = TParsedValues::Keep);
 
 // The scale a table's values are on, judged by the largest of them: linear
 // when it exceeds 25 (no log2 expression value does), else logarithmic.
@@ -64,7 +70,10 @@ int FittedSampleCount(TFilterType type, const TGridTable& table);
 bool TTestFilteringAllowed(TFilterType type);
 
 // Fills fitData and rowSummary from table.Nums, rewriting Nums in place for S
-// on the linear scale, V on the logarithmic and LV on the linear scale. A row
+// on the linear scale, V on the logarithmic and LV on the linear scale. When
+// Nums was not kept the values are parsed from the cells of NumColumns, one
+// row at a time; a cell that no longer reads as a number (nor as a missing
+// value) throws std::runtime_error. A row
 // without a summary (a variance that is not positive, no positive value of S
 // on the linear scale, a missing value) gets NaN in rowSummary. Returns false, leaving the records
 // incomplete, when abort was seen set.

@@ -69,7 +69,10 @@ struct TAnalysisRun::TState {
   // The run's own records. The driver and the workers work on these only;
   // the completion hands them to the analysis on the main thread, and a late
   // task of a stopped run can still write here without harm.
-  TGridTable Table;  // the parsed chosen columns, without the cell texts
+  // The parsed chosen columns, or (when they are not kept) the imported
+  // cells they are read from, shared with the analysis until the fit data
+  // are built.
+  TGridTable Table;
   TFitDataSet FitDataSet;
   TTab1d RowSummary;
   TFitQueue FitQueue;
@@ -118,6 +121,8 @@ void TAnalysisRun::TState::Drive() {
   } catch (...) {
     RecordFailure();
   }
+  // Shared with the imported table, whose next change would otherwise copy them.
+  Table.Data.Clear();
   // The completion runs inside one of these updates; polling until one has
   // run it means a task finishing between an update and the loop test
   // cannot leave the run without its completion.
@@ -278,9 +283,14 @@ bool TAnalysisRun::Start() {
   // Parsed again at every start: the fit data build rewrites Nums in place
   // for some filter types, and an earlier run (completed or not) must never
   // have its transformation applied a second time. The table was reported
-  // when its columns were chosen, so this parse logs only a refusal.
+  // when its columns were chosen, so this parse logs only a refusal. The
+  // values are kept only where the filtration reads them again (each sample's
+  // values, the t-test); the row summaries are built from the cells.
+  const bool filtrationReadsValues =
+      s.Settings.FilterType == TFilterType::IndividualSample || s.Filtration.TTest;
   s.Preparation = PrepareNumericTable(a.ImportedTable, a.Import.DataColumns, false, a.DecimalSeparator, a.Log,
-                                      a.Import.Missing);
+                                      a.Import.Missing,
+                                      filtrationReadsValues ? TParsedValues::Keep : TParsedValues::Drop);
   if (!s.Preparation.Ok) return false;
   Launch(s);
   return true;
@@ -323,6 +333,9 @@ void TAnalysisRun::Launch(TState& s) {
   s.Table.Headers = a.ImportedTable.Headers;
   s.Table.HeadersNum = a.ImportedTable.HeadersNum;
   s.Table.MissingRows = a.ImportedTable.MissingRows;
+  s.Table.NumColumns = a.ImportedTable.NumColumns;
+  s.Table.NumSeparator = a.ImportedTable.NumSeparator;
+  if (s.Table.Nums.empty()) s.Table.Data = a.ImportedTable.Data;  // shares the cells, copies none
 
   s.Observer.Progress(0.0f, PreparingText);
   a.Log.AddLogLine("[2] Model fitting");

@@ -1,7 +1,10 @@
 #include "table/CellGrid.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <stdexcept>
+
+#include <sys/mman.h>
 
 namespace quillon {
 
@@ -11,6 +14,27 @@ template <typename To, typename From>
 void Widen(std::vector<To>& to, std::vector<From>& from) {
   to.assign(from.begin(), from.end());
   from = {};
+}
+
+// Tens of megabytes of cells touched page by page cost more in page faults
+// than in writing them; huge pages, where the system gives them on request,
+// take 512 times fewer.
+void AdviseHugePages(const void* data, std::size_t bytes) {
+  constexpr std::uintptr_t Huge = std::uintptr_t{2} << 20;
+  const auto begin = reinterpret_cast<std::uintptr_t>(data);
+  const std::uintptr_t first = (begin + Huge - 1) & ~(Huge - 1);
+  const std::uintptr_t last = (begin + bytes) & ~(Huge - 1);
+  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
+
+// Resizes ends, asking for huge pages first when it grows into fresh memory.
+template <typename T>
+void ResizeEnds(std::vector<T>& ends, std::size_t n) {
+  if (n > ends.capacity()) {
+    ends.reserve(n);
+    AdviseHugePages(ends.data(), n * sizeof(T));
+  }
+  ends.resize(n);
 }
 
 template <typename T>
@@ -42,11 +66,11 @@ void TCellGrid::TEnds::Set(std::size_t first, std::span<const std::uint32_t> end
 
 void TCellGrid::TEnds::Resize(std::size_t n) {
   if (Width == 1)
-    Narrow.resize(n);
+    ResizeEnds(Narrow, n);
   else if (Width == 2)
-    Short.resize(n);
+    ResizeEnds(Short, n);
   else
-    Long.resize(n);
+    ResizeEnds(Long, n);
 }
 
 TCellGrid TCellGrid::Select(const TCellGrid& source, std::optional<std::vector<std::uint32_t>> rows,
@@ -118,15 +142,22 @@ TCellGrid::TStore& TCellGrid::Own() {
   return *Store;
 }
 
-void TCellGrid::Assign(std::size_t rows, std::size_t cols) {
+void TCellGrid::Assign(std::size_t rows, std::size_t cols, std::size_t rowBytes) {
   if (cols != 0 && rows > std::vector<std::uint32_t>().max_size() / cols)
     throw std::length_error("TCellGrid: too many cells");
   Sel.reset();
   // Assigning replaces every cell, so nothing of a shared store is kept.
   Store = std::make_shared<TStore>();
   Store->RowStarts.assign(rows, 0);
+  Store->Ends.WidthFor(rowBytes);
   Store->Ends.Resize(rows * cols);
   Cols = cols;
+}
+
+void TCellGrid::ReserveText(std::size_t bytes) {
+  std::string& text = Own().Text;
+  text.reserve(bytes);
+  AdviseHugePages(text.data(), text.capacity());
 }
 
 std::string& TCellGrid::RoomFor(TStore& store, std::size_t bytes, std::string& grown) {

@@ -54,12 +54,15 @@ class TCellGrid {
                           std::vector<std::int32_t> columns, std::vector<std::uint8_t> marks = {},
                           std::vector<std::string> markTexts = {});
 
-  // rows rows of cols empty cells; the previous cells go. Throws
-  // std::length_error when rows x cols cells cannot be counted.
-  void Assign(std::size_t rows, std::size_t cols);
+  // rows rows of cols empty cells; the previous cells go. rowBytes, when
+  // known, bounds the text of every row to come, so that the cell ends take
+  // their final width at once rather than being widened (and copied) by the
+  // first long row. Throws std::length_error when rows x cols cells cannot
+  // be counted.
+  void Assign(std::size_t rows, std::size_t cols, std::size_t rowBytes = 0);
   // Room for this many bytes of cell text in all, so that filling a grid
   // whose text size is known never moves the text.
-  void ReserveText(std::size_t bytes) { Own().Text.reserve(bytes); }
+  void ReserveText(std::size_t bytes);
 
   // The cell's bytes; row < RowCount() and col < ColCount(). The view is
   // valid until the grid is next changed. Const, so that grid[r][c] = text,
@@ -114,6 +117,8 @@ class TCellGrid {
     void Set(std::size_t first, std::span<const std::uint32_t> ends);
     // n ends; new ones are 0.
     void Resize(std::size_t n);
+    // Of a grid without ends yet: wide enough for rows of this many bytes.
+    void WidthFor(std::size_t rowBytes) { Width = rowBytes > UINT16_MAX ? 4 : rowBytes > UINT8_MAX ? 2 : 1; }
 
    private:
     std::vector<std::uint8_t> Narrow;

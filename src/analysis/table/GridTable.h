@@ -20,6 +20,12 @@ struct TGridTable {
   std::vector<std::string> Headers;
   // Names of the chosen data columns in column order.
   std::vector<std::string> HeadersNum;
+  // The table column of each of HeadersNum, and the decimal separator their
+  // cells were read with: where the values come from again when Nums is not
+  // kept (a million-row table's values weigh half its text, and most runs
+  // need each of them once).
+  std::vector<std::int32_t> NumColumns;
+  char NumSeparator = '.';
   // Rows left out of the fitting for a missing value in a chosen column (one
   // flag per row, or empty when there is none); filled with Nums, whose
   // missing values are NaN.

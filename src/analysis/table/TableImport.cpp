@@ -439,7 +439,9 @@ TImportResult ImportOpenTable(std::FILE* file, const std::string& fileName, bool
 
   TReadRows read;
   try {
-    table.Data.Assign(static_cast<std::size_t>(rows), static_cast<std::size_t>(cols));
+    // No row's cells outgrow its line.
+    table.Data.Assign(static_cast<std::size_t>(rows), static_cast<std::size_t>(cols),
+                      static_cast<std::size_t>(check.LongestLine()));
     // The cells are the file's bytes less separators and trimmed blanks, so
     // their text never outgrows the file.
     table.Data.ReserveText(static_cast<std::size_t>(bytes));

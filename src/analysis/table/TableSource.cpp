@@ -159,6 +159,7 @@ bool TSourceCheck::Pass(std::string_view block) {
       return false;
     }
     if (feed == nullptr) return true;
+    if (LineFeeds > 0) Longest = std::max(Longest, LineBytes);
     ++LineFeeds;
     LineBytes = 0;
     begin = feed + 1;

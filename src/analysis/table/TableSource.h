@@ -4,6 +4,7 @@
 // reader counts the lines before it reads them, so whatever is not a plain
 // file is first written to an anonymous temporary file that goes when it is
 // closed.
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <string>
@@ -49,11 +50,15 @@ class TSourceCheck {
   TSourceVerdict Verdict = TSourceVerdict::Fine;
   std::uint64_t Bytes = 0;
   std::int64_t LineFeeds = 0;
+  // Bytes of the longest line so far but the first (a header line, whose
+  // length says nothing of the rows), the one still open included.
+  std::uint64_t LongestLine() const { return std::max(Longest, LineFeeds > 0 ? LineBytes : 0); }
 
  private:
   TReadLimits Limits;
   bool CheckLines;
   std::uint64_t LineBytes = 0;  // since the last line feed
+  std::uint64_t Longest = 0;    // of the lines after the first ended so far
 };
 
 // The two bytes every gzip stream begins with.

@@ -5,6 +5,7 @@
 #include <limits>
 #include <optional>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -377,6 +378,63 @@ TEST(BuildFitData, IndividualSamplesKeepTheTable) {
       EXPECT_EQ(fitData[s].NSamp, 2);
     }
   }
+}
+
+// A run that keeps no parsed values builds its fit data from the cells; every
+// filter type and scale must give what the kept values give, bit for bit,
+// rows left out for a missing value and the annotation column included.
+TEST(BuildFitData, ValuesReadFromTheCellsGiveWhatKeptValuesGive) {
+  const std::vector<std::vector<std::string>> cells{
+      {"a", "4", "0,5", "NA", "16"},  {"b", "0", "-1", "2.25", "3e1"}, {"c", "8", "8", "8", "8"},
+      {"d", "1.5", "", "7", "0.125"}, {"e", "30", "2", "1E-2", "-0"},
+  };
+  const std::vector<bool> chosen{false, true, true, true, true};
+  for (const TFilterType type : {TFilterType::Signal, TFilterType::Variance, TFilterType::LogVariance,
+                                 TFilterType::IndividualSample}) {
+    for (const TScale scale : {TScale::Linear, TScale::Logarithmic}) {
+      SCOPED_TRACE(std::string(FilterTypeText(type)) + ", " + ScaleText(scale));
+      TGridTable kept = TextTable(cells);
+      TGridTable dropped = TextTable(cells);
+      TRecordingLog log;
+      ASSERT_TRUE(PrepareNumericTable(kept, chosen, false, '.', log, TMissingValues::Skip).Ok);
+      ASSERT_TRUE(
+          PrepareNumericTable(dropped, chosen, false, '.', log, TMissingValues::Skip, TParsedValues::Drop)
+              .Ok);
+      EXPECT_TRUE(dropped.Nums.empty());
+      EXPECT_EQ(dropped.MissingRows, kept.MissingRows);
+      const int samples = FittedSampleCount(type, kept);
+      ASSERT_EQ(FittedSampleCount(type, dropped), samples);
+      TFitDataSet fromKept, fromCells;
+      TTab1d keptSummary, cellSummary;
+      std::atomic<bool> abort{false};
+      ASSERT_TRUE(BuildFitData(kept, type, scale, samples, fromKept, keptSummary, abort));
+      ASSERT_TRUE(BuildFitData(dropped, type, scale, samples, fromCells, cellSummary, abort));
+      EXPECT_TRUE(SameValues(cellSummary, keptSummary));
+      ASSERT_EQ(fromCells.size(), fromKept.size());
+      for (std::size_t s = 0; s < fromKept.size(); ++s) {
+        EXPECT_TRUE(SameValues(fromCells[s].Data, fromKept[s].Data));
+        EXPECT_EQ(fromCells[s].NRow, fromKept[s].NRow);
+        EXPECT_EQ(fromCells[s].NSamp, fromKept[s].NSamp);
+      }
+      EXPECT_TRUE(dropped.Nums.empty());
+    }
+  }
+}
+
+// The cells are read twice; a cell changed in between into something that is
+// no number fails the build rather than fitting a made-up value.
+TEST(BuildFitData, CellChangedSinceItsCheckIsRefused) {
+  TGridTable table = TextTable({{"a", "1", "2"}, {"b", "3", "4"}});
+  TRecordingLog log;
+  ASSERT_TRUE(PrepareNumericTable(table, {false, true, true}, false, '.', log, TMissingValues::Fail,
+                                  TParsedValues::Drop)
+                  .Ok);
+  table.Data.SetCell(1, 2, "high");
+  TFitDataSet fitData;
+  TTab1d rowSummary;
+  std::atomic<bool> abort{false};
+  EXPECT_THROW(BuildFitData(table, TFilterType::Signal, TScale::Linear, 1, fitData, rowSummary, abort),
+               std::runtime_error);
 }
 
 TEST(BuildFitData, StopsWhenAborted) {

@@ -94,6 +94,16 @@ TEST(CellGrid, LongerRowsWidenTheCellEnds) {
   TCellGrid grid = GridOf({{"a", "b"}});
   grid.AppendRow({"c", huge});
   EXPECT_EQ(RowsOf(grid), (TRows{{"a", "b"}, {"c", huge}}));
+
+  // Ends made wide enough up front hold short and long rows alike, and a row
+  // longer than the bound given still widens them.
+  const std::string wide(300, 'w');
+  TCellGrid bounded;
+  bounded.Assign(3, 2, wide.size() + 1);
+  bounded.SetRow(0, std::vector<std::string_view>{"x", "y"});
+  bounded.SetRow(1, std::vector<std::string_view>{wide, "z"});
+  bounded.SetRow(2, std::vector<std::string_view>{huge, "!"});
+  EXPECT_EQ(RowsOf(bounded), (TRows{{"x", "y"}, {wide, "z"}, {huge, "!"}}));
 }
 
 TEST(CellGrid, WrongShapesAreRefusedAndChangeNothing) {
