@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "Bench.h"
+#include "core/AtomicFile.h"
 #include "fitting/FitData.h"
 #include "noise/Filtration.h"
 #include "run/AnalysisSteps.h"
@@ -150,8 +151,9 @@ int RunAnalysis(const std::string& path) {
   cli::TFigureRequest request;  // EMF, as the command line draws them by default
   request.Colours = outcome.Noise.Colours;
   request.NoiseComponents = outcome.Noise.NoiseComponents;
-  const cli::TFigureFiles figures = cli::ChartFigureWriter()(analysis, request);
-  if (!figures.Error.empty() || figures.Files.empty()) {
+  TCommitSet figureFiles;
+  const cli::TFigureFiles figures = cli::ChartFigureWriter()(analysis, request, figureFiles);
+  if (!figures.Error.empty() || figures.Files.empty() || !figureFiles.Commit()) {
     std::fprintf(stderr, "million: the figures failed: %s\n", figures.Error.c_str());
     return 1;
   }
