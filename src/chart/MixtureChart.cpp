@@ -203,11 +203,13 @@ TMixtureChart::TMixtureChart(QWidget* parent) : QChartView(parent) {
   NoiseComponents.assign(MaxChartComponents, false);
   Curves.resize(MaxChartComponents + 1);
   Labels = new TMarkerLabelItem(*this, chart);
+  Band = new TLevelBandItem(chart, [this] { return BandPlace(); });
   // A new plot size (a resized window) needs the curves thinned and the
   // ticks spaced afresh.
   connect(chart, &QChart::plotAreaChanged, this, [this] {
     Labels->Resized();
     BarsLayer->Resized();
+    Band->Resized();
     QMetaObject::invokeMethod(
         this,
         [this] {
@@ -506,8 +508,25 @@ void TMixtureChart::RemoveMarkerSeries() {
   }
 }
 
+void TMixtureChart::SetLevelBand(const TLevelBand& band) { Band->SetBand(band); }
+
+const TLevelBand& TMixtureChart::LevelBand() const { return Band->Band(); }
+
+TLevelBandPlace TMixtureChart::BandPlace() const {
+  const TLookColours& colours = ColoursOf(Look);
+  TLevelBandPlace place;
+  place.Plot = chart()->plotArea();
+  place.XOf = [this](double x) { return chart()->mapToPosition(QPointF(x, 0), Lines[NoiseMarker - 1]).x(); };
+  place.Font = AxisX->labelsFont();
+  place.Text = QColor::fromRgba(colours.AxisText);
+  place.Ground = QColor::fromRgba(colours.PlotBackground);
+  place.Paper = Look == TChartLook::Paper;
+  return place;
+}
+
 void TMixtureChart::Clear() {
   BarsLayer->SetBars({});
+  Band->SetBand({});
   for (QLineSeries* line : Lines) line->clear();
   for (QList<QPointF>& curve : Curves) curve.clear();
   MarkerLabelList.clear();

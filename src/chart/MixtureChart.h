@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "LevelBand.h"
 #include "PlotLayer.h"
 #include "core/AnalysisSettings.h"
 #include "core/Records.h"
@@ -109,7 +110,11 @@ class TMixtureChart : public QChartView {
   std::vector<TMarkerLabel> MarkerLabels() const;
   // A level as its label shows it.
   QString LevelText(double level) const;
-  // Empties every series, removes the markers, sets the title to three blanks
+  // The band of a method's levels over many seeds behind the noise marker;
+  // an empty band removes it. It stays through redraws until Clear.
+  void SetLevelBand(const TLevelBand& band);
+  const TLevelBand& LevelBand() const;
+  // Empties every series, removes the markers, the band, sets the title to three blanks
   // and lets the left axis follow the data again.
   void Clear();
 
@@ -198,6 +203,8 @@ class TMixtureChart : public QChartView {
   THistogramBarsLayer* BarsLayer = nullptr;
   std::vector<QLineSeries*> Lines;  // positions 1 .. 13 at index position - 1
   TMarkerLabelItem* Labels = nullptr;
+  TLevelBandItem* Band = nullptr;
+  TLevelBandPlace BandPlace() const;
   std::vector<TMarkerLabel> MarkerLabelList;
   TChartLook Look = TChartLook::Screen;
   std::vector<std::uint32_t> ComponentColours;

@@ -439,6 +439,8 @@ void TCompFrame::ShowNoiseSelection(const TNoiseSelection& selection) {
   levels.Table = selection.Level;
   Chart1->SetLevels(levels, Analysis.CurvePeak);
   ShowMethodLevels(selection.Levels);
+  SelectedMethod = selection.Method;
+  ShowLevelBand();
 }
 
 QString MethodLevelText(const TMethodLevel& entry, int rows, char decimalSeparator) {
@@ -492,11 +494,29 @@ QString StabilityLabelText(const TMethodStability& method, int seeds, char decim
 void TCompFrame::ShowStability(const TStabilityReport& report) {
   Stability = report;
   ShowStabilityLabels();
+  ShowLevelBand();
 }
 
 void TCompFrame::ClearStability() {
   Stability.reset();
   ShowStabilityLabels();
+  ShowLevelBand();
+}
+
+void TCompFrame::ShowLevelBand() {
+  TLevelBand band;
+  const auto* methods = Stability ? &Stability->Methods : nullptr;
+  for (std::size_t m = 0; methods && SelectedMethod && m < methods->size(); ++m) {
+    const TMethodStability& method = (*methods)[m];
+    if (method.Method != *SelectedMethod || method.Groups.empty()) continue;
+    const TStabilityTexts texts = StabilityTexts(method, Stability->Seeds, Analysis.DecimalSeparator);
+    band.Low = method.Low;
+    band.High = method.High;
+    for (std::size_t g = 0; g < method.Groups.size(); ++g)
+      band.Groups.push_back(
+          {method.Groups[g].Low, method.Groups[g].High, QString::fromStdString(texts.Shares[g])});
+  }
+  Chart1->SetLevelBand(band);
 }
 
 int TCompFrame::StabilitySeeds() const { return SStabilitySeeds->value(); }

@@ -69,8 +69,9 @@ class TCompFrame : public QWidget {
   // Beside each automatic method: its level and the rows it keeps; hidden
   // for methods without an entry.
   void ShowMethodLevels(const std::vector<TMethodLevel>& levels);
-  // A stability check's report: a label under each method it covers. Kept
-  // until the results are cleared or a new run starts.
+  // A stability check's report: a label under each method it covers, and
+  // the chosen method's band of levels on the chart. Kept until the results
+  // are cleared or a new run starts.
   void ShowStability(const TStabilityReport& report);
   void ClearStability();
   // Seeds of the next stability check.
@@ -116,6 +117,7 @@ class TCompFrame : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
   void changeEvent(QEvent* event) override;
   void ShowStabilityLabels();
+  void ShowLevelBand();
 
   const TAnalysis& Analysis;
   TMixtureChart* Chart1 = nullptr;
@@ -126,6 +128,7 @@ class TCompFrame : public QWidget {
   QPushButton* BCheckStability = nullptr;
   QSpinBox* SStabilitySeeds = nullptr;
   std::optional<TStabilityReport> Stability;
+  std::optional<TNoiseMethod> SelectedMethod;  // of the last noise level selection
   QComboBox* EditFixedNoiseLev = nullptr;
   QRadioButton *RFilterLow = nullptr, *RFilterHigh = nullptr, *RFilterAddCol = nullptr;
   QGroupBox* Panel4 = nullptr;

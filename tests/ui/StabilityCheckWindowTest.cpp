@@ -2,6 +2,7 @@
 // window's controls offscreen: the check runs like a run, fills the labels
 // beside the methods, stops on Cancel, and its band reaches the figures.
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -10,11 +11,14 @@
 #include <QSpinBox>
 #include <QToolButton>
 #include <QtTest>
+#include <cmath>
 #include <memory>
 
 #include "Appearance.h"
+#include "FigureTexts.h"
 #include "FrameComp.h"
 #include "FrameImportData.h"
+#include "MixtureChart.h"
 #include "Screenshots.h"
 #include "TableLoading.h"
 #include "WindowMain.h"
@@ -36,6 +40,20 @@ T* Control(QWidget& window, const char* name) {
 }
 
 QString LogText(QWidget& window) { return Control<QPlainTextEdit>(window, "MemoLog")->toPlainText(); }
+
+// Answers the next file dialog with fileName.
+void AnswerFileDialog(const QString& fileName) {
+  auto* timer = new QTimer;
+  QObject::connect(timer, &QTimer::timeout, [timer, fileName] {
+    if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+      timer->stop();
+      timer->deleteLater();
+      dialog->selectFile(fileName);
+      static_cast<QDialog*>(dialog)->accept();
+    }
+  });
+  timer->start(20);
+}
 
 }  // namespace
 
@@ -109,6 +127,23 @@ class StabilityCheckWindowTest : public QObject {
       split = split || Control<QLabel>(w, qPrintable(name))->text().count(" near ") > 1;
     QVERIFY(split);
 
+    // The chosen method's band stands behind the marker, in a saved figure too.
+    Control<QRadioButton>(w, "RFindNoiseTop3")->click();
+    const quillon::TLevelBand& band = w.CompPage()->Chart().LevelBand();
+    QVERIFY(!band.Empty());
+    // The first seed is the run's own, so the band holds the level shown.
+    const double level = w.Analysis().SelectedNoiseLevel;
+    QVERIFY(std::isnan(level) || (band.Low <= level && level <= band.High));
+    QTemporaryDir folder;
+    AnswerFileDialog(folder.filePath("band.svg"));
+    Control<QPushButton>(w, "BSavePlot")->click();
+    const QString texts =
+        quillon::test::SvgTexts(quillon::test::FileBytes(folder.filePath("band.svg"))).join('|');
+    for (const quillon::TLevelBandGroup& group : band.Groups)
+      QVERIFY2(texts.contains(group.Share), qPrintable(group.Share + " in " + texts));
+    Control<QRadioButton>(w, "RFindNoiseManual")->click();
+    QVERIFY(w.CompPage()->Chart().LevelBand().Empty());
+
     quillon::ApplyLanguage(1);
     QTRY_VERIFY(Control<QLabel>(w, "LabelStabilityKMeans")->text().startsWith("mediana "));
     QVERIFY(Control<QLabel>(w, "LabelStabilityKMeans")->text().contains("\ndla 6 ziaren: "));
@@ -124,6 +159,7 @@ class StabilityCheckWindowTest : public QObject {
     QVERIFY(!check->isEnabled());
     QVERIFY(ended.wait(60000));
     for (const QString& name : labels) QVERIFY(Control<QLabel>(w, qPrintable(name))->isHidden());
+    QVERIFY(w.CompPage()->Chart().LevelBand().Empty());
     QVERIFY(check->isEnabled());
   }
 
