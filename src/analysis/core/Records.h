@@ -12,8 +12,7 @@ namespace quillon {
 // One vector of values to fit (one "sample"), ascending.
 struct TFitData {
   TTab1d Data;
-  std::int32_t NSamp = 1;  // 1 for S, V, LV; the number of chosen columns for IS
-  std::int32_t NRow = 0;   // Data.size()
+  std::int32_t NRow = 0;  // Data.size()
 };
 using TFitDataSet = std::vector<TFitData>;
 
@@ -23,7 +22,6 @@ struct TSingleFitResults {
   std::string SampleLab;
   std::int32_t Ncomp = 0;
   std::int32_t NRow = 0;
-  std::int32_t Ncol = 0;
   bool IsRand = false;
   bool IsZero = false;
   float EMPrec = 0.0f;
@@ -62,7 +60,6 @@ struct TFitResult {
   TTab1d Data;                 // the sample's fit data, ascending
   TSampleHistogram Histogram;  // of Data
   float Noise = 0.0f;          // first non-zero intersection position, 0 when none
-  float Max = 0.0f;            // always 0
   std::int32_t Kcomp = 0;
   std::int32_t Nrow = 0;    // Nrow here, NRow in the fit data and tasks: both names are established
   std::int32_t ISct = 0;    // intersections found; only min(ISct, 99) rows are stored

@@ -70,7 +70,7 @@ class TRowValues {
 
 // The values on the fitting scale, sorted, as every fitting and intersection
 // step expects. A row left out for a missing value has none.
-TFitData ColumnFitData(const TGridTable& table, std::size_t column, TScale scale, int sampleCount) {
+TFitData ColumnFitData(const TGridTable& table, std::size_t column, TScale scale) {
   TFitData sample;
   sample.Data.reserve(table.Nums.size());
   for (std::size_t r = 0; r < table.Nums.size(); ++r) {
@@ -80,7 +80,6 @@ TFitData ColumnFitData(const TGridTable& table, std::size_t column, TScale scale
   }
   QuickSortSingles(sample.Data, static_cast<int>(sample.Data.size()) - 1);
   sample.NRow = static_cast<std::int32_t>(sample.Data.size());
-  sample.NSamp = sampleCount;
   return sample;
 }
 
@@ -317,7 +316,7 @@ bool BuildFitData(TGridTable& table, TFilterType type, TScale scale, int sampleC
     if (values.FromCells) return CellsFitData(table, values, scale, sampleCount, fitData, abort);
     for (std::size_t c = 0; c < columns; ++c) {
       if (abort.load(std::memory_order_relaxed)) return false;
-      fitData[c] = ColumnFitData(table, c, scale, sampleCount);
+      fitData[c] = ColumnFitData(table, c, scale);
     }
     return true;
   }
@@ -346,7 +345,6 @@ bool BuildFitData(TGridTable& table, TFilterType type, TScale scale, int sampleC
   }
   QuickSortSingles(sample.Data, static_cast<int>(sample.Data.size()) - 1);
   sample.NRow = static_cast<std::int32_t>(sample.Data.size());
-  sample.NSamp = 1;
   return true;
 }
 
@@ -366,7 +364,6 @@ int BuildFitQueue(const TFitDataSet& fitData, const TGridTable& table, int sampl
     throw std::invalid_argument("BuildFitQueue: more samples than chosen columns");
 
   TSingleFitResults pattern;
-  pattern.Ncol = table.Cols;
   pattern.IsRand = settings.InitialConditions > 1;
   pattern.IsZero = settings.ZeroComponent;
   pattern.EMPrec = EMPrecision(settings.PrecisionItem);

@@ -124,7 +124,6 @@ float AssembleSample(const TFitDataSet& fitData, const TFitQueue& queue, std::si
   TFitResult& result = assembly.FitResults[s];
   result.SampleName = chosen.SampleLab;
   result.Noise = cuts.Noise;
-  result.Max = 0.0f;
   result.Kcomp = k;
   result.Nrow = static_cast<std::int32_t>(data.size());
   result.ISct = cuts.Count;

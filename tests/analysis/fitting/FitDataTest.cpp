@@ -349,7 +349,6 @@ TEST(BuildFitData, SummarisesRowsByFilterTypeAndScale) {
     ASSERT_EQ(fitData.size(), 1u);
     EXPECT_TRUE(SameValues(fitData[0].Data, c.fitted));
     EXPECT_EQ(fitData[0].NRow, static_cast<std::int32_t>(c.fitted.size()));
-    EXPECT_EQ(fitData[0].NSamp, 1);
   }
 }
 
@@ -375,7 +374,6 @@ TEST(BuildFitData, IndividualSamplesKeepTheTable) {
     for (std::size_t s = 0; s < 2; ++s) {
       EXPECT_EQ(fitData[s].Data, c.fitted[s]);
       EXPECT_EQ(fitData[s].NRow, 3);
-      EXPECT_EQ(fitData[s].NSamp, 2);
     }
   }
 }
@@ -463,7 +461,7 @@ TEST(FitData, SampleCountAndTTestChoiceFollowTheFilterType) {
 
 TEST(BuildFitQueue, OrdersTasksBySampleStartThenComponentCount) {
   TGridTable table = NumericTable({{1, 2, 3}});
-  const TFitDataSet fitData{{{1, 2}, 3, 2}, {{1, 2, 3}, 3, 3}, {{4}, 3, 1}};
+  const TFitDataSet fitData{{{1, 2}, 2}, {{1, 2, 3}, 3}, {{4}, 1}};
   TFitSettings settings;
   settings.FilterType = TFilterType::IndividualSample;
   settings.InitialConditions = 10;
@@ -482,7 +480,6 @@ TEST(BuildFitQueue, OrdersTasksBySampleStartThenComponentCount) {
     EXPECT_EQ(task.Ncomp, 2 + static_cast<int>(t % 7));
     EXPECT_EQ(task.SampleLab, table.HeadersNum[t / 70]);
     EXPECT_EQ(task.NRow, fitData[t / 70].NRow);
-    EXPECT_EQ(task.Ncol, table.Cols);
     EXPECT_TRUE(task.IsRand);
     EXPECT_TRUE(task.IsZero);
     EXPECT_EQ(task.EMPrec, 0.00001f);
@@ -494,7 +491,7 @@ TEST(BuildFitQueue, OrdersTasksBySampleStartThenComponentCount) {
 
 TEST(BuildFitQueue, OneStartIsFromTheDataAndSummariesCarryTheirLabel) {
   const TGridTable table = NumericTable({{1, 2}});
-  const TFitDataSet fitData{{{5}, 1, 1}};
+  const TFitDataSet fitData{{{5}, 1}};
   TFitSettings settings;
   settings.InitialConditions = 1;
   settings.KMin = settings.KMax = 3;

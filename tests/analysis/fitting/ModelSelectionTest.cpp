@@ -53,7 +53,7 @@ class ModelSelectionTest : public ::testing::Test {
 
   // One summarised sample with the given values.
   void OneSample(const TTab1d& values) {
-    Analysis.FitDataSet = {{values, 1, static_cast<int>(values.size())}};
+    Analysis.FitDataSet = {{values, static_cast<int>(values.size())}};
     Settings.FilterType = TFilterType::Signal;
   }
   // Individual samples, one per chosen column named A, B, C...
@@ -63,8 +63,7 @@ class ModelSelectionTest : public ::testing::Test {
     Analysis.FitDataSet.clear();
     for (std::size_t s = 0; s < values.size(); ++s) {
       Analysis.ImportedTable.HeadersNum.push_back(std::string(1, static_cast<char>('A' + s)));
-      Analysis.FitDataSet.push_back(
-          {values[s], static_cast<int>(values.size()), static_cast<int>(values[s].size())});
+      Analysis.FitDataSet.push_back({values[s], static_cast<int>(values[s].size())});
     }
   }
   TAssembly Assemble() { return AssembleFitResults(Analysis, Settings, Abort); }
