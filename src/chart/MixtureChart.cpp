@@ -660,7 +660,7 @@ void TMixtureChart::ShowCurves(bool full) {
   for (std::size_t c = 0; c < Curves.size(); ++c) {
     const QList<QPointF>& all = Curves[c];
     QLineSeries* series = Lines[MixtureCurve + c - 1];
-    if (full || all.size() <= 4 * columns) {
+    if (full || all.size() <= 4 * static_cast<qsizetype>(columns)) {
       series->replace(all);
       continue;
     }

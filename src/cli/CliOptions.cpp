@@ -506,6 +506,7 @@ std::string VisibleText(std::string_view text) {
 
 std::vector<std::string> OptionNames() {
   std::vector<std::string> names;
+  names.reserve(OptionTable.size());
   for (const auto& entry : OptionTable) names.emplace_back(entry.Name);
   return names;
 }

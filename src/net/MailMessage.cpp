@@ -65,7 +65,9 @@ std::string EncodedWords(const std::string& text, std::size_t firstLineUsed) {
     const std::size_t maxBytes = std::max<std::size_t>(room / 4 * 3, 6);
     std::size_t end = std::min(text.size(), at + maxBytes);
     while (end < text.size() && end > at + 1 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-    const std::string word = open + Base64(std::string_view(text).substr(at, end - at)) + close;
+    std::string word = open;
+    word += Base64(std::string_view(text).substr(at, end - at));
+    word += close;
     out += word;
     at = end;
     if (at < text.size()) {
@@ -109,9 +111,8 @@ std::string QuotedPrintableLine(const std::string& line) {
     const auto c = static_cast<unsigned char>(line[i]);
     const bool last = i + 1 == line.size();
     std::string token;
-    if ((c == ' ' || c == '\t') && !last)
-      token = static_cast<char>(c);
-    else if (c > ' ' && c <= '~' && c != '=')
+    // Blanks stand as they are except at the end of a line, where they are encoded.
+    if (((c == ' ' || c == '\t') && !last) || (c > ' ' && c <= '~' && c != '='))
       token = static_cast<char>(c);
     else
       token = {'=', Hex[c >> 4], Hex[c & 15]};

@@ -47,7 +47,7 @@ struct TUpload {
 std::size_t ReadUpload(char* buffer, std::size_t size, std::size_t count, void* source) {
   auto* upload = static_cast<TUpload*>(source);
   const std::size_t n = std::min(size * count, upload->Text->size() - upload->Sent);
-  std::memcpy(buffer, upload->Text->data() + upload->Sent, n);
+  std::copy_n(upload->Text->data() + upload->Sent, n, buffer);
   upload->Sent += n;
   return n;
 }

@@ -45,7 +45,7 @@ QString AskTableFileName(QWidget* parent, const QString& proposed) {
 
 QString SaveTableAs(QWidget* parent, const TGridTable& table, TDecimalSymbol symbol, const QString& proposed,
                     const TAskFileName& ask) {
-  const QString name = ask(parent, proposed);
+  QString name = ask(parent, proposed);
   if (name.isEmpty()) return {};
   const std::string error = SaveGridTable(table, QFile::encodeName(name).toStdString(), symbol);
   if (!error.empty()) {

@@ -47,7 +47,7 @@ int main(int argc, char* argv[]) {
   // "quillon FILE" loads FILE once the window is up (after a first run's welcome).
   const QStringList arguments = QApplication::arguments();
   if (arguments.size() > 1) {
-    const QString file = arguments.at(1);
+    const QString& file = arguments.at(1);
     QTimer::singleShot(0, &window, [&window, file] { window.LoadTable(file); });
   }
   return QApplication::exec();

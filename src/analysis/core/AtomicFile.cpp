@@ -296,7 +296,7 @@ std::string CheckWritable(const std::string& fileName) {
 std::string TCommitSet::Add(TAtomicFile&& file) {
   if (Done) throw std::logic_error("a file is added to a set already put in place");
   file.Flush();
-  const std::string failure = file.Error();
+  std::string failure = file.Error();
   if (!failure.empty()) {
     Fail(failure);
     return failure;

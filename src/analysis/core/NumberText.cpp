@@ -27,7 +27,7 @@ std::string FormatFixed(long double value, int decimals, char decimalSeparator) 
   int integerDigits = pointPos > 0 ? pointPos : 0;
   if (pointPos <= 0) fixed.assign(static_cast<std::size_t>(-pointPos), '0');
   fixed += digits;
-  const std::size_t wanted = static_cast<std::size_t>(integerDigits + decimals);
+  const std::size_t wanted = static_cast<std::size_t>(integerDigits) + static_cast<std::size_t>(decimals);
   if (fixed.size() < wanted + 1) fixed.append(wanted + 1 - fixed.size(), '0');
   const bool roundUp = fixed[wanted] >= '5';
   fixed.resize(wanted);

@@ -23,7 +23,8 @@ namespace {
 
 void QuickSortRange(TTab1d& v, int lo, int hi) {
   while (lo < hi) {
-    const float pivot = v[static_cast<std::size_t>(lo + (hi - lo) / 2)];
+    const int middle = lo + (hi - lo) / 2;
+    const float pivot = v[static_cast<std::size_t>(middle)];
     int i = lo, j = hi;
     do {
       while (i <= hi && v[i] < pivot) ++i;
@@ -50,7 +51,8 @@ void QuickSortPairRange(TTab2d& t, int lo, int hi) {
   auto& keys = t[0];
   auto& carried = t[1];
   while (lo < hi) {
-    const float pivot = static_cast<float>(keys[static_cast<std::size_t>(lo + (hi - lo) / 2)]);
+    const int middle = lo + (hi - lo) / 2;
+    const float pivot = static_cast<float>(keys[static_cast<std::size_t>(middle)]);
     int i = lo, j = hi;
     do {
       while (i <= hi && keys[i] < pivot) ++i;

@@ -197,8 +197,8 @@ bool LooksLikeData(const std::vector<std::string_view>& cells) {
 
 // Logs a line whose cell count is not the table's; returns where and why.
 std::string LogMismatch(TLogSink& log, std::int64_t line, std::size_t cells, std::size_t columns) {
-  const std::string problem = "line " + std::to_string(line) + " has " + std::to_string(cells) +
-                              " cell(s) where the table has " + std::to_string(columns) + " column(s)";
+  std::string problem = "line " + std::to_string(line) + " has " + std::to_string(cells) +
+                        " cell(s) where the table has " + std::to_string(columns) + " column(s)";
   log.AddLogLine("   Error: Number of data columns doesnt match number of headers");
   log.AddLogLine("   L" + problem.substr(1));
   return problem;
