@@ -49,6 +49,9 @@ int BenchImport(const std::vector<std::string>& args) {
 
   quillon::TGridTable table;
   quillon::TRecordingLog log;
+  // What the program holds before it reads (its libraries, the desktop ones
+  // among them) is no memory of the import's.
+  const double residentBefore = static_cast<double>(quillon::bench::ResidentBytes());
   const auto start = std::chrono::steady_clock::now();
   const std::clock_t startCpu = std::clock();
   const quillon::TImportResult result = quillon::ImportTableFile(path.string(), table, '.', log);
@@ -72,9 +75,11 @@ int BenchImport(const std::vector<std::string>& args) {
   // CPU time too: on a shared machine the wall clock also counts other processes.
   std::printf(
       "import: %d rows x %d columns, %.1f MB in %.3f s = %.0f MB/s (CPU %.3f s = %.0f MB/s); peak memory "
-      "%.1f MB = %.2fx the file (targets: >= 150 MB/s, < 5x)\n",
+      "%.1f MB = %.2fx the file, of which the import's own %.1f MB = %.2fx (targets: >= 250 MB/s, <= "
+      "1.3x)\n",
       rows, cols, fileBytes / 1e6, seconds, fileBytes / 1e6 / seconds, cpuSeconds,
-      fileBytes / 1e6 / cpuSeconds, peakBytes / 1e6, peakBytes / fileBytes);
+      fileBytes / 1e6 / cpuSeconds, peakBytes / 1e6, peakBytes / fileBytes, (peakBytes - residentBefore) / 1e6,
+      (peakBytes - residentBefore) / fileBytes);
   std::printf("import: copying the %d-row table alone takes %.3f s\n", copy.Rows, copySeconds);
   return 0;
 }

@@ -57,8 +57,9 @@ struct TSampleHistogram {
 // The chosen model of one sample.
 struct TFitResult {
   std::string SampleName;
-  TTab1d Data;                 // the sample's fit data, ascending
-  TSampleHistogram Histogram;  // of Data
+  // Of the sample's fit data, which are not copied here: the fit data set
+  // holds them, and the chart and figures need only their histogram.
+  TSampleHistogram Histogram;
   float Noise = 0.0f;          // first non-zero intersection position, 0 when none
   std::int32_t Kcomp = 0;
   std::int32_t Nrow = 0;    // Nrow here, NRow in the fit data and tasks: both names are established

@@ -130,7 +130,6 @@ float AssembleSample(const TFitDataSet& fitData, const TFitQueue& queue, std::si
   result.alpha = chosen.alpha;
   result.mi = chosen.mi;
   result.sigma = chosen.sigma;
-  result.Data = data;
   result.Histogram = SampleHistogram(x);
   result.IStab = cuts.Table;
 

@@ -131,7 +131,6 @@ TEST_F(ModelSelectionTest, OneSampleGivesItsRowAndTheMinimum) {
   EXPECT_EQ(result.ISct, 1);
   EXPECT_EQ(result.IStab.size(), 100u);
   EXPECT_EQ(result.IStab[0], (TIntersectionRow{5, 0, 1}));
-  EXPECT_EQ(result.Data, x);
   // The chart's histogram comes with the model: 101 values, round(sqrt(101)) = 10 bins over 0 to 10.
   EXPECT_EQ(result.Histogram.Values, 101);
   EXPECT_EQ(result.Histogram.Centres.size(), 10u);
