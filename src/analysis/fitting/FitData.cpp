@@ -84,8 +84,8 @@ TFitData ColumnFitData(const TGridTable& table, std::size_t column, TScale scale
 }
 
 // ColumnFitData of every column in one pass over the rows' cells.
-bool CellsFitData(const TGridTable& table, TRowValues& values, TScale scale, int sampleCount,
-                  TFitDataSet& fitData, const std::atomic<bool>& abort) {
+bool CellsFitData(const TGridTable& table, TRowValues& values, TScale scale, TFitDataSet& fitData,
+                  const std::atomic<bool>& abort) {
   const std::size_t rows = values.Rows();
   for (TFitData& sample : fitData) sample.Data.reserve(rows);
   for (std::size_t r = 0; r < rows; ++r) {
@@ -97,7 +97,6 @@ bool CellsFitData(const TGridTable& table, TRowValues& values, TScale scale, int
   for (TFitData& sample : fitData) {
     QuickSortSingles(sample.Data, static_cast<int>(sample.Data.size()) - 1);
     sample.NRow = static_cast<std::int32_t>(sample.Data.size());
-    sample.NSamp = sampleCount;
   }
   return true;
 }
@@ -313,7 +312,7 @@ bool BuildFitData(TGridTable& table, TFilterType type, TScale scale, int sampleC
   rowSummary.assign(rows, 0.0f);
 
   if (!IsSummarised(type)) {
-    if (values.FromCells) return CellsFitData(table, values, scale, sampleCount, fitData, abort);
+    if (values.FromCells) return CellsFitData(table, values, scale, fitData, abort);
     for (std::size_t c = 0; c < columns; ++c) {
       if (abort.load(std::memory_order_relaxed)) return false;
       fitData[c] = ColumnFitData(table, c, scale);

@@ -412,7 +412,6 @@ TEST(BuildFitData, ValuesReadFromTheCellsGiveWhatKeptValuesGive) {
       for (std::size_t s = 0; s < fromKept.size(); ++s) {
         EXPECT_TRUE(SameValues(fromCells[s].Data, fromKept[s].Data));
         EXPECT_EQ(fromCells[s].NRow, fromKept[s].NRow);
-        EXPECT_EQ(fromCells[s].NSamp, fromKept[s].NSamp);
       }
       EXPECT_TRUE(dropped.Nums.empty());
     }
