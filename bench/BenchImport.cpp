@@ -78,8 +78,8 @@ int BenchImport(const std::vector<std::string>& args) {
       "%.1f MB = %.2fx the file, of which the import's own %.1f MB = %.2fx (targets: >= 250 MB/s, <= "
       "1.3x)\n",
       rows, cols, fileBytes / 1e6, seconds, fileBytes / 1e6 / seconds, cpuSeconds,
-      fileBytes / 1e6 / cpuSeconds, peakBytes / 1e6, peakBytes / fileBytes, (peakBytes - residentBefore) / 1e6,
-      (peakBytes - residentBefore) / fileBytes);
+      fileBytes / 1e6 / cpuSeconds, peakBytes / 1e6, peakBytes / fileBytes,
+      (peakBytes - residentBefore) / 1e6, (peakBytes - residentBefore) / fileBytes);
   std::printf("import: copying the %d-row table alone takes %.3f s\n", copy.Rows, copySeconds);
   return 0;
 }

@@ -60,7 +60,7 @@ struct TFitResult {
   // Of the sample's fit data, which are not copied here: the fit data set
   // holds them, and the chart and figures need only their histogram.
   TSampleHistogram Histogram;
-  float Noise = 0.0f;          // first non-zero intersection position, 0 when none
+  float Noise = 0.0f;  // first non-zero intersection position, 0 when none
   std::int32_t Kcomp = 0;
   std::int32_t Nrow = 0;    // Nrow here, NRow in the fit data and tasks: both names are established
   std::int32_t ISct = 0;    // intersections found; only min(ISct, 99) rows are stored

@@ -1,10 +1,10 @@
 #include "table/CellGrid.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <stdexcept>
-
-#include <sys/mman.h>
 
 namespace quillon {
 
