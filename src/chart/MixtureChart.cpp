@@ -573,14 +573,20 @@ void TMixtureChart::SetFontSize(int points) {
 TAxisRange TMixtureChart::XRange() const { return Range(AxisX); }
 TAxisRange TMixtureChart::YRange() const { return Range(AxisY); }
 
+// More ticks than any plot shows at its finest step.
+constexpr double MaxInterimTicks = 200;
+
 void TMixtureChart::SetRanges(TAxisRange x, TAxisRange y) {
   // The axis lays out a label per tick at once: with the old range's step over
   // a range thousands of times wider, that is tens of thousands of labels and
   // seconds of a frozen window. A step as wide as either range keeps the
-  // interim to a tick or two until UpdateTicks picks the real one.
+  // interim to a tick or two until UpdateTicks picks the real one. Only such a
+  // step is widened: every extra step change costs a layout of the labels.
   auto widen = [](QValueAxis* axis, TAxisRange next) {
     const double span = std::max(axis->max() - axis->min(), next.Max - next.Min);
-    if (span > 0 && std::isfinite(span)) axis->setTickInterval(span);
+    const double step = axis->tickInterval();
+    if (span > 0 && std::isfinite(span) && step > 0 && span / step > MaxInterimTicks)
+      axis->setTickInterval(span);
   };
   widen(AxisX, x);
   widen(AxisY, y);
