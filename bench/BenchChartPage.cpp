@@ -39,7 +39,8 @@ using bench::Median;
 using bench::Milliseconds;
 using bench::TTimes;
 
-constexpr const char* DefaultTable = "/work/shared/data/ALL_8samples.tsv";
+// The checked-in cut of the real table; give the whole table as the argument.
+constexpr const char* DefaultTable = QUILLON_EXAMPLE_TABLE;
 constexpr int Rounds = 9;
 constexpr int PageWidth = 1280, PageHeight = 800;
 

@@ -32,7 +32,8 @@ using namespace quillon;
 using TClockPoint = std::chrono::steady_clock::time_point;
 
 constexpr int ProbeMilliseconds = 5;
-const char* const DefaultTable = "/work/shared/data/ALL_8samples.tsv";
+// The checked-in cut of the real table; give the whole table as the argument.
+const char* const DefaultTable = QUILLON_EXAMPLE_TABLE;
 
 // One step of the drive: what it does, and when the next may start.
 struct TStep {
