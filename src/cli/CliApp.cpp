@@ -162,7 +162,6 @@ class TCliSession {
   TCommitSet Results;
 
   TImportResult Imported;
-  TScale DetectedScale = TScale::Linear;
   bool RunCompleted = false;
   TRunOutcome Outcome;
   std::optional<TFiltrationOutcome> Filtration;
