@@ -100,16 +100,14 @@ struct TAxisTexts {
   const char* Log2;      // after an individual sample's name, on the linear scale
   const char* LogScale;  // after it on the logarithmic scale
   const char* Rows;
+  const char* Components;  // the title: sample name, component count
 };
 constexpr TAxisTexts EnglishAxisTexts{
     "Average signal (log2)", "Signal variance (log2)", "Signal log variance (log2)", " (log2)",
-    " (log scale)",          "Number of rows"};
-constexpr TAxisTexts PolishAxisTexts{"Średni sygnał (log2)",
-                                     "Wariancja sygnału (log2)",
-                                     "Wariancja logarytmu sygnału (log2)",
-                                     " (log2)",
-                                     " (skala log.)",
-                                     "Liczba wierszy"};
+    " (log scale)",          "Number of rows",         "%1 - %2 components"};
+constexpr TAxisTexts PolishAxisTexts{
+    "Średni sygnał (log2)", "Wariancja sygnału (log2)", "Wariancja logarytmu sygnału (log2)", " (log2)",
+    " (skala log.)",        "Liczba wierszy",           "%1 - liczba składowych: %2"};
 
 }  // namespace
 
@@ -314,7 +312,8 @@ void TMixtureChart::Draw(const TFitResult& r, double curvePeak, bool markAll, co
     SetLevels(levels, curvePeak);
   }
 
-  SetTitle(CellToString(r.SampleName) + " - " + QString::number(r.Kcomp) + " components");
+  const TAxisTexts& texts = Language == 1 ? PolishAxisTexts : EnglishAxisTexts;
+  SetTitle(QString::fromUtf8(texts.Components).arg(CellToString(r.SampleName), QString::number(r.Kcomp)));
   ShownSample = r.SampleName;
   ShowValueAxisTitle();
   DataX = Widened(histogram.Smallest, histogram.Largest);

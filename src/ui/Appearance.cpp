@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QHash>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMap>
 #include <QMenu>
@@ -24,6 +25,8 @@
 #include <QTranslator>
 #include <QWidget>
 #include <cstring>
+
+#include "PolishTexts.h"
 
 namespace quillon {
 
@@ -59,44 +62,6 @@ QString ReadResource(const QString& path) {
   return QString::fromUtf8(file.readAll());
 }
 
-const QHash<QString, QString>& PolishTable() {
-  static const QHash<QString, QString> table = {
-      {"LV - Log Variance", "LW - Logarytm wariancji"},
-      {"OK", "OK"},
-      {"Copy table", "Kopiuj tabelę"},
-      {"Load", "Wczytaj"},
-      {"Input data", "Dane wejściowe"},
-      {"English", "Angielski"},
-      {"Polish", "Polski"},
-      {"Application:", "Program:"},
-      {"EM algorithm precision level: ", "Dokładność algorytmu EM"},
-      {"Measurements scale", "Skala pomiarów"},
-      {"<<  Previous", "<<  Poprzedni"},
-      {"Next  >>", "Następny  >>"},
-      {"Noise level", "Poziom szumu"},
-      {"Copy", "Kopiuj"},
-      {"save", "Zapisz"},
-      {"Paste", "Wklej"},
-      {"Alpha", "Alfa"},
-      {"Save", "Zapisz"},
-      {"Selection of noise level", "Wybór progu szumu"},
-      {"Check stability", "Sprawdź stabilność"},
-      {"median %1, range %2", "mediana %1, zakres %2"},
-      {"over %1 seeds: %2", "dla %1 ziaren: %2"},
-      {"over %1 seeds: no level", "dla %1 ziaren: brak poziomu"},
-      {"%1 near %2", "%1 blisko %2"},
-      {"%1 no level", "%1 bez poziomu"},
-      {"seed-dependent rows: %1", "wiersze zależne od ziarna: %1"},
-      {"Linear", "Liniowa"},
-      {"Logarithmic", "Logarytmiczna"},
-      {"Contact:", "Kontakt:"},
-      {"Figure look", "Wygląd wykresu"},
-      {"Screen", "Ekran"},
-      {"Paper", "Papier"},
-  };
-  return table;
-}
-
 // The texts of the program go through Qt's translation machinery under this
 // context: a translator fed by the table above answers for Polish, and every
 // widget, made before or after the choice, is translated when the language
@@ -120,10 +85,12 @@ class TPolishTranslator : public QTranslator {
     (void)n;
     if (context == nullptr || std::strcmp(context, TextContext) != 0 || source == nullptr) return {};
     const QString english = QString::fromUtf8(source);
-    const QString polish = PolishText(WithoutMnemonic(english));
+    const QString polish = PolishEntry(WithoutMnemonic(english));
     if (polish.isEmpty()) return {};
-    // The Polish text takes its key on its first letter.
-    return english.contains('&') && !english.contains("&&") ? "&" + polish : polish;
+    // A text with a key keeps one: the Polish text's own mark, else its
+    // first letter.
+    if (!QString(english).remove("&&").contains('&')) return WithoutMnemonic(polish);
+    return polish.contains('&') ? polish : "&" + polish;
   }
   bool isEmpty() const override { return false; }
 };
@@ -171,6 +138,17 @@ void TranslateAction(QAction* action) {
 }
 
 void TranslateWidget(QWidget* w) {
+  if (!w->toolTip().isEmpty())
+    Translate(
+        w, "toolTip", [&] { return w->toolTip(); }, [&](const QString& t) { w->setToolTip(t); }, AsIs);
+  if (w->isWindow() && !w->windowTitle().isEmpty())
+    Translate(
+        w, "windowTitle", [&] { return w->windowTitle(); }, [&](const QString& t) { w->setWindowTitle(t); },
+        AsIs);
+  if (auto* edit = qobject_cast<QLineEdit*>(w); edit && !edit->placeholderText().isEmpty())
+    Translate(
+        w, "placeholderText", [&] { return edit->placeholderText(); },
+        [&](const QString& t) { edit->setPlaceholderText(t); }, AsIs);
   if (auto* button = qobject_cast<QAbstractButton*>(w))
     Translate(
         w, "text", [&] { return button->text(); }, [&](const QString& t) { button->setText(t); },
@@ -329,7 +307,7 @@ int AppliedIconStyle(QWidget* mainWindow) {
   return style.isValid() ? style.toInt() : -1;
 }
 
-QString PolishText(const QString& english) { return PolishTable().value(english); }
+QString PolishText(const QString& english) { return WithoutMnemonic(PolishEntry(english)); }
 
 void ApplyLanguage(int language) {
   if (language != 0 && language != 1) return;
@@ -357,6 +335,7 @@ void ApplyLanguage(int language) {
 int CurrentLanguage() { return PolishActive ? 1 : 0; }
 
 QString Tr(const char* english) { return QCoreApplication::translate(TextContext, english); }
+QString Tr(const QString& english) { return Tr(english.toUtf8().constData()); }
 
 QHBoxLayout* RightAlignedRow(std::initializer_list<QWidget*> widgets) {
   auto* row = new QHBoxLayout;

@@ -57,6 +57,7 @@ void ApplyLanguage(int language);
 int CurrentLanguage();
 // A text the program composes at run time, in the current language.
 QString Tr(const char* english);
+QString Tr(const QString& english);
 // The Polish text of an English one; empty when the table has none.
 QString PolishText(const QString& english);
 

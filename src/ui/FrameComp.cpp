@@ -241,6 +241,7 @@ QWidget* TCompFrame::BuildChartSide() {
   Chart1->setMinimumSize(360, 240);
   layout->addWidget(Chart1, 1);
   Chart1->SetDecimalSeparator(QChar(Analysis.DecimalSeparator));
+  Chart1->SetLanguage(CurrentLanguage());
   PanelPlotSettings = BuildPlotSettings(Chart1);
   Chart1->installEventFilter(this);
 
@@ -444,16 +445,13 @@ void TCompFrame::ShowNoiseSelection(const TNoiseSelection& selection) {
 }
 
 QString MethodLevelText(const TMethodLevel& entry, int rows, char decimalSeparator) {
-  if (std::isnan(entry.Level)) return "finds no level";
-  QString text = "level " + QString::fromStdString(Format5(entry.Level, decimalSeparator));
-  if (entry.Kept && rows > 0) {
-    const double share = 100.0 * *entry.Kept / rows;
-    text += QString(", keeps %1 of %2 rows (%3%)")
-                .arg(*entry.Kept)
-                .arg(rows)
-                .arg(QString::fromStdString(FormatFixed(share, 1, decimalSeparator)));
-  }
-  return text;
+  if (std::isnan(entry.Level)) return Tr("finds no level");
+  const QString level = QString::fromStdString(Format5(entry.Level, decimalSeparator));
+  if (!entry.Kept || rows <= 0) return Tr("level %1").arg(level);
+  const double share = 100.0 * *entry.Kept / rows;
+  return Tr("level %1, keeps %2 of %3 rows (%4%)")
+      .arg(level, QString::number(*entry.Kept), QString::number(rows),
+           QString::fromStdString(FormatFixed(share, 1, decimalSeparator)));
 }
 
 void TCompFrame::ShowMethodLevels(const std::vector<TMethodLevel>& levels) {

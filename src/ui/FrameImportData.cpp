@@ -18,6 +18,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "Appearance.h"
 #include "CellText.h"
 #include "HandlerGuard.h"
 #include "ImportTableModel.h"
@@ -185,12 +186,12 @@ bool TImportDataFrame::NextAllowed() const {
 }
 
 void TImportDataFrame::BLoadTabClick() {
-  QFileDialog dialog(this, "Load data", OpenFolder ? OpenFolder() : LastFileFolder);
+  QFileDialog dialog(this, Tr("Load data"), OpenFolder ? OpenFolder() : LastFileFolder);
   dialog.setObjectName("OpenDialog");
   dialog.setFileMode(QFileDialog::ExistingFile);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   // The kinds of table files people keep, compressed ones too.
-  dialog.setNameFilters({"Tables (*.txt *.tsv *.tab *.csv *.gz)", "All files (*)"});
+  dialog.setNameFilters({Tr("Tables (*.txt *.tsv *.tab *.csv *.gz)"), Tr("All files (*)")});
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
   ImportFile(dialog.selectedFiles().constFirst());
 }
@@ -205,7 +206,7 @@ void TImportDataFrame::BPasteTabClick() {
   const QMimeData* mime = QApplication::clipboard()->mimeData();
   if (mime == nullptr || !mime->hasText() || mime->text().isEmpty()) {
     Analysis.Log.AddLogLine("   Inappropriate data format");
-    ShowInputWarning(this, "Inappropriate data format: the clipboard holds no text to paste.");
+    ShowInputWarning(this, Tr("Inappropriate data format: the clipboard holds no text to paste."));
     return;
   }
   // A table copied from this program comes back byte for byte.
@@ -321,7 +322,7 @@ bool TImportDataFrame::TakeTable(TTableLoad& load, const QString& analysisName) 
     // Whatever the reader could not handle leaves the page empty, never the program gone.
     Analysis.Log.AddLogLine("   Error: the table cannot be read: " + load.Error);
     result = TImportResult{};
-    failure = "The table cannot be read: " + QString::fromLocal8Bit(load.Error);
+    failure = Tr("The table cannot be read: %1").arg(QString::fromLocal8Bit(load.Error));
   } else {
     Model->BeginTableChange();
     Analysis.ImportedTable = std::move(load.Table);
@@ -359,13 +360,16 @@ void TImportDataFrame::UncheckColumns() { BUnSelAllClick(); }
 
 QString TImportDataFrame::RefusalText(const TImportResult& result) const {
   if (result.Stopped || (result.Loaded && result.Complete)) return {};
-  const QString source = SourceText ? "the pasted text" : "the file " + QDir::toNativeSeparators(SourceFile);
+  const QString source =
+      SourceText ? Tr("the pasted text") : Tr("the file %1").arg(QDir::toNativeSeparators(SourceFile));
   if (result.Loaded)
-    return Capitalised(source) + " was read only in part: " + CellToString(result.Problem) +
-           ". Its columns cannot be analysed: correct the table and load it again.";
+    return Tr("%1 was read only in part: %2. Its columns cannot be analysed: correct the table and load it "
+              "again.")
+        .arg(Capitalised(source), CellToString(result.Problem));
   if (!result.Problem.empty()) return Capitalised(CellToString(result.Problem)) + ".";
-  return "Inappropriate data format: " + source +
-         " holds no table. A table needs at least two lines of cells separated by tabs.";
+  return Tr("Inappropriate data format: %1 holds no table. A table needs at least two lines of cells "
+            "separated by tabs.")
+      .arg(source);
 }
 
 void TImportDataFrame::ShowTable(const TImportResult& result) {
@@ -373,7 +377,7 @@ void TImportDataFrame::ShowTable(const TImportResult& result) {
   Updating = true;
   ColumnList->clear();
   AnnotationColumn->clear();
-  AnnotationColumn->addItem(NoAnnotation);
+  AnnotationColumn->addItem(Tr(NoAnnotation));
   for (int col = 0; col < table.Cols; ++col) {
     const QString name =
         col < static_cast<int>(table.Headers.size()) ? CellToString(table.Headers[col]) : QString();
@@ -450,8 +454,8 @@ void TImportDataFrame::AnnotationColumnChange() {
       // Drawn as disabled whatever the look's list colours, and saying why.
       item->setForeground(ColumnList->palette().brush(QPalette::Disabled, QPalette::Text));
       item->setToolTip(
-          "This is the annotation column: it names the rows and cannot be a data column. "
-          "Choose another annotation column to analyse it.");
+          Tr("This is the annotation column: it names the rows and cannot be a data column. "
+             "Choose another annotation column to analyse it."));
     } else {
       item->setFlags(item->flags() | Qt::ItemIsEnabled);
       item->setData(Qt::ForegroundRole, QVariant());

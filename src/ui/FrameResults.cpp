@@ -6,7 +6,9 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "Appearance.h"
 #include "GridTableModel.h"
+#include "core/NumberText.h"
 
 namespace quillon {
 
@@ -45,12 +47,17 @@ void TResultsFrame::ShowFiltration(const TFiltrationOutcome& outcome) {
   if (!outcome.Done) return;
   Model->Refresh();
   FitHeaderTitles(*Grid);
-  LabelSummary->setText(QString::fromLocal8Bit(outcome.Summary));
+  // The library's summary line, composed here again in the window's language.
+  const int count = outcome.Filtered + outcome.Marked;
+  const double share = outcome.RowsIn > 0 ? 100.0 * count / outcome.RowsIn : 0.0;
+  LabelSummary->setText(Tr("Filtered rows: %1 out of %2 (%3%)")
+                            .arg(QString::number(count), QString::number(outcome.RowsIn),
+                                 QString::fromStdString(FormatFixed(share, 1, Analysis.DecimalSeparator))));
 }
 
 void TResultsFrame::ClearResults() {
   Model->Refresh();
-  LabelSummary->setText("Filtered rows:");
+  LabelSummary->setText(Tr("Filtered rows:"));
 }
 
 }  // namespace quillon

@@ -11,6 +11,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "Appearance.h"
+
 namespace quillon {
 
 namespace {
@@ -267,7 +269,7 @@ void TSettingsFrame::SetScale(TScale scale) { ComboScale->setCurrentIndex(static
 
 void TSettingsFrame::ComboFilterTypeChange() {
   const int index = ComboFilterType->currentIndex();
-  if (index >= 0 && index <= 3) LabelFilterDesc->setText(FilterDescriptions[index]);
+  if (index >= 0 && index <= 3) LabelFilterDesc->setText(Tr(FilterDescriptions[index]));
 }
 
 void TSettingsFrame::SKcomp_minChange() {

@@ -3,6 +3,7 @@
 #include <exception>
 #include <new>
 
+#include "Appearance.h"
 #include "MessageBoxes.h"
 
 namespace quillon {
@@ -25,7 +26,7 @@ bool RunGuarded(QWidget* parent, const QString& action, const std::function<void
   // program still goes on.
   try {
     log("   Error: " + text);
-    ShowFailure(parent, text + ".");
+    ShowFailure(parent, Tr("%1 failed: %2.").arg(Tr(action), Tr(reason)));
   } catch (...) {
   }
   return false;

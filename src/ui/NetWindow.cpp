@@ -12,10 +12,9 @@
 namespace quillon {
 
 void ShowNetMessage(QWidget* parent, QMessageBox::Icon icon, const QString& text) {
-  const QString title = icon == QMessageBox::Critical  ? "Error"
-                        : icon == QMessageBox::Warning ? "Warning"
-                                                       : "Information";
-  OpenMessageBox(parent, icon, title, text, "NetMessageBox");
+  // The icon tells error from information; the title names the program, as
+  // every other box of it does.
+  OpenMessageBox(parent, icon, BoxTitle, Tr(text), "NetMessageBox");
 }
 
 TNetWindow::TNetWindow(QWidget* over, const QString& waitText, TOnClose onClose)

@@ -10,6 +10,7 @@
 #include <QTableView>
 #include <algorithm>
 
+#include "Appearance.h"
 #include "CellText.h"
 #include "MessageBoxes.h"
 
@@ -32,7 +33,7 @@ QString ProposedFileName(const QString& folder, const QString& analysisName, con
 
 QString AskTableFileName(QWidget* parent, const QString& proposed) {
   const QFileInfo place(proposed);
-  QFileDialog dialog(parent, QString(), place.absolutePath(), "Text [*.txt] (*.txt)");
+  QFileDialog dialog(parent, Tr("Save"), place.absolutePath(), Tr("Text [*.txt] (*.txt)"));
   dialog.selectFile(place.fileName());
   dialog.setObjectName("SaveDialog");
   dialog.setAcceptMode(QFileDialog::AcceptSave);

@@ -5,6 +5,8 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "Appearance.h"
+
 namespace quillon {
 
 namespace {
@@ -110,7 +112,7 @@ void TFeedbackWindow::Shown() {
 
 void TFeedbackWindow::BugMsgTypeChange(int index) {
   const TTypeText& type = TypeTexts[index >= 0 && index < 3 ? index : 0];
-  BugDescLabel->setText(type.Description);
+  BugDescLabel->setText(Tr(type.Description));
   BugDescLabel->setMinimumHeight(type.Height);
   PriorityLabel->setEnabled(type.Priority);
   BugPriority->setEnabled(type.Priority);

@@ -80,11 +80,12 @@ char SystemDecimalSeparator() {
 QString PreparationRefusal(const TPrepareOutcome& prepared) {
   const QString problem = CellToString(prepared.Problem);
   if (prepared.BadRow < 0 || prepared.Thousands) return problem + ".";
-  return "Invalid data format.\n" + problem + ".\n\n" +
+  return Tr("Invalid data format.") + "\n" + problem + ".\n\n" +
          (prepared.BadIsMissing
-              ? "Check \"Skip rows with missing values\" to leave the rows with missing values out of the "
-                "fitting, or fill in the cell."
-              : "Correct the cell in the table, or leave its column out of the data columns.");
+              ? Tr("Check \"%1\" to leave the rows with missing values out of the fitting, or fill in the "
+                   "cell.")
+                    .arg(Tr("Skip rows with missing values"))
+              : Tr("Correct the cell in the table, or leave its column out of the data columns."));
 }
 
 int LogicalProcessors() {
@@ -432,7 +433,7 @@ void TMainWindow::BuildPages() {
     RememberDialogFolder(name);
     if (LogFrame->SaveTo(name)) return;
     AddLogLine("   Error: the log could not be written to " + name);
-    ShowInputWarning(this, "The log could not be written to " + QDir::toNativeSeparators(name) + ".");
+    ShowInputWarning(this, Tr("The log could not be written to %1.").arg(QDir::toNativeSeparators(name)));
   });
   connect(ImportFrame, &TImportDataFrame::ChoicesChanged, this, &TMainWindow::UpdateNextButton);
   connect(ImportFrame, &TImportDataFrame::Cleared, this, &TMainWindow::ClearResults);
@@ -596,9 +597,9 @@ bool TMainWindow::LoadTable(const QString& file) {
 bool TMainWindow::ConfirmDiscard(const QString& action) {
   QString question;
   if (Running())
-    question = "An analysis is running. Cancel it and " + action + "?";
+    question = Tr("An analysis is running. Cancel it and %1?").arg(Tr(action));
   else if (Unsaved)
-    question = "The results of the analysis have not been saved. Discard them and " + action + "?";
+    question = Tr("The results of the analysis have not been saved. Discard them and %1?").arg(Tr(action));
   else
     return true;
   QMessageBox box(QMessageBox::Question, BoxTitle, question, QMessageBox::Yes | QMessageBox::No, this);
@@ -624,10 +625,10 @@ void TMainWindow::dropEvent(QDropEvent* event) {
 
 QString TMainWindow::AskSaveFileName(const QString& proposedName) {
   const QFileInfo place(proposedName);
-  QFileDialog dialog(this, "Save", proposedName.isEmpty() ? ProgramDir : place.absolutePath());
+  QFileDialog dialog(this, Tr("Save"), proposedName.isEmpty() ? ProgramDir : place.absolutePath());
   dialog.setObjectName("SaveDialog");
   dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setNameFilter("Text [*.txt] (*.txt)");
+  dialog.setNameFilter(Tr("Text [*.txt] (*.txt)"));
   dialog.setDefaultSuffix("txt");
   dialog.setOption(QFileDialog::DontUseNativeDialog,
                    QApplication::testAttribute(Qt::AA_DontUseNativeDialogs));
@@ -696,7 +697,7 @@ void TMainWindow::UpdateTabs() {
 void TMainWindow::ShowPageLabel() {
   // Built from the entry's caption, in the language the entry shows.
   if (Entry(Step) != nullptr)
-    PageLabel->setText(QString("Step %1:  %2").arg(Step).arg(Tr(EntryCaptions[Step - 1])));
+    PageLabel->setText(Tr("Step %1:  %2").arg(QString::number(Step), Tr(EntryCaptions[Step - 1])));
 }
 
 void TMainWindow::changeEvent(QEvent* event) {
@@ -871,7 +872,7 @@ void TMainWindow::ModelData() {
   RunFinished = false;
   LastRunStatus = TRunStatus::NotStarted;
   SetIdleState(false);
-  GeneNameLabel->setText("Preparing data...");
+  GeneNameLabel->setText(Tr("Preparing data..."));
   const bool started = Run->Start();
   if (Details) Details->RefreshTables();  // the run emptied the last run's tables
   if (!started) {
@@ -888,7 +889,7 @@ void TMainWindow::ModelData() {
 }
 
 void TMainWindow::RunProgress(float percent, const QString& activity) {
-  GeneNameLabel->setText(activity);
+  GeneNameLabel->setText(Tr(activity));
   const int whole = static_cast<int>(std::lround(percent));
   ProgressBar->setValue(whole);
   AnalysisPrctLabel->setText(QString::number(whole));

@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "Appearance.h"
 #include "ProgramIdentity.h"
 
 namespace quillon {
@@ -133,7 +134,7 @@ void TUpdatesWindow::ShowUpdates(const net::TUpdateCheckResult& result) {
     if (result.Updates.empty()) {
       hide();
       ShowNetMessage(boxParent, QMessageBox::Information,
-                     "Version " QUILLON_SHORT_VERSION " is the newest availale.");
+                     Tr("Version %1 is the newest availale.").arg(QUILLON_SHORT_VERSION));
     } else {
       Fill(result.Updates);
     }
@@ -146,7 +147,8 @@ void TUpdatesWindow::Fill(net::TUpdatesData updates) {
   VersionsListBox->clear();
   ChangeNotes->clear();
   for (const net::TUpdateData& update : Updates) {
-    auto* item = new QListWidgetItem("version " + QString::fromUtf8(update.app_ver), VersionsListBox);
+    auto* item =
+        new QListWidgetItem(Tr("version %1").arg(QString::fromUtf8(update.app_ver)), VersionsListBox);
     item->setSizeHint(QSize(0, 35));
   }
   if (Updates.empty()) return;

@@ -276,7 +276,7 @@ class AppearanceTest : public QObject {
     auto* load = new QPushButton("Load", &page);
     auto* next = new QPushButton("Next  >>", &page);
     auto* precision = new QLabel("EM algorithm precision level: ", &page);
-    auto* other = new QLabel("Number of initial conditions:", &page);
+    auto* other = new QLabel("S01005", &page);  // a column name: no text of the program
     auto* scale = new QComboBox(&page);
     scale->addItems({"Linear", "Logarithmic"});
     auto* check = new QCheckBox("Copy table", &page);
@@ -289,7 +289,7 @@ class AppearanceTest : public QObject {
     QCOMPARE(load->text(), QString("Wczytaj"));
     QCOMPARE(next->text(), QString("Następny  >>"));
     QCOMPARE(precision->text(), QString("Dokładność algorytmu EM"));
-    QCOMPARE(other->text(), QString("Number of initial conditions:"));
+    QCOMPARE(other->text(), QString("S01005"));
     QCOMPARE(scale->itemText(0), QString("Liniowa"));
     QCOMPARE(scale->itemText(1), QString("Logarytmiczna"));
     QCOMPARE(check->text(), QString("Kopiuj tabelę"));

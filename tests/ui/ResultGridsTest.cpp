@@ -162,6 +162,8 @@ class ResultGridsTest : public QObject {
     TFiltrationOutcome outcome;
     outcome.Done = true;
     outcome.Summary = "Filtered rows: 1 out of 3 (33.3%)";
+    outcome.RowsIn = 3;
+    outcome.Filtered = 1;
     page.ShowFiltration(outcome);
     QCOMPARE(label->text(), QString("Filtered rows: 1 out of 3 (33.3%)"));
     auto* grid = page.findChild<QTableView*>("FilteredTab");

@@ -1106,7 +1106,8 @@ class WindowMainTest : public QObject {
     QSignalSpy loaded(w.ImportPage(), &quillon::TImportDataFrame::LoadFinished);
     QVERIFY(w.ImportPage()->ImportFile(QString(QUILLON_EXAMPLES) + "/ALL_8samples_head.txt"));
     shot("1-input-data-loading");
-    QVERIFY(loaded.wait(20000));
+    // A small table may be read before the picture is taken.
+    QVERIFY(!loaded.isEmpty() || loaded.wait(20000));
     // The other windows, as they look over the main window.
     auto window = [&](QWidget* other, const QString& name) {
       other->show();
