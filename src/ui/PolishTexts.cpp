@@ -96,7 +96,7 @@ const QHash<QString, QString>& Table() {
        "a kolumny to poszczególne próbki."},
       {"Select all", "Zaznacz wszystkie"},
       {"Unselect all", "Odznacz wszystkie"},
-      {"First line holds column names", "Pierwszy wiersz zawiera nazwy kolumn"},
+      {"First line holds column names", "Nazwy kolumn w pierwszym wierszu"},
       {"Skip rows with missing values", "Pomijaj wiersze z brakami danych"},
       {"A row with an empty cell, NA or NaN in a data column is left out of the fitting and goes into the "
        "filtered table unjudged; unchecked, such a cell stops the analysis",
