@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHash>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -18,7 +19,6 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QRegularExpression>
-#include <QShortcut>
 #include <QSvgRenderer>
 #include <QTabBar>
 #include <QToolButton>
@@ -344,10 +344,34 @@ QHBoxLayout* RightAlignedRow(std::initializer_list<QWidget*> widgets) {
   return row;
 }
 
+namespace {
+
+// Escape that no control of the window took (an open list or an edited cell
+// takes it first) closes the window, as Escape closes a dialog.
+class TEscapeCloser : public QObject {
+ public:
+  explicit TEscapeCloser(QWidget* window) : QObject(window), Window(window) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == Window && event->type() == QEvent::KeyPress) {
+      const auto* key = static_cast<QKeyEvent*>(event);
+      if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+        Window->close();
+        return true;
+      }
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  QWidget* Window;
+};
+
+}  // namespace
+
 void CloseOnEscape(QWidget* window) {
-  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), window);
-  escape->setObjectName("ShortcutClose");
-  QObject::connect(escape, &QShortcut::activated, window, &QWidget::close);
+  auto* closer = new TEscapeCloser(window);
+  closer->setObjectName("EscapeCloser");
+  window->installEventFilter(closer);
 }
 
 void CentreOnParent(QWidget* window) {

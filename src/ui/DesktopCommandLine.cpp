@@ -32,4 +32,13 @@ std::optional<std::string> DesktopInfoText(int argc, const char* const argv[]) {
   return std::nullopt;
 }
 
+std::optional<std::string> DesktopStartFile(int argc, const char* const argv[]) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--") return i + 1 < argc ? std::optional<std::string>(argv[i + 1]) : std::nullopt;
+    if (!arg.empty() && arg.front() != '-') return std::string(arg);
+  }
+  return std::nullopt;
+}
+
 }  // namespace quillon

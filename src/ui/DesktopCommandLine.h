@@ -12,4 +12,9 @@ namespace quillon {
 // "--" are file names.
 std::optional<std::string> DesktopInfoText(int argc, const char* const argv[]);
 
+// The table to load at start: the first argument that is no option, or the
+// one after "--" (a file whose name starts with "-"). Options the toolkit
+// did not take are passed over rather than read as a file.
+std::optional<std::string> DesktopStartFile(int argc, const char* const argv[]);
+
 }  // namespace quillon

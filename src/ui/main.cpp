@@ -45,9 +45,9 @@ int main(int argc, char* argv[]) {
   quillon::TMainWindow window(nullptr, QString::fromStdString(settingsFolder));
   window.show();
   // "quillon FILE" loads FILE once the window is up (after a first run's welcome).
-  const QStringList arguments = QApplication::arguments();
-  if (arguments.size() > 1) {
-    const QString& file = arguments.at(1);
+  // QApplication has taken its own options out of argv by now.
+  if (const auto start = quillon::DesktopStartFile(argc, argv)) {
+    const QString file = QString::fromLocal8Bit(start->c_str());
     QTimer::singleShot(0, &window, [&window, file] { window.LoadTable(file); });
   }
   return QApplication::exec();
