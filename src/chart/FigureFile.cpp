@@ -19,8 +19,9 @@ namespace {
 
 const QString CannotDraw = "The picture could not be drawn.";
 
-// The chart's series as they are (thinned curves for PNG, every point for
-// the vector formats, which keep their detail when enlarged).
+// The chart's series as they are: thinned curves for a PNG at the screen's
+// resolution, every point for the vector formats, which keep their detail
+// when enlarged.
 QString DrawAsShown(TMixtureChart& chart, TFigureFormat format, QByteArray& bytes, int dpi) {
   const QSize size = chart.PictureSize().expandedTo({1, 1});
   const QRectF target(QPointF(0, 0), QSizeF(size));
@@ -98,7 +99,9 @@ QString FigureExtension(TFigureFormat format) {
 QString DrawChartFigure(TMixtureChart& chart, TFigureFormat format, QByteArray& bytes, int dpi) {
   bytes.clear();
   QString error;
-  if (format == TFigureFormat::Png)
+  // The screen's curves are thinned to its pixels; a bitmap of finer ones
+  // takes every point, as the vector formats do.
+  if (format == TFigureFormat::Png && dpi <= 96)
     error = DrawAsShown(chart, format, bytes, dpi);
   else
     chart.WithFullCurves([&] { error = DrawAsShown(chart, format, bytes, dpi); });

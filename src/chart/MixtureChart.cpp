@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "CellText.h"
+#include "CurvesLayer.h"
 #include "HistogramBarsLayer.h"
 #include "fitting/SampleCurve.h"
 
@@ -85,12 +86,30 @@ int StepDecimals(double step) {
   return std::max(0, -static_cast<int>(power) + (std::abs(mantissa - 2.5) < 1e-6 ? 1 : 0));
 }
 
-void RoundTicks(QValueAxis* axis, double pixels, int spacing) {
-  const double step = RoundStep(axis->max() - axis->min(), std::max(2, static_cast<int>(pixels / spacing)));
+// A step of about one tick per spacing pixels over range.
+double TickStep(TAxisRange range, double pixels, int spacing) {
+  return RoundStep(range.Max - range.Min, std::max(2, static_cast<int>(pixels / spacing)));
+}
+
+void SetTickStep(QValueAxis* axis, double step) {
   axis->setTickType(QValueAxis::TicksDynamic);
   axis->setTickAnchor(0.0);
   axis->setTickInterval(step);
   axis->setLabelFormat(QString("%.%1f").arg(StepDecimals(step)));
+}
+
+// The axis lays out a label per tick as soon as its range changes (a new step
+// waits for the next layout): the old step over a range thousands of times
+// wider would be tens of thousands of labels and seconds of a frozen window.
+// A coarser step therefore goes in before the range and a finer one after
+// it, so the axis never holds more ticks than the old or the new view shows,
+// and it lays its labels out once.
+void MoveAxis(QValueAxis* axis, TAxisRange next, double pixels, int spacing) {
+  const double step = TickStep(next, pixels, spacing);
+  const bool coarser = !(step < axis->tickInterval());
+  if (coarser) SetTickStep(axis, step);
+  axis->setRange(next.Min, next.Max);
+  if (!coarser) SetTickStep(axis, step);
 }
 
 struct TAxisTexts {
@@ -194,6 +213,10 @@ TMixtureChart::TMixtureChart(QWidget* parent) : QChartView(parent) {
   Bars->setPen(Qt::NoPen);
   Bars->setBrush(Qt::NoBrush);
   BarsLayer = new THistogramBarsLayer(*this);
+  // The curves' series keep their place, name and pen; the curves layer
+  // paints their points.
+  CurvesLayer = new TCurvesLayer(*this, std::vector<QLineSeries*>(Lines.begin() + (MixtureCurve - 1),
+                                                                  Lines.begin() + (NoiseMarker - 1)));
   Lines[HistogramPoints - 1]->setVisible(false);
   ComponentColours.assign(MaxChartComponents, 0);
   for (int k = 0; k < MaxChartComponents; ++k)
@@ -207,6 +230,7 @@ TMixtureChart::TMixtureChart(QWidget* parent) : QChartView(parent) {
   connect(chart, &QChart::plotAreaChanged, this, [this] {
     Labels->Resized();
     BarsLayer->Resized();
+    CurvesLayer->Resized();
     Band->Resized();
     QMetaObject::invokeMethod(
         this,
@@ -245,6 +269,8 @@ QList<QPointF> TMixtureChart::PointsAt(int position) const {
 
 QList<QPointF> TMixtureChart::ShownPointsAt(int position) const {
   if (position == HistogramBars) return BarOutline(BarsLayer->Bars());
+  if (position >= MixtureCurve && position < NoiseMarker)
+    return CurvesLayer->Points(static_cast<std::size_t>(position - MixtureCurve));
   auto* series = qobject_cast<QXYSeries*>(SeriesAt(position));
   return series ? series->points() : QList<QPointF>{};
 }
@@ -288,18 +314,16 @@ void TMixtureChart::Draw(const TFitResult& r, double curvePeak, bool markAll, co
   BarsLayer->SetBars(std::move(bars));
   ApplyBarBrush();
 
-  auto series = [&](const std::vector<double>& y) {
-    QList<QPointF> list(static_cast<qsizetype>(y.size()));
-    for (std::size_t j = 0; j < y.size(); ++j) list[static_cast<qsizetype>(j)] = QPointF(curve.X[j], y[j]);
-    return list;
+  // Filled in place: a redraw reuses the memory of the last one's curves.
+  auto fill = [&](QList<QPointF>& list, const std::vector<double>* y) {
+    if (!y) return list.clear();
+    list.resize(static_cast<qsizetype>(y->size()));
+    QPointF* out = list.data();
+    for (std::size_t j = 0; j < y->size(); ++j) out[j] = QPointF(curve.X[j], (*y)[j]);
   };
-  // The series are emptied before the axes move, so that each is laid out
-  // once, with its new points.
   const std::size_t K = std::min<std::size_t>(curve.Components.size(), MaxChartComponents);
-  for (std::size_t k = 0; k <= MaxChartComponents; ++k) {
-    Curves[k] = k == 0 ? series(curve.Mixture) : k <= K ? series(curve.Components[k - 1]) : QList<QPointF>{};
-    Lines[MixtureCurve + k - 1]->clear();
-  }
+  for (std::size_t k = 0; k <= MaxChartComponents; ++k)
+    fill(Curves[k], k == 0 ? &curve.Mixture : k <= K ? &curve.Components[k - 1] : nullptr);
 
   RemoveMarkerSeries();
   Lines[NoiseMarker - 1]->clear();
@@ -491,10 +515,19 @@ void TMixtureChart::PaintMarkerLabels(QPainter& painter) {
   painter.restore();
 }
 
+double TMixtureChart::PlotWidth() const {
+  const double width = chart()->plotArea().width();
+  return width > 0 ? width : 600;
+}
+
+double TMixtureChart::PlotHeight() const {
+  const double height = chart()->plotArea().height();
+  return height > 0 ? height : 400;
+}
+
 void TMixtureChart::UpdateTicks() {
-  const QRectF plot = chart()->plotArea();
-  RoundTicks(AxisX, plot.width() > 0 ? plot.width() : 600, TickSpacingX);
-  RoundTicks(AxisY, plot.height() > 0 ? plot.height() : 400, TickSpacingY);
+  SetTickStep(AxisX, TickStep(XRange(), PlotWidth(), TickSpacingX));
+  SetTickStep(AxisY, TickStep(YRange(), PlotHeight(), TickSpacingY));
 }
 
 void TMixtureChart::RemoveMarkerSeries() {
@@ -527,7 +560,10 @@ void TMixtureChart::Clear() {
   BarsLayer->SetBars({});
   Band->SetBand({});
   for (QLineSeries* line : Lines) line->clear();
-  for (QList<QPointF>& curve : Curves) curve.clear();
+  for (std::size_t c = 0; c < Curves.size(); ++c) {
+    Curves[c].clear();
+    CurvesLayer->SetPoints(c, {});
+  }
   MarkerLabelList.clear();
   RemoveMarkerSeries();
   SetTitle("   ");
@@ -572,26 +608,9 @@ void TMixtureChart::SetFontSize(int points) {
 TAxisRange TMixtureChart::XRange() const { return Range(AxisX); }
 TAxisRange TMixtureChart::YRange() const { return Range(AxisY); }
 
-// More ticks than any plot shows at its finest step.
-constexpr double MaxInterimTicks = 200;
-
 void TMixtureChart::SetRanges(TAxisRange x, TAxisRange y) {
-  // The axis lays out a label per tick at once: with the old range's step over
-  // a range thousands of times wider, that is tens of thousands of labels and
-  // seconds of a frozen window. A step as wide as either range keeps the
-  // interim to a tick or two until UpdateTicks picks the real one. Only such a
-  // step is widened: every extra step change costs a layout of the labels.
-  auto widen = [](QValueAxis* axis, TAxisRange next) {
-    const double span = std::max(axis->max() - axis->min(), next.Max - next.Min);
-    const double step = axis->tickInterval();
-    if (span > 0 && std::isfinite(span) && step > 0 && span / step > MaxInterimTicks)
-      axis->setTickInterval(span);
-  };
-  widen(AxisX, x);
-  widen(AxisY, y);
-  AxisX->setRange(x.Min, x.Max);
-  AxisY->setRange(y.Min, y.Max);
-  UpdateTicks();
+  MoveAxis(AxisX, x, PlotWidth(), TickSpacingX);
+  MoveAxis(AxisY, y, PlotHeight(), TickSpacingY);
 }
 
 void TMixtureChart::RememberZoomStart() {
@@ -657,16 +676,62 @@ void TMixtureChart::mouseReleaseEvent(QMouseEvent* event) {
   event->accept();
 }
 
+// Drops the points a straight line from the last kept one passes within
+// tolerance (vertically, in pixels) of, in one pass: the slopes from the
+// anchor that stay close to every point passed over narrow to a cone, and a
+// point outside it becomes the next anchor. The flat tails of the components
+// shrink to their ends, and every kept stroke costs Qt a join to lay out and
+// a segment to paint.
+static QList<QPointF> Simplified(const QList<QPointF>& points, double pixelsPerX, double pixelsPerY,
+                                 double tolerance) {
+  if (points.size() <= 2 || !(pixelsPerX > 0) || !(pixelsPerY > 0)) return points;
+  auto pixel = [&](const QPointF& p) { return QPointF(p.x() * pixelsPerX, p.y() * pixelsPerY); };
+  QList<QPointF> kept;
+  kept.append(points.front());
+  QPointF anchor = pixel(points.front());
+  double low = -std::numeric_limits<double>::infinity(), high = std::numeric_limits<double>::infinity();
+  for (qsizetype i = 1; i < points.size(); ++i) {
+    const QPointF p = pixel(points[i]);
+    const double dx = p.x() - anchor.x();
+    const double slope = dx > 0 ? (p.y() - anchor.y()) / dx : 0.0;
+    if (dx > 0 && slope >= low && slope <= high) {
+      low = std::max(low, (p.y() - tolerance - anchor.y()) / dx);
+      high = std::min(high, (p.y() + tolerance - anchor.y()) / dx);
+      continue;
+    }
+    // The point before this one ends the stroke and anchors the next.
+    const qsizetype end = i - 1;
+    if (kept.back() != points[end]) kept.append(points[end]);
+    anchor = pixel(points[end]);
+    const double dxEnd = p.x() - anchor.x();
+    low = -std::numeric_limits<double>::infinity();
+    high = std::numeric_limits<double>::infinity();
+    if (dxEnd > 0) {
+      low = (p.y() - tolerance - anchor.y()) / dxEnd;
+      high = (p.y() + tolerance - anchor.y()) / dxEnd;
+    } else {
+      kept.append(points[i]);
+      anchor = p;
+    }
+  }
+  if (kept.back() != points.back()) kept.append(points.back());
+  return kept;
+}
+
+// How far, in pixels, a thinned curve may run from its grid points.
+constexpr double CurveTolerance = 0.25;
+
 void TMixtureChart::ShowCurves(bool full) {
-  const TAxisRange x = XRange();
-  ThinnedFor = static_cast<int>(chart()->plotArea().width());
+  const TAxisRange x = XRange(), y = YRange();
+  const QRectF plot = chart()->plotArea();
+  ThinnedFor = static_cast<int>(plot.width());
   const int columns = std::max(1, ThinnedFor);
   const double columnWidth = (x.Max - x.Min) / columns;
+  const double pixelsPerY = y.Max > y.Min ? plot.height() / (y.Max - y.Min) : 0.0;
   for (std::size_t c = 0; c < Curves.size(); ++c) {
     const QList<QPointF>& all = Curves[c];
-    QLineSeries* series = Lines[MixtureCurve + c - 1];
     if (full || all.size() <= 4 * static_cast<qsizetype>(columns)) {
-      series->replace(all);
+      CurvesLayer->SetPoints(c, all);
       continue;
     }
     // The grid ascends: the visible slice, with one point beyond each end so
@@ -698,7 +763,7 @@ void TMixtureChart::ShowCurves(bool full) {
         }
       it = end;
     }
-    series->replace(shown);
+    CurvesLayer->SetPoints(c, Simplified(shown, 1.0 / columnWidth, pixelsPerY, CurveTolerance));
   }
 }
 

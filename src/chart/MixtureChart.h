@@ -29,6 +29,7 @@ namespace quillon {
 
 class TMarkerLabelItem;
 class THistogramBarsLayer;
+class TCurvesLayer;
 
 // Positions of the fixed series; other parts refer to series by position.
 // Series behind the noise marker are intersection markers, removed at every
@@ -82,7 +83,9 @@ class TMixtureChart : public QChartView {
   QAbstractSeries* SeriesAt(int position) const;
   // The points of a series; for the bars, the outline of their rectangles;
   // for the curves, all 10,000 grid points (the screen shows at most a few
-  // per pixel column of them, see ShownPointsAt).
+  // per pixel column of them, see ShownPointsAt). The bars and curves are
+  // painted by the chart's own layers; their series keep place, name, pen
+  // and visibility, and hold no points.
   QList<QPointF> PointsAt(int position) const;
   QList<QPointF> ShownPointsAt(int position) const;
   // The pen colour of a line series; the colour of the bars.
@@ -188,11 +191,14 @@ class TMixtureChart : public QChartView {
   void PaintMarkerLabels(QPainter& painter);
   void ApplyCurvePens();
   void UpdateTicks();
+  // The plot's size, or a usual one before the first layout.
+  double PlotWidth() const;
+  double PlotHeight() const;
   void RemoveMarkerSeries();
   void AddOwnLevelMark(double level, double curvePeak);
   void ApplyBarBrush();
   void RememberZoomStart();
-  // Hands the curves to their series: the points within the visible range,
+  // Hands the curves to the curves layer: the points within the visible range,
   // thinned to the first, lowest, highest and last of each pixel column, or
   // every point with full.
   void ShowCurves(bool full = false);
@@ -201,6 +207,7 @@ class TMixtureChart : public QChartView {
   QValueAxis* AxisY = nullptr;
   QAreaSeries* Bars = nullptr;
   THistogramBarsLayer* BarsLayer = nullptr;
+  TCurvesLayer* CurvesLayer = nullptr;
   std::vector<QLineSeries*> Lines;  // positions 1 .. 13 at index position - 1
   TMarkerLabelItem* Labels = nullptr;
   TLevelBandItem* Band = nullptr;

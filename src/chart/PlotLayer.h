@@ -30,8 +30,10 @@ struct TPlotMapping {
 
 // Depths of the layers among the chart's items: Qt Charts puts the grid at
 // 2, the axes at 3 and every series at 4; a deeper layer is painted first.
+// The curves lie just under the series, where the markers are.
 inline constexpr double BarsLayerDepth = 3.5;
 inline constexpr double BehindMarkerLayerDepth = 3.75;
+inline constexpr double CurvesLayerDepth = 3.9;
 
 class TPlotLayer : public QGraphicsItem {
  public:

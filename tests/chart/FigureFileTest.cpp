@@ -1,3 +1,5 @@
+#include <zlib.h>
+
 #include <QFile>
 #include <QPainter>
 #include <QProcess>
@@ -72,6 +74,33 @@ QList<TSvgPath> StrokedPaths(const QString& fileName) {
   return paths;
 }
 
+// The stroke operators ("S") of a PDF's content streams.
+int StrokeCount(const QByteArray& pdf) {
+  int strokes = 0;
+  for (qsizetype at = pdf.indexOf("stream"); at >= 0; at = pdf.indexOf("stream", at + 1)) {
+    qsizetype start = at + 6;
+    if (pdf.mid(start, 2) == "\r\n")
+      start += 2;
+    else if (pdf[start] == '\n')
+      ++start;
+    else
+      continue;  // the end of "endstream"
+    const qsizetype end = pdf.indexOf("endstream", start);
+    if (end < 0) break;
+    QByteArray text(64 << 20, Qt::Uninitialized);
+    uLongf length = static_cast<uLongf>(text.size());
+    if (uncompress(reinterpret_cast<Bytef*>(text.data()), &length,
+                   reinterpret_cast<const Bytef*>(pdf.constData() + start),
+                   static_cast<uLong>(end - start)) != Z_OK)
+      continue;
+    text.truncate(static_cast<qsizetype>(length));
+    static const QRegularExpression stroke(R"((?<!\S)S(?!\S))");
+    for (auto it = stroke.globalMatch(QString::fromLatin1(text)); it.hasNext(); it.next()) ++strokes;
+    at = end;
+  }
+  return strokes;
+}
+
 }  // namespace
 
 class FigureFileTest : public QObject {
@@ -116,7 +145,11 @@ class FigureFileTest : public QObject {
     QVERIFY(svg.readAll().count("<polyline") < 100);
     QFile pdf(base + ".pdf");
     QVERIFY(pdf.open(QIODevice::ReadOnly));
-    QVERIFY(pdf.readAll().startsWith("%PDF"));
+    const QByteArray pdfBytes = pdf.readAll();
+    QVERIFY(pdfBytes.startsWith("%PDF"));
+    // And in PDF as one stroked path each: a stroke per segment, each with
+    // its own caps, shows as beads along the curve in a reader.
+    QVERIFY2(StrokeCount(pdfBytes) < 200, qPrintable(QString::number(StrokeCount(pdfBytes))));
     // The screen keeps its white curves.
     QCOMPARE(chart.ColourAt(MixtureCurve).rgba(), ChartWhite);
   }

@@ -212,6 +212,86 @@ class MixtureChartTest : public QObject {
     QCOMPARE(axis->labelFormat(), format);
   }
 
+  // The axis lays out a label per tick the moment its range changes: at
+  // that moment the step must already suit the range (a step left from a
+  // range a million times narrower froze the window for seconds).
+  void aRangeChangeNeverMeetsAStepOfAnotherScale_data() {
+    QTest::addColumn<double>("from");
+    QTest::addColumn<double>("to");
+    QTest::addRow("a million times wider") << 1.0 << 1e6;
+    QTest::addRow("a million times narrower") << 1e6 << 1.0;
+    QTest::addRow("a little wider") << 100.0 << 130.0;
+  }
+  void aRangeChangeNeverMeetsAStepOfAnotherScale() {
+    QFETCH(double, from);
+    QFETCH(double, to);
+    TMixtureChart chart;
+    chart.SetPictureSize({800, 500});
+    chart.SetRanges({0, from}, {0, from});
+    chart.Settle();
+    double mostTicks = 0;
+    for (QAbstractAxis* axis : chart.chart()->axes()) {
+      auto* values = qobject_cast<QValueAxis*>(axis);
+      connect(values, &QValueAxis::rangeChanged, &chart, [&, values](double min, double max) {
+        mostTicks = std::max(mostTicks, (max - min) / values->tickInterval());
+      });
+    }
+    chart.SetRanges({0, to}, {0, to});
+    QVERIFY2(mostTicks > 0 && mostTicks <= 20, qPrintable(QString::number(mostTicks)));
+  }
+
+  // On screen the curves are thinned to a few points per pixel column and
+  // straight runs are cut to their ends; the line drawn must still pass
+  // within half a pixel of every grid point in view, also after zooming and
+  // panning, while far fewer points reach the series.
+  void thinnedCurvesKeepToTheGrid_data() {
+    QTest::addColumn<int>("zoomSteps");
+    QTest::addColumn<double>("pan");
+    QTest::addRow("as drawn") << 0 << 0.0;
+    QTest::addRow("zoomed in") << 2 << 0.0;
+    QTest::addRow("zoomed in and panned") << 2 << 150.0;
+  }
+  void thinnedCurvesKeepToTheGrid() {
+    QFETCH(int, zoomSteps);
+    QFETCH(double, pan);
+    TMixtureChart chart;
+    chart.SetPictureSize({600, 400});
+    chart.Draw(TwoGroupResult(2000), 200.0, false);
+    chart.Settle();
+    for (int step = 0; step < zoomSteps; ++step) chart.ZoomIn();
+    if (pan != 0) chart.PanBy({pan, 0});
+    chart.Settle();
+    const QRectF plot = chart.chart()->plotArea();
+    const TAxisRange x = chart.XRange(), y = chart.YRange();
+    auto pixel = [&](QPointF p) {
+      return QPointF((p.x() - x.Min) / (x.Max - x.Min) * plot.width(),
+                     (p.y() - y.Min) / (y.Max - y.Min) * plot.height());
+    };
+    for (const int position : {int(MixtureCurve), int(FirstComponentCurve), FirstComponentCurve + 1}) {
+      const QList<QPointF> all = chart.PointsAt(position), shown = chart.ShownPointsAt(position);
+      QVERIFY(shown.size() >= 2);
+      QVERIFY2(shown.size() < plot.width(), qPrintable(QString::number(shown.size())));
+      qsizetype segment = 0;
+      for (const QPointF& grid : all) {
+        if (grid.x() < x.Min || grid.x() > x.Max) continue;
+        const QPointF p = pixel(grid);
+        while (segment + 2 < shown.size() && shown[segment + 1].x() < grid.x()) ++segment;
+        // The nearest of the segments around this grid point's column.
+        double nearest = std::numeric_limits<double>::infinity();
+        for (qsizetype s = std::max<qsizetype>(0, segment - 4); s + 1 < shown.size() && s <= segment + 4;
+             ++s) {
+          const QPointF a = pixel(shown[s]), b = pixel(shown[s + 1]), ab = b - a;
+          const double length = QPointF::dotProduct(ab, ab);
+          const double t = length > 0 ? std::clamp(QPointF::dotProduct(p - a, ab) / length, 0.0, 1.0) : 0.0;
+          const QPointF d = p - (a + t * ab);
+          nearest = std::min(nearest, std::hypot(d.x(), d.y()));
+        }
+        QVERIFY2(nearest <= 0.5,
+                 qPrintable(QString("curve %1 at %2: %3 px").arg(position).arg(grid.x()).arg(nearest)));
+      }
+    }
+  }
+
   void axisTitlesNameWhatWasFitted() {
     TMixtureChart chart;
     TFitResult r = TwoGroupResult(100);
