@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -596,7 +597,11 @@ void TCompFrame::RFilterTtestChange() {
 void TCompFrame::BCopyPlotClick() { QApplication::clipboard()->setImage(Chart1->Picture()); }
 
 void TCompFrame::BSavePlotClick() {
-  QFileDialog dialog(this, QString(), QString(), FigureFilters);
+  // In the folder of the table, named after the analysis and the sample shown.
+  const QString proposed = ProposedName ? ProposedName(ChartCombo->currentText()) : QString();
+  const QFileInfo place(proposed);
+  QFileDialog dialog(this, Tr("Save"), proposed.isEmpty() ? QString() : place.absolutePath(), FigureFilters);
+  if (!proposed.isEmpty()) dialog.selectFile(place.completeBaseName() + ".png");
   dialog.setObjectName("SaveDialogChart");
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setDefaultSuffix("png");

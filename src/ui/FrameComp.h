@@ -4,6 +4,7 @@
 // shows what the main window hands it and emits intents; the noise level
 // selection itself runs where the analysis lives.
 #include <QWidget>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -46,6 +47,9 @@ class TCompFrame : public QWidget {
   explicit TCompFrame(const TAnalysis& analysis, QWidget* parent = nullptr);
 
   TMixtureChart& Chart() const { return *Chart1; }
+  // The file the chart's save dialog proposes for the figure of a sample
+  // (folder and analysis name); unset, the dialog proposes none.
+  std::function<QString(const QString& sample)> ProposedName;
 
   // The page's choices when a noise level selection or filtration starts.
   TNoiseChoice NoiseChoice() const;

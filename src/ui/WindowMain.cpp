@@ -54,6 +54,7 @@
 #include "noise/NoiseLevel.h"
 #include "run/AnalysisSteps.h"
 #include "run/StabilityCheck.h"
+#include "table/TableExport.h"
 
 namespace quillon {
 
@@ -422,6 +423,10 @@ void TMainWindow::BuildPages() {
 
   ImportFrame->OpenFolder = [this] { return DialogFolder; };
   ResultsFrame->ProposedName = [this](const QString& what) { return ProposedName(what); };
+  CompFrame->ProposedName = [this](const QString& sample) {
+    // A sample's name may hold characters no file name takes.
+    return ProposedName(QString::fromLocal8Bit(SanitizeFileName(sample.toLocal8Bit().toStdString())));
+  };
   connect(ResultsFrame, &TResultsFrame::TableSaved, this, &TMainWindow::TableSaved);
   connect(ImportFrame, &TImportDataFrame::FileLoaded, this, [this](const QString& file) {
     RememberDialogFolder(file);

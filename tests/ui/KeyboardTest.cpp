@@ -5,6 +5,8 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -14,6 +16,7 @@
 #include <QSpinBox>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 #include <QtTest>
@@ -257,6 +260,51 @@ class KeyboardTest : public QObject {
     QVERIFY(loaded);
     QCOMPARE(w->WizardStep(), int(TMainWindow::InputData));
     if (way != "paste") QCOMPARE(page.AnalysisName(), QString("dropped"));
+  }
+
+  // Ctrl+S saves what the page shows, through a dialog in the table's folder
+  // that proposes the analysis name and what is saved.
+  void ctrlSProposesANameBesideTheTable_data() {
+    QTest::addColumn<int>("step");
+    QTest::addColumn<QString>("proposed");
+    QTest::addRow("mixture model") << int(TMainWindow::MixtureModel) << "two.final [Average signal].png";
+    QTest::addRow("filtered data") << int(TMainWindow::FilteredData) << "two.final [Filtered Data].txt";
+    QTest::addRow("analysis log") << int(TMainWindow::Log) << "two.final [Analysis Log].txt";
+  }
+  void ctrlSProposesANameBesideTheTable() {
+    QFETCH(int, step);
+    QFETCH(QString, proposed);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("two.final.txt");
+    QVERIFY(QFile::copy(TwoSamples, file));
+    TKeyWindow w;
+    QVERIFY(test::WaitForLoad(*w->ImportPage(), [&] { w->LoadTable(file); }));
+    w.Control<QLineEdit>("EditProjName")->setText("two.final");
+    w.Control<QPushButton>("BNext")->click();
+    w.Control<QSpinBox>("SInnitialCond")->setValue(1);
+    w.Control<QSpinBox>("SKcomp_min")->setValue(1);
+    w.Control<QSpinBox>("SKcomp_max")->setValue(3);
+    QSignalSpy ended(&*w, &TMainWindow::RunEnded);
+    w.Control<QPushButton>("BNext")->click();
+    QVERIFY(ended.wait(60000));
+    if (step == TMainWindow::FilteredData) w.Control<QPushButton>("BNext")->click();
+    if (step == TMainWindow::Log) w.Control<QToolButton>("SideMenuLog")->click();
+    QCOMPARE(w->WizardStep(), step);
+    QString folder, name;
+    auto* timer = new QTimer(&*w);
+    connect(timer, &QTimer::timeout, [&, timer] {
+      if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+        timer->stop();
+        folder = dialog->directory().absolutePath();
+        name = QFileInfo(dialog->selectedFiles().value(0)).fileName();
+        dialog->reject();
+      }
+    });
+    timer->start(20);
+    QVERIFY(TKeyWindow::Activate(&*w));
+    QTest::keyClick(&*w, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(folder, QFileInfo(file).absolutePath());
+    QCOMPARE(name, proposed);
   }
 
   // What the command line names as the table to load: the first argument
