@@ -27,8 +27,14 @@ TFiltrationInput FiltrationInput(const TAnalysis& analysis) {
 TAssembly AssembleFitResults(TAnalysis& analysis, const TFitSettings& settings,
                              const std::atomic<bool>& abort, TCommitSet* results) {
   const int samples = FittedSampleCount(settings.FilterType, analysis.ImportedTable);
-  TAssembly assembly = AssembleFitResults(analysis.FitDataSet, analysis.FitQueue, settings, samples,
-                                          analysis.DecimalSeparator, abort);
+  return KeepFitResults(analysis,
+                        AssembleFitResults(analysis.FitDataSet, analysis.FitQueue, settings, samples,
+                                           analysis.DecimalSeparator, abort),
+                        settings, results);
+}
+
+TAssembly KeepFitResults(TAnalysis& analysis, TAssembly assembly, const TFitSettings& settings,
+                         TCommitSet* results) {
   analysis.FitResults = std::move(assembly.FitResults);
   analysis.NoiseLevelTable = std::move(assembly.NoiseLevelTable);
   analysis.DecompositionsTable = std::move(assembly.DecompositionsTable);

@@ -24,6 +24,13 @@ namespace quillon {
 TAssembly AssembleFitResults(TAnalysis& analysis, const TFitSettings& settings,
                              const std::atomic<bool>& abort, TCommitSet* results = nullptr);
 
+// The second half of the above for an assembly built elsewhere (on a run's
+// own thread, from the run's own records): moves its results into analysis
+// and with settings.AutoSave writes the two tables. Returns what is left of
+// assembly for the pages.
+TAssembly KeepFitResults(TAnalysis& analysis, TAssembly assembly, const TFitSettings& settings,
+                         TCommitSet* results = nullptr);
+
 // Picks the level from analysis.FitResults and stores it in
 // FitResults[0].Noise and SelectedNoiseLevel, each sample's own level in
 // SampleLevels. The levels of the automatic

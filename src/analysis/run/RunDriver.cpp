@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -48,6 +49,7 @@ struct TAnalysisRun::TState {
       : Analysis(analysis),
         Settings(WithSeed(std::move(settings))),
         Choice(choice),
+        DecimalSeparator(analysis.DecimalSeparator),
         WorkerCount(std::max(workerCount, 1)),
         Observer(observer),
         Fit(std::move(fit)) {}
@@ -55,6 +57,7 @@ struct TAnalysisRun::TState {
   TAnalysis& Analysis;
   const TFitSettings Settings;
   const TNoiseChoice Choice;
+  const char DecimalSeparator;
   TFiltrationSettings Filtration;     // set before Start, read at the completion
   TCommitSet* ResultFiles = nullptr;  // likewise
   const int WorkerCount;
@@ -76,7 +79,13 @@ struct TAnalysisRun::TState {
   TFitDataSet FitDataSet;
   TTab1d RowSummary;
   TFitQueue FitQueue;
-  int TaskCount = 0;  // written by the driver before the first task is queued
+  int TaskCount = 0;    // written by the driver before the first task is queued
+  int SampleCount = 0;  // likewise
+  // Built by the driver once every task is done, before the completion
+  // that takes it (the driver waits for the completion), so the window's
+  // thread only moves it into the analysis; or why it could not be built.
+  std::optional<TAssembly> Assembled;
+  std::exception_ptr AssemblyError;
 
   std::atomic<int> TasksDone{0};
   std::atomic<bool> AbortFlag{false};
@@ -107,6 +116,7 @@ struct TAnalysisRun::TState {
 
   void Drive();
   void PrepareAndQueueTasks();
+  void AssembleWhenDone();
   void FitNextTask();
   void ProgressUpdate();
   void LogFailures();
@@ -126,12 +136,17 @@ void TAnalysisRun::TState::Drive() {
   // The completion runs inside one of these updates; polling until one has
   // run it means a task finishing between an update and the loop test
   // cannot leave the run without its completion.
-  Threads.Poll([this](const std::function<void()>& fn) { Observer.RunOnMainThread(fn); },
-               [this] { ProgressUpdate(); }, CompletionRan, AbortFlag);
+  Threads.Poll(
+      [this](const std::function<void()>& fn) {
+        AssembleWhenDone();
+        Observer.RunOnMainThread(fn);
+      },
+      [this] { ProgressUpdate(); }, CompletionRan, AbortFlag);
 }
 
 void TAnalysisRun::TState::PrepareAndQueueTasks() {
   const int samples = FittedSampleCount(Settings.FilterType, Table);
+  SampleCount = samples;
   if (!BuildFitData(Table, Settings.FilterType, Settings.Scale, samples, FitDataSet, RowSummary, AbortFlag))
     return;
   TaskCount = BuildFitQueue(FitDataSet, Table, samples, Settings, FitQueue);
@@ -144,6 +159,20 @@ void TAnalysisRun::TState::PrepareAndQueueTasks() {
   const int workers = std::min(WorkerCount, TaskCount);
   Threads.AddWorkers(workers);
   for (int i = 0; i < TaskCount; ++i) Threads.Enqueue([this] { FitNextTask(); });
+}
+
+// On the driver, before each progress update: model selection over every
+// sample is the long part of the completion (densities over every value),
+// and the window's thread should not wait for it. A stop seen meanwhile
+// leaves the assembly incomplete; the completion then reports the stop.
+void TAnalysisRun::TState::AssembleWhenDone() {
+  if (Assembled || AssemblyError || AbortFlag || TasksDone < TaskCount) return;
+  try {
+    // Every task has counted itself done after writing its record.
+    Assembled = AssembleFitResults(FitDataSet, FitQueue, Settings, SampleCount, DecimalSeparator, AbortFlag);
+  } catch (...) {
+    AssemblyError = std::current_exception();
+  }
 }
 
 // One task procedure, on a worker (or on the driver once it has stopped polling).
@@ -184,7 +213,8 @@ void TAnalysisRun::TState::ProgressUpdate() {
   const float percent =
       TaskCount > 0 ? static_cast<float>(static_cast<double>(done) / TaskCount * 100.0) : 0.0f;
   Observer.Progress(percent, FittingText);
-  if (done >= TaskCount || AbortFlag) Complete();
+  // A last task that ended after the driver looked is assembled at the next poll.
+  if (AbortFlag || (done >= TaskCount && (Assembled || AssemblyError))) Complete();
 }
 
 void TAnalysisRun::TState::LogFailures() {
@@ -242,7 +272,9 @@ TRunOutcome TAnalysisRun::TState::CompleteFitting() {
   // Past this point the run cannot be cancelled any more: the results are
   // either assembled in full or not at all.
   const std::atomic<bool> notStopped{false};
-  outcome.Assembly = AssembleFitResults(a, Settings, notStopped, ResultFiles);
+  if (AssemblyError) std::rethrow_exception(AssemblyError);
+  outcome.Assembly = Assembled ? KeepFitResults(a, std::move(*Assembled), Settings, ResultFiles)
+                               : AssembleFitResults(a, Settings, notStopped, ResultFiles);
   // The manual list is this run's own: its size comes from the assembly, and
   // without an entry asked for, its default selection holds.
   TNoiseChoice choice = Choice;

@@ -58,10 +58,11 @@ using TFitProcedure = std::function<TFitOutcome(const TFitDataSet& fitData, cons
 
 // One run over analysis: Start parses the chosen columns again and logs the
 // run's start; a driver thread builds the fit data and the task list and
-// queues the tasks for workerCount workers; the completion (on the main
+// queues the tasks for workerCount workers and, once they are all done,
+// chooses each sample's model (the assembly); the completion (on the main
 // thread, through the observer) either logs the interruption and clears the
-// results, or hands the run's records to the analysis, assembles the results
-// and selects the noise level. The run works on its own copies until the
+// results, or hands the run's records and the assembly to the analysis and
+// selects the noise level. The run works on its own copies until the
 // completion, so the analysis is touched only on the main thread.
 class TAnalysisRun {
  public:
