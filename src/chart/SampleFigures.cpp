@@ -12,6 +12,13 @@ std::string FigureCaption(const TAnalysis& analysis, int sample) {
   return analysis.FitResults[sample].SampleName;
 }
 
+std::string SampleFigureFileName(const TAnalysis& analysis, int sample, TFigureFormat format) {
+  std::string file = FigureFileName(analysis.Settings.OutputFolder, analysis.Settings.AnalysisName,
+                                    FigureCaption(analysis, sample));
+  file.replace(file.size() - 4, 4, "." + FigureExtension(format).toStdString());  // the name ends in ".emf"
+  return file;
+}
+
 TChartLevels ChartLevelsOf(const TAnalysis& analysis, int sample) {
   TChartLevels levels;
   const TFitResults& results = analysis.FitResults;
@@ -29,11 +36,8 @@ TSampleFigures WriteSampleFigures(TMixtureChart& chart, const TAnalysis& analysi
   TSampleFigures outcome;
   TCommitSet own;
   TCommitSet& results = into != nullptr ? *into : own;
-  const std::string extension = "." + FigureExtension(format).toStdString();
   for (int v = 0; v < static_cast<int>(analysis.FitResults.size()); ++v) {
-    std::string file = FigureFileName(analysis.Settings.OutputFolder, analysis.Settings.AnalysisName,
-                                      FigureCaption(analysis, v));
-    file.replace(file.size() - 4, 4, extension);  // the name ends in ".emf"
+    const std::string file = SampleFigureFileName(analysis, v, format);
     show(v);
     const std::string error = AddChartFigure(chart, file, format, results, dpi);
     if (!error.empty()) {

@@ -19,6 +19,10 @@ struct TSampleFigures {
 // the column name for individual samples.
 std::string FigureCaption(const TAnalysis& analysis, int sample);
 
+// Where automatic saving puts sample's figure: folder + name + " (" +
+// caption + ")." + extension, with the folder and analysis name of the last run.
+std::string SampleFigureFileName(const TAnalysis& analysis, int sample, TFigureFormat format);
+
 // The markers of sample's chart: the level applied to the table, and with
 // several individual samples the sample's own level beside it.
 TChartLevels ChartLevelsOf(const TAnalysis& analysis, int sample);

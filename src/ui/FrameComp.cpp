@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include "Appearance.h"
+#include "AutoFigures.h"
 #include "CellText.h"
 #include "MessageBoxes.h"
 #include "MixtureChart.h"
@@ -116,6 +117,8 @@ TCompFrame::TCompFrame(const TAnalysis& analysis, QWidget* parent) : QWidget(par
   layout->addWidget(choices);
   layout->addWidget(BuildChartSide(), 1);
 }
+
+TCompFrame::~TCompFrame() = default;
 
 QWidget* TCompFrame::BuildChoices() {
   auto* column = new QWidget;
@@ -434,7 +437,11 @@ void TCompFrame::ShowAssembly(const TAssembly& assembly) {
 
 void TCompFrame::ShowNoiseSelection(const TNoiseSelection& selection) {
   if (!selection.Ran) return;
-  if (!selection.Colours.empty()) Chart1->SetComponentColours(selection.Colours, selection.NoiseComponents);
+  if (!selection.Colours.empty()) {
+    Chart1->SetComponentColours(selection.Colours, selection.NoiseComponents);
+    ComponentColours = selection.Colours;
+    NoiseComponents = selection.NoiseComponents;
+  }
   const int count = ChartCombo->count();
   const int shown = ChartCombo->currentIndex() >= 0 ? ChartCombo->currentIndex() : count - 1;
   TChartLevels levels = ChartLevelsOf(Analysis, shown);
@@ -633,5 +640,43 @@ TSampleFigures TCompFrame::SaveFigures(TFigureFormat format, TCommitSet* results
       },
       96, results);
 }
+
+void TCompFrame::WriteFigures(TFigureFormat format, std::unique_ptr<TCommitSet> results,
+                              std::function<void(const TFigureOutcome&)> done) {
+  TFigurePlan plan;
+  plan.Results = Analysis.FitResults;
+  for (int v = 0; v < static_cast<int>(plan.Results.size()); ++v) {
+    plan.Levels.push_back(ChartLevelsOf(Analysis, v));
+    plan.Files.push_back(SampleFigureFileName(Analysis, v, format));
+  }
+  plan.CurvePeak = Analysis.CurvePeak;
+  plan.MarkAll = CInterMarkAll->isChecked();
+  plan.Filter = Analysis.Settings.FilterType;
+  plan.Scale = Analysis.Settings.Scale;
+  plan.Format = format;
+  // A page never shown has no size yet; its figures take the usual one.
+  const QSize size =
+      Chart1->width() < 200 || Chart1->height() < 150 ? QSize(800, 500) : Chart1->PictureSize();
+  auto setUp = [this, size](TMixtureChart& figure) {
+    figure.SetLook(Chart1->CurrentLook());
+    figure.SetFontSize(SpinFontSize->value());
+    figure.SetGridVisible(CheckShowGrid->isChecked());
+    figure.SetBarsVisible(CheckShowBars->isChecked());
+    figure.SetPerBarColours(Chart1->PerBarColours());
+    figure.SetLanguage(CurrentLanguage());
+    figure.SetDecimalSeparator(QChar(Analysis.DecimalSeparator));
+    figure.SetLevelBand(Chart1->LevelBand());
+    if (!ComponentColours.empty()) figure.SetComponentColours(ComponentColours, NoiseComponents);
+    figure.SetPictureSize(size);
+  };
+  if (!Figures) Figures = std::make_unique<TAutoFigures>();
+  Figures->Start(std::move(plan), setUp, std::move(results), std::move(done));
+}
+
+void TCompFrame::FinishFigures() {
+  if (Figures) Figures->Finish();
+}
+
+bool TCompFrame::WritingFigures() const { return Figures && Figures->Busy(); }
 
 }  // namespace quillon

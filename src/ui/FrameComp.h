@@ -4,7 +4,9 @@
 // shows what the main window hands it and emits intents; the noise level
 // selection itself runs where the analysis lives.
 #include <QWidget>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -30,6 +32,8 @@ class QGroupBox;
 namespace quillon {
 
 class TMixtureChart;
+class TAutoFigures;
+struct TFigureOutcome;
 
 // "level 7.65000, keeps 1728 of 12625 rows (13.7%)"; "finds no level".
 QString MethodLevelText(const TMethodLevel& entry, int rows, char decimalSeparator);
@@ -45,6 +49,8 @@ class TCompFrame : public QWidget {
  public:
   // analysis: read when the chart is drawn; it outlives the page.
   explicit TCompFrame(const TAnalysis& analysis, QWidget* parent = nullptr);
+  // Drops figures still being written (see FinishFigures).
+  ~TCompFrame() override;
 
   TMixtureChart& Chart() const { return *Chart1; }
   // The file the chart's save dialog proposes for the figure of a sample
@@ -91,6 +97,16 @@ class TCompFrame : public QWidget {
   // Draws every sample in turn, saving each as a figure next to the input
   // into results (see WriteSampleFigures).
   TSampleFigures SaveFigures(TFigureFormat format, TCommitSet* results = nullptr);
+  // The same figures written in the background, as the chart draws them now
+  // with the selection's colours, while the page stays with the sample it
+  // shows. results: files of the run that wait to be put in place together
+  // with the figures. done runs on the page's thread once they are in place
+  // or have failed.
+  void WriteFigures(TFigureFormat format, std::unique_ptr<TCommitSet> results,
+                    std::function<void(const TFigureOutcome&)> done);
+  // Draws and writes the figures still to come at once (closing, a new run).
+  void FinishFigures();
+  bool WritingFigures() const;
 
  signals:
   // A method, the manual entry or the filtration changed: select the level again.
@@ -133,6 +149,10 @@ class TCompFrame : public QWidget {
   QSpinBox* SStabilitySeeds = nullptr;
   std::optional<TStabilityReport> Stability;
   std::optional<TNoiseMethod> SelectedMethod;  // of the last noise level selection
+  // The component colours the last selection gave the chart, for the figures' own chart.
+  std::vector<std::uint32_t> ComponentColours;
+  std::vector<bool> NoiseComponents;
+  std::unique_ptr<TAutoFigures> Figures;
   QComboBox* EditFixedNoiseLev = nullptr;
   QRadioButton *RFilterLow = nullptr, *RFilterHigh = nullptr, *RFilterAddCol = nullptr;
   QGroupBox* Panel4 = nullptr;

@@ -35,6 +35,7 @@
 #include <thread>
 
 #include "Appearance.h"
+#include "AutoFigures.h"
 #include "CellText.h"
 #include "DesktopSettings.h"
 #include "FrameComp.h"
@@ -213,8 +214,11 @@ TMainWindow::TMainWindow(QWidget* parent, const QString& settingsFolder) : QMain
 }
 
 TMainWindow::~TMainWindow() {
+  Closing = true;
   // The reading logs through this window's sink, which goes with it.
   ImportFrame->ShutdownLoading();
+  // Results saved automatically are written in full, as asked.
+  CompFrame->FinishFigures();
   if (BusyCursor) QApplication::restoreOverrideCursor();
   StopRun();
   Prefs->Save();
@@ -496,16 +500,25 @@ void TMainWindow::ShowNoiseSelection(const TNoiseSelection& selection) {
   CompFrame->ShowNoiseSelection(selection);
   const TAnalysis& a = *AnalysisState;
   if (!selection.Ran || std::isnan(selection.Level) || !a.Settings.AutoSave) return;
-  // While a run's completion shows its selection, the figures join the run's files.
-  const TSampleFigures figures = CompFrame->SaveFigures(TFigureFormat::Emf, RunResults.get());
-  if (!figures.Error.empty()) {
-    const QString error = QString::fromLocal8Bit(figures.Error);
-    AddLogLine("   Error: " + error);
-    ExecMessageBox(this, QMessageBox::Warning, error);
-    return;
-  }
-  AddLogLine(QString::fromLocal8Bit("   Figure(s) were saved to: " + a.Settings.OutputFolder +
-                                    a.Settings.AnalysisName + " (Sample).emf"));
+  // While a run's completion shows its selection, the figures join the run's
+  // files, which then take their names once the figures are written.
+  const bool ofRun = RunResults != nullptr;
+  const QString saved = QString::fromLocal8Bit("   Figure(s) were saved to: " + a.Settings.OutputFolder +
+                                               a.Settings.AnalysisName + " (Sample).emf");
+  CompFrame->WriteFigures(
+      TFigureFormat::Emf, std::move(RunResults), [this, ofRun, saved](const TFigureOutcome& outcome) {
+        // A set of the figures alone that cannot be put in place is their failure.
+        const std::string failure = !outcome.Error.empty() || ofRun ? outcome.Error : outcome.CommitError;
+        if (failure.empty()) {
+          AddLogLine(saved);
+        } else {
+          const QString error = QString::fromLocal8Bit(failure);
+          AddLogLine("   Error: " + error);
+          if (!Closing) ExecMessageBox(this, QMessageBox::Warning, error);
+        }
+        if (ofRun && !outcome.Committed) ResultsNotSaved(outcome.CommitError);
+        emit FiguresWritten();
+      });
 }
 
 void TMainWindow::FilterTable() {
@@ -677,6 +690,8 @@ void TMainWindow::closeEvent(QCloseEvent* event) {
     return;
   }
   ClosingConfirmed = true;
+  Closing = true;
+  CompFrame->FinishFigures();
   StopRun();
   QMainWindow::closeEvent(event);
 }
@@ -866,6 +881,8 @@ void TMainWindow::ModelData() {
   settings.AnalysisName = a.Import.AnalysisName;
   settings.OutputFolder = a.Import.OutputFolder;
   const TNoiseChoice choice = CompFrame->NoiseChoice();
+  // The last run's files are in place before this run can write its own.
+  CompFrame->FinishFigures();
   CompFrame->ClearSampleList();
 
   EndRun();
@@ -955,8 +972,12 @@ void TMainWindow::StabilityFinished(const TStabilityOutcome& outcome) {
 void TMainWindow::PutResultsInPlace(bool completed) {
   const std::unique_ptr<TCommitSet> results = std::move(RunResults);
   if (!results || !completed || results->Commit()) return;
+  ResultsNotSaved(results->Error());
+}
+
+void TMainWindow::ResultsNotSaved(const std::string& reason) {
   AddLogLine("   Error: The results were not saved; earlier files of their names were kept: " +
-             QString::fromLocal8Bit(results->Error()));
+             QString::fromLocal8Bit(reason));
 }
 
 void TMainWindow::EndRun() {

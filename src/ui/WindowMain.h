@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "core/AnalysisSettings.h"
 #include "run/Analysis.h"
@@ -115,6 +116,9 @@ class TMainWindow : public QMainWindow {
   void StabilityChecked(TRunStatus status);
   // The log received a line (full stamped text).
   void LogLineAdded(const QString& line);
+  // The figures automatic saving writes in the background after a noise
+  // level selection are in place, or failed (and the log says so).
+  void FiguresWritten();
 
  public slots:
   void HideFrames();
@@ -193,6 +197,7 @@ class TMainWindow : public QMainWindow {
   // The run's tables and figures take their names together once a completed
   // run wrote them all; otherwise the earlier files of those names stay.
   void PutResultsInPlace(bool completed);
+  void ResultsNotSaved(const std::string& reason);
   void EndRun();
   // Cancels a run that is still going and waits for its end without the
   // window's thread serving it.
@@ -208,6 +213,7 @@ class TMainWindow : public QMainWindow {
   QString DialogFolder;  // with its trailing separator; empty: the program's folder
   bool Unsaved = false;
   bool ClosingConfirmed = false;
+  bool Closing = false;  // no more message boxes
   TNetWindows* Net = nullptr;
   TDesktopSettings* Prefs = nullptr;
   int Step = InputData;

@@ -5,9 +5,12 @@
 #include <QDir>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <optional>
 
+#include "AutoFigures.h"
 #include "FigureTexts.h"
 #include "FrameComp.h"
 #include "MixtureChart.h"
@@ -44,6 +47,15 @@ void FillTwoSamples(TAnalysis& analysis, const std::vector<std::string>& names) 
   }
   analysis.CurvePeak = 60;
   analysis.ImportedTable.HeadersNum = names;
+}
+
+// The samples "A/1" and "B" apart, their figures named "run (...)" after
+// the folder (or file name start) given.
+void FillFiguresRun(TAnalysis& analysis, const QString& folder) {
+  FillTwoSamples(analysis, {"A/1", "B"});
+  analysis.Settings.FilterType = TFilterType::IndividualSample;
+  analysis.Settings.OutputFolder = folder.toStdString();
+  analysis.Settings.AnalysisName = "run";
 }
 
 TAssembly AssemblyOf(const TAnalysis& analysis) {
@@ -309,10 +321,7 @@ class FrameCompTest : public QObject {
     QTemporaryDir folder;
     TRecordingLog log;
     TAnalysis analysis(log);
-    FillTwoSamples(analysis, {"A/1", "B"});
-    analysis.Settings.FilterType = TFilterType::IndividualSample;
-    analysis.Settings.OutputFolder = (folder.path() + "/").toStdString();
-    analysis.Settings.AnalysisName = "run";
+    FillFiguresRun(analysis, folder.path() + "/");
     TCompFrame frame(analysis);
     frame.ShowAssembly(AssemblyOf(analysis));
     const TSampleFigures figures = frame.SaveFigures(TFigureFormat::Emf);
@@ -327,6 +336,75 @@ class FrameCompTest : public QObject {
       if (!texts) QSKIP("emf2svg-conv is not installed");
       QCOMPARE(quillon::test::ChartTitleIn(*texts), QString(title));
     }
+  }
+
+  // The figures written in the background are those the page's chart would
+  // write, with its plot settings and the selection's colours, while the page
+  // stays with the sample it shows. Files are compared byte for byte.
+  void backgroundFiguresMatchThePagesChart_data() {
+    QTest::addColumn<int>("format");
+    QTest::addRow("emf") << int(TFigureFormat::Emf);
+    QTest::addRow("svg") << int(TFigureFormat::Svg);
+  }
+  void backgroundFiguresMatchThePagesChart() {
+    QFETCH(int, format);
+    QTemporaryDir folder;
+    TRecordingLog log;
+    TAnalysis analysis(log);
+    FillFiguresRun(analysis, folder.path() + "/background ");
+    TCompFrame frame(analysis);
+    frame.ShowAssembly(AssemblyOf(analysis));
+    Find<QSpinBox>(frame, "SpinFontSize")->setValue(13);
+    Find<QComboBox>(frame, "ComboFigureStyle")->setCurrentIndex(1);
+    Find<QCheckBox>(frame, "CheckShowGrid")->setChecked(false);
+    Find<QCheckBox>(frame, "CheckTransBars")->setChecked(true);
+    TNoiseSelection selection;
+    selection.Ran = true;
+    selection.Level = 4.0;
+    selection.Colours = {0xFFFD5757, 0xFF87E7A2};
+    selection.NoiseComponents = {true, false};
+    frame.ShowNoiseSelection(selection);
+
+    std::optional<TFigureOutcome> outcome;
+    frame.WriteFigures(TFigureFormat(format), nullptr, [&](const TFigureOutcome& o) { outcome = o; });
+    QVERIFY(frame.WritingFigures());
+    QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), 30000);
+    QVERIFY(!frame.WritingFigures());
+    QCOMPARE(outcome->Error, std::string());
+    QVERIFY(outcome->Committed);
+    QCOMPARE(outcome->Files.size(), std::size_t(2));
+    QCOMPARE(Find<QComboBox>(frame, "ChartCombo")->currentIndex(), 0);
+    QCOMPARE(frame.Chart().Title(), QString("A/1 - 2 components"));
+
+    analysis.Settings.OutputFolder = (folder.path() + "/page ").toStdString();
+    QCOMPARE(frame.SaveFigures(TFigureFormat(format)).Error, std::string());
+    const QString extension = FigureExtension(TFigureFormat(format));
+    for (const char* sample : {"A_1", "B"}) {
+      QFile background(folder.filePath(QString("background run (%1).%2").arg(sample, extension)));
+      QFile page(folder.filePath(QString("page run (%1).%2").arg(sample, extension)));
+      QVERIFY(background.open(QIODevice::ReadOnly) && page.open(QIODevice::ReadOnly));
+      const QByteArray bytes = background.readAll();
+      QVERIFY(bytes.size() > 1000);
+      QVERIFY2(bytes == page.readAll(), sample);
+    }
+  }
+
+  // A page that goes while its figures are written drops them: no file, no
+  // temporary file, and no report to a window that may be gone too.
+  void figuresOfAPageThatGoesAreDropped() {
+    QTemporaryDir folder;
+    TRecordingLog log;
+    TAnalysis analysis(log);
+    FillFiguresRun(analysis, folder.path() + "/");
+    bool reported = false;
+    {
+      TCompFrame frame(analysis);
+      frame.ShowAssembly(AssemblyOf(analysis));
+      frame.WriteFigures(TFigureFormat::Emf, nullptr, [&](const TFigureOutcome&) { reported = true; });
+    }
+    QCoreApplication::processEvents();
+    QVERIFY(!reported);
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
   }
 
   void screenshotsShowNoClippedControls() {

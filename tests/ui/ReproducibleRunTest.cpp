@@ -45,8 +45,11 @@ class ReproducibleRunTest : public QObject {
     w.findChild<QPushButton*>("BNext")->click();
     w.findChild<QCheckBox*>("SaveCheckBox")->setChecked(true);
     QSignalSpy ended(&w, &TMainWindow::RunEnded);
+    QSignalSpy written(&w, &TMainWindow::FiguresWritten);
     w.findChild<QPushButton*>("BNext")->click();
     QVERIFY(ended.wait(120000));
+    // The run's tables take their names with its figures.
+    QVERIFY(!written.isEmpty() || written.wait(120000));
     QCOMPARE(w.Analysis().Settings.Seed, std::optional<std::uint64_t>(4242));
     w.findChild<QPushButton*>("BNext")->click();
     QCOMPARE(w.WizardStep(), int(TMainWindow::FilteredData));

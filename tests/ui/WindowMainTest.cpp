@@ -117,8 +117,11 @@ class WindowMainTest : public QObject {
     QuickSettings(w);
     Control<QCheckBox>(w, "SaveCheckBox")->setChecked(autoSave);
     QSignalSpy ended(&w, &TMainWindow::RunEnded);
+    QSignalSpy written(&w, &TMainWindow::FiguresWritten);
     Control<QPushButton>(w, "BNext")->click();
-    return ended.wait(60000);
+    if (!ended.wait(60000)) return false;
+    // The run's files take their names once its figures are written.
+    return !autoSave || !written.isEmpty() || written.wait(60000);
   }
 
  private slots:
@@ -283,6 +286,49 @@ class WindowMainTest : public QObject {
                           "two groups [Noise level table].txt", "two groups.txt"}));
   }
 
+  // The figures are written while the window answers; whatever ends the
+  // window or the analysis meanwhile finds them written in full first (the
+  // run's tables with them), and nothing is left half-done.
+  void figuresInProgressAreFinishedFirst_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addRow("close") << "close";
+    QTest::addRow("destroy") << "destroy";
+    QTest::addRow("new run") << "new run";
+  }
+  void figuresInProgressAreFinishedFirst() {
+    QFETCH(QString, action);
+    QTemporaryDir folder;
+    const QString input = folder.filePath("two groups.txt");
+    QVERIFY(QFile::copy(TwoSamples, input));
+    TMainWindow& w = OpenWithTable(input);
+    Control<QPushButton>(w, "BNext")->click();
+    QuickSettings(w);
+    Control<QComboBox>(w, "ComboFilterType")->setCurrentIndex(3);  // a figure per sample
+    Control<QCheckBox>(w, "SaveCheckBox")->setChecked(true);
+    QSignalSpy ended(&w, &TMainWindow::RunEnded);
+    QSignalSpy written(&w, &TMainWindow::FiguresWritten);
+    Control<QPushButton>(w, "BNext")->click();
+    QVERIFY(ended.wait(60000));
+    QVERIFY(w.CompPage()->WritingFigures());
+    QVERIFY(written.isEmpty());
+    const QStringList expected = {"two groups (S1).emf", "two groups (S2).emf",
+                                  "two groups [Decompositions table].txt",
+                                  "two groups [Noise level table].txt", "two groups.txt"};
+    if (action == "close") {
+      QVERIFY(w.close());
+      QCOMPARE(written.count(), 1);
+      QVERIFY(MemoLines(w).join('\n').contains("   Figure(s) were saved to: "));
+    } else if (action == "destroy") {
+      Window.reset();
+    } else {
+      Control<QPushButton>(w, "BPrev")->click();
+      Control<QPushButton>(w, "BNext")->click();
+      QCOMPARE(written.count(), 1);
+      QVERIFY(w.Running());
+    }
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
+  }
+
   // A figure that does not fit on the disk: the log and a box say so, and
   // the run's results (tables and figures) stay out, with no part file left.
   void fullDiskUnderTheFiguresIsReported() {
@@ -307,8 +353,10 @@ class WindowMainTest : public QObject {
       dialog->reject();
     });
     QSignalSpy ended(&w, &TMainWindow::RunEnded);
+    QSignalSpy written(&w, &TMainWindow::FiguresWritten);
     Control<QPushButton>(w, "BNext")->click();
     QVERIFY(ended.wait(60000));
+    QVERIFY(!written.isEmpty() || written.wait(60000));
     QVERIFY2(box.contains("No space left on device"), qPrintable(box));
     QVERIFY(MemoLines(w).join('\n').contains("   Error: Cannot write file " + diskFolder +
                                              "/two groups (Average signal).emf: No space left on device"));
