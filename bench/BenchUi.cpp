@@ -1,6 +1,7 @@
 // The real main window, offscreen, driven through a whole analysis of a
-// large table: load, columns, a run, every sample of the chart, the noise
-// level methods, the filtration and every page. A 5 ms timer probes the
+// large table with automatic saving: load, columns, a run, its figures,
+// every sample of the chart, the noise level methods (each writing the
+// figures again), the filtration and every page. A 5 ms timer probes the
 // window's event loop all along; how late it fires is how long the window
 // could not answer the user. Goal: max_block_ms at most 50.
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
@@ -23,6 +25,7 @@
 
 #include "Bench.h"
 #include "BenchApplication.h"
+#include "FrameComp.h"
 #include "FrameImportData.h"
 #include "WindowMain.h"
 
@@ -60,11 +63,20 @@ T* Control(QWidget& window, const char* name) {
 }
 
 int BenchUi(const std::vector<std::string>& args) {
-  const std::string table = args.empty() ? DefaultTable : args[0];
-  if (!QFileInfo::exists(QString::fromStdString(table))) {
-    std::fprintf(stderr, "ui: no table %s (give the path of a large table)%s\n", table.c_str(),
+  const std::string given = args.empty() ? DefaultTable : args[0];
+  if (!QFileInfo::exists(QString::fromStdString(given))) {
+    std::fprintf(stderr, "ui: no table %s (give the path of a large table)%s\n", given.c_str(),
                  args.empty() ? "; skipped" : "");
     return args.empty() ? 0 : 2;
+  }
+  // Automatic saving writes beside the table: a link to it in a folder of
+  // our own keeps the results away from the table's folder.
+  QTemporaryDir results;
+  const QString table = results.filePath(QFileInfo(QString::fromStdString(given)).fileName());
+  if (!results.isValid() ||
+      !QFile::link(QFileInfo(QString::fromStdString(given)).absoluteFilePath(), table)) {
+    std::fprintf(stderr, "ui: no folder for the results\n");
+    return 2;
   }
   const std::vector<std::string> rest(args.size() > 1 ? args.begin() + 1 : args.end(), args.end());
   const std::optional<int> starts = bench::CountArgument(rest, 2, "ui", "the number of initial conditions");
@@ -78,11 +90,14 @@ int BenchUi(const std::vector<std::string>& args) {
   auto click = [&](const char* control) { Control<QAbstractButton>(window, control)->click(); };
   bool runEnded = false;
   QObject::connect(&window, &TMainWindow::RunEnded, [&] { runEnded = true; });
+  int figureSets = 0;
+  QObject::connect(&window, &TMainWindow::FiguresWritten, [&] { ++figureSets; });
+  auto figuresWritten = [&] { return !window.CompPage()->WritingFigures(); };
   const int startWidth = window.width();
 
   std::vector<TStep> steps;
   steps.push_back({"start", [&] { click("BNewAnalysis"); }});
-  steps.push_back({"load", [&] { window.ImportPage()->ImportFile(QString::fromStdString(table)); },
+  steps.push_back({"load", [&] { window.ImportPage()->ImportFile(table); },
                    [&] { return !window.ImportPage()->Loading(); }});
   // The sample names are numbers: the first line is taken for names as a
   // user would (read again, off the window's thread).
@@ -97,8 +112,11 @@ int BenchUi(const std::vector<std::string>& args) {
                      // Every sample apart, so that the chart has one per data column.
                      Control<QComboBox>(window, "ComboFilterType")->setCurrentIndex(3);
                      Control<QSpinBox>(window, "SInnitialCond")->setValue(*starts);
+                     auto* save = Control<QCheckBox>(window, "SaveCheckBox");
+                     if (!save->isChecked()) save->click();
                    }});
   steps.push_back({"run", [&] { click("BNext"); }, [&] { return runEnded; }});
+  steps.push_back({"figures", [] {}, figuresWritten});
   steps.push_back({"samples", [] {}});
   QComboBox* samples = Control<QComboBox>(window, "ChartCombo");
   for (int round = 0; round < 2; ++round)
@@ -107,7 +125,7 @@ int BenchUi(const std::vector<std::string>& args) {
                          if (i < samples->count()) samples->setCurrentIndex(i);
                        }});
   for (const char* method : {"RFindNoiseTop3", "RFindNoiseFirst", "RFindNoiseKMeans"})
-    steps.push_back({"methods", [&, method] { click(method); }});
+    steps.push_back({"methods", [&, method] { click(method); }, figuresWritten});
   steps.push_back({"filtration", [&] { click("BNext"); }});
   for (int round = 0; round < 2; ++round)
     for (const char* entry :
@@ -167,10 +185,10 @@ int BenchUi(const std::vector<std::string>& args) {
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
   std::printf(
-      "ui %s (%d rows, %d initial conditions, %d samples), %.0f s: max_block_ms=%.1f p99_block_ms=%.1f\n",
-      QFileInfo(QString::fromStdString(table)).fileName().toLocal8Bit().constData(),
-      window.Analysis().ImportedTable.Rows, *starts, samples->count(), seconds, Percentile(all, 1.0),
-      Percentile(all, 0.99));
+      "ui %s (%d rows, %d initial conditions, %d samples, %d sets of figures), %.0f s: max_block_ms=%.1f "
+      "p99_block_ms=%.1f\n",
+      QFileInfo(table).fileName().toLocal8Bit().constData(), window.Analysis().ImportedTable.Rows, *starts,
+      samples->count(), figureSets, seconds, Percentile(all, 1.0), Percentile(all, 0.99));
   for (const auto& [name, lateness] : blocks)
     std::printf("  %-14s max_block_ms=%.1f p99_block_ms=%.1f\n", name.c_str(), Percentile(lateness, 1.0),
                 Percentile(lateness, 0.99));
