@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMap>
@@ -98,6 +99,15 @@ class TPolishTranslator : public QTranslator {
 TPolishTranslator& PolishTranslator() {
   static TPolishTranslator translator;
   return translator;
+}
+
+// Qt's own texts (the file dialog's fields, a message box's standard
+// buttons) in Polish, where the system carries Qt's translations; null
+// without them.
+QTranslator* QtPolishTranslator() {
+  static QTranslator translator;
+  static const bool loaded = translator.load("qtbase_pl", QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+  return loaded ? &translator : nullptr;
 }
 bool PolishActive = false;
 
@@ -317,10 +327,14 @@ void ApplyLanguage(int language) {
     PolishActive = polish;
     // Sends QEvent::LanguageChange to every window (posted), which the
     // filter and the windows' own handlers answer.
-    if (polish)
+    QTranslator* qt = QtPolishTranslator();
+    if (polish) {
+      if (qt) QCoreApplication::installTranslator(qt);
       QCoreApplication::installTranslator(&PolishTranslator());
-    else
+    } else {
+      if (qt) QCoreApplication::removeTranslator(qt);
       QCoreApplication::removeTranslator(&PolishTranslator());
+    }
   }
   // The windows that exist now show the language at once.
   for (QWidget* w : QApplication::allWidgets()) {

@@ -1139,6 +1139,20 @@ class WindowMainTest : public QObject {
     Control<QPushButton>(w, "BNext")->click();
     QVERIFY(ended.wait(60000));
     shot("3-mixture-model");
+    // The question before unsaved results go, and the open dialog.
+    for (const char* name : {"3-confirm-new-analysis", "1-open-dialog"}) {
+      WhenModal([&, name](QDialog* dialog) {
+        QVERIFY(dialog->grab().save(quillon::test::ScreenshotPath(name + suffix + ".png")));
+        if (auto* box = qobject_cast<QMessageBox*>(dialog))
+          box->button(QMessageBox::No)->click();
+        else
+          dialog->reject();
+      });
+      if (QString(name).startsWith("3"))
+        Control<QAction>(w, "MenuNewAnalysis")->trigger();
+      else
+        Control<QPushButton>(w, "BLoadTab")->click();
+    }
     Control<QPushButton>(w, "BResDetails")->click();
     QApplication::processEvents();
     QVERIFY(w.FitDetails().grab().save(quillon::test::ScreenshotPath("3-fit-details" + suffix + ".png")));
