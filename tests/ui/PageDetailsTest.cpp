@@ -1,14 +1,18 @@
 // Small promises of the pages: the log page keeps its newest line in view,
-// and the column list draws the annotation column disabled, saying why.
+// the column list draws the annotation column disabled, saying why, and a
+// noise level method gives the same level each time it is chosen.
 #include <QApplication>
 #include <QComboBox>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScopeGuard>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QToolButton>
 #include <QtTest>
+#include <cmath>
 
 #include "Appearance.h"
 #include "FrameImportData.h"
@@ -83,6 +87,30 @@ class PageDetailsTest : public QObject {
       QVERIFY2(item->toolTip().startsWith(language == 1 ? "To jest kolumna adnotacji"
                                                         : "This is the annotation column"),
                qPrintable(item->toolTip()));
+    }
+  }
+
+  // The noise level of a method is a function of the run's seed: choosing
+  // another method and then the first again gives the first level back.
+  void methodChosenAgainGivesItsLevelAgain() {
+    TMainWindow w;
+    w.WorkerCount = 2;
+    w.show();
+    w.findChild<QPushButton*>("BNewAnalysis")->click();
+    QVERIFY(test::LoadFile(*w.ImportPage(), QString(QUILLON_EXAMPLES) + "/ALL_8samples_head.txt"));
+    w.findChild<QPushButton*>("BNext")->click();
+    w.findChild<QSpinBox*>("SInnitialCond")->setValue(2);
+    w.findChild<QSpinBox*>("SKcomp_min")->setValue(2);
+    w.findChild<QSpinBox*>("SKcomp_max")->setValue(6);
+    QSignalSpy ended(&w, &TMainWindow::RunEnded);
+    w.findChild<QPushButton*>("BNext")->click();
+    QVERIFY(ended.wait(120000));
+    const double first = w.Analysis().SelectedNoiseLevel;
+    QVERIFY(!std::isnan(first));
+    for (int again = 0; again < 3; ++again) {
+      w.findChild<QRadioButton*>("RFindNoiseFirst")->click();
+      w.findChild<QRadioButton*>("RFindNoiseKMeans")->click();
+      QCOMPARE(w.Analysis().SelectedNoiseLevel, first);
     }
   }
 };
