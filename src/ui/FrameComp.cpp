@@ -332,8 +332,12 @@ bool TCompFrame::eventFilter(QObject* watched, QEvent* event) {
 
 void TCompFrame::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
-  // The stability lines are composed, not set once: they follow the language.
-  if (event->type() == QEvent::LanguageChange) ShowStabilityLabels();
+  // The level and stability lines are composed, not set once: they follow
+  // the language.
+  if (event->type() == QEvent::LanguageChange) {
+    ShowMethodLevels(ShownLevels);
+    ShowStabilityLabels();
+  }
 }
 
 TNoiseChoice TCompFrame::NoiseChoice() const {
@@ -465,8 +469,9 @@ QString MethodLevelText(const TMethodLevel& entry, int rows, char decimalSeparat
 void TCompFrame::ShowMethodLevels(const std::vector<TMethodLevel>& levels) {
   // What each automatic method gives on the same models, so that a level
   // keeping only a few percent of the rows stands out before "Next".
+  if (&levels != &ShownLevels) ShownLevels = levels;
   for (QLabel* label : {LevelKMeans, LevelTop3, LevelFirst}) label->hide();
-  for (const TMethodLevel& entry : levels) {
+  for (const TMethodLevel& entry : ShownLevels) {
     QLabel* label = entry.Method == TNoiseMethod::KMeans  ? LevelKMeans
                     : entry.Method == TNoiseMethod::Top3  ? LevelTop3
                     : entry.Method == TNoiseMethod::First ? LevelFirst

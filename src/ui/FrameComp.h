@@ -148,6 +148,7 @@ class TCompFrame : public QWidget {
   QPushButton* BCheckStability = nullptr;
   QSpinBox* SStabilitySeeds = nullptr;
   std::optional<TStabilityReport> Stability;
+  std::vector<TMethodLevel> ShownLevels;       // composed again when the language changes
   std::optional<TNoiseMethod> SelectedMethod;  // of the last noise level selection
   // The component colours the last selection gave the chart, for the figures' own chart.
   std::vector<std::uint32_t> ComponentColours;

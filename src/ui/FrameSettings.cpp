@@ -272,6 +272,12 @@ void TSettingsFrame::ComboFilterTypeChange() {
   if (index >= 0 && index <= 3) LabelFilterDesc->setText(Tr(FilterDescriptions[index]));
 }
 
+void TSettingsFrame::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  // The summarisation's description follows the language.
+  if (event->type() == QEvent::LanguageChange) ComboFilterTypeChange();
+}
+
 void TSettingsFrame::SKcomp_minChange() {
   if (SKcomp_min->value() > SKcomp_max->value()) SKcomp_max->setValue(SKcomp_min->value());
 }

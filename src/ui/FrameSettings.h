@@ -57,6 +57,7 @@ class TSettingsFrame : public QWidget {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   // The pointer entering or leaving topic's icon or title.

@@ -1,5 +1,6 @@
 #include "WindowFeedback.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -116,6 +117,12 @@ void TFeedbackWindow::BugMsgTypeChange(int index) {
   BugDescLabel->setMinimumHeight(type.Height);
   PriorityLabel->setEnabled(type.Priority);
   BugPriority->setEnabled(type.Priority);
+}
+
+void TFeedbackWindow::changeEvent(QEvent* event) {
+  TNetWindow::changeEvent(event);
+  // The guidance of the chosen type follows the language.
+  if (event->type() == QEvent::LanguageChange) BugMsgTypeChange(BugMsgType->currentIndex());
 }
 
 void TFeedbackWindow::SetWaiting(bool waiting) {

@@ -38,6 +38,7 @@ class TFeedbackWindow : public TNetWindow {
  protected:
   void Shown() override;
   void SetWaiting(bool waiting) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   void Sent(const net::TSendResult& result);

@@ -227,6 +227,43 @@ class PolishWindowsTest : public QObject {
         untranslated << it.key() + ": \"" + it.value() + "\"";
     QVERIFY2(untranslated.isEmpty(), qPrintable(untranslated.join('\n')));
   }
+
+  // Texts the window composes (the step label, a method's level line, the
+  // summarisation's description, the feedback guidance) follow a change of
+  // language both ways, like the texts set once.
+  void composedTextsFollowTheLanguage() {
+    ApplyLanguage(1);
+    const auto english = qScopeGuard([] { ApplyLanguage(0); });
+    TMainWindow w;
+    w.WorkerCount = 2;
+    w.show();
+    w.findChild<QPushButton*>("BNewAnalysis")->click();
+    QVERIFY(test::LoadFile(*w.ImportPage(), QString(QUILLON_FIXTURES) + "/cli_two_groups.txt"));
+    w.findChild<QPushButton*>("BNext")->click();
+    w.findChild<QSpinBox*>("SKcomp_max")->setValue(3);
+    QSignalSpy ended(&w, &TMainWindow::RunEnded);
+    w.findChild<QPushButton*>("BNext")->click();
+    QVERIFY(ended.wait(60000));
+    QWidget* feedback = w.NetWindows().FeedbackWindow();
+    const struct {
+      QWidget* Window;
+      const char* Label;
+      const char* English;
+      const char* Polish;
+    } texts[] = {{&w, "PageLabel", "Step 3:  Mixture model", "Krok 3:  Model mieszaniny"},
+                 {&w, "LabelLevelKMeans", "level ", "poziom "},
+                 {&w, "LabelFilterDesc", "This option", "Ta opcja"},
+                 {feedback, "BugDescLabel", "Please describe", "Opisz"}};
+    for (int language : {1, 0, 1}) {
+      ApplyLanguage(language);
+      QApplication::processEvents();
+      for (const auto& t : texts) {
+        const QString shown = t.Window->findChild<QLabel*>(t.Label)->text();
+        QVERIFY2(shown.startsWith(QString::fromUtf8(language == 1 ? t.Polish : t.English)),
+                 qPrintable(QString("%1: %2").arg(t.Label, shown)));
+      }
+    }
+  }
 };
 
 QTEST_MAIN(PolishWindowsTest)
