@@ -27,27 +27,29 @@ TFiltrationInput FiltrationInput(const TAnalysis& analysis) {
 TAssembly AssembleFitResults(TAnalysis& analysis, const TFitSettings& settings,
                              const std::atomic<bool>& abort, TCommitSet* results) {
   const int samples = FittedSampleCount(settings.FilterType, analysis.ImportedTable);
-  return KeepFitResults(analysis,
-                        AssembleFitResults(analysis.FitDataSet, analysis.FitQueue, settings, samples,
-                                           analysis.DecimalSeparator, abort),
-                        settings, results);
+  TAssembly assembly = AssembleFitResults(analysis.FitDataSet, analysis.FitQueue, settings, samples,
+                                          analysis.DecimalSeparator, abort);
+  if (assembly.Complete && settings.AutoSave)
+    SaveFitTables(assembly, settings, analysis.DecimSym, analysis.Log, results);
+  return KeepFitResults(analysis, std::move(assembly));
 }
 
-TAssembly KeepFitResults(TAnalysis& analysis, TAssembly assembly, const TFitSettings& settings,
-                         TCommitSet* results) {
+void SaveFitTables(TAssembly& assembly, const TFitSettings& settings, TDecimalSymbol symbol, TLogSink& log,
+                   TCommitSet* results) {
+  AutoSaveGridTable(assembly.NoiseLevelTable,
+                    NoiseLevelTableFileName(settings.OutputFolder, settings.AnalysisName), symbol,
+                    "Noise level table", log, assembly.SavedFiles, results);
+  AutoSaveGridTable(assembly.DecompositionsTable,
+                    DecompositionsTableFileName(settings.OutputFolder, settings.AnalysisName), symbol,
+                    "Decompositions table", log, assembly.SavedFiles, results);
+}
+
+TAssembly KeepFitResults(TAnalysis& analysis, TAssembly assembly) {
   analysis.FitResults = std::move(assembly.FitResults);
   analysis.NoiseLevelTable = std::move(assembly.NoiseLevelTable);
   analysis.DecompositionsTable = std::move(assembly.DecompositionsTable);
   analysis.CurvePeak = assembly.CurvePeak;
   assembly.FitResults.clear();
-  if (assembly.Complete && settings.AutoSave) {
-    AutoSaveGridTable(analysis.NoiseLevelTable,
-                      NoiseLevelTableFileName(settings.OutputFolder, settings.AnalysisName),
-                      analysis.DecimSym, "Noise level table", analysis.Log, assembly.SavedFiles, results);
-    AutoSaveGridTable(analysis.DecompositionsTable,
-                      DecompositionsTableFileName(settings.OutputFolder, settings.AnalysisName),
-                      analysis.DecimSym, "Decompositions table", analysis.Log, assembly.SavedFiles, results);
-  }
   return assembly;
 }
 

@@ -24,12 +24,14 @@ namespace quillon {
 TAssembly AssembleFitResults(TAnalysis& analysis, const TFitSettings& settings,
                              const std::atomic<bool>& abort, TCommitSet* results = nullptr);
 
-// The second half of the above for an assembly built elsewhere (on a run's
-// own thread, from the run's own records): moves its results into analysis
-// and with settings.AutoSave writes the two tables. Returns what is left of
-// assembly for the pages.
-TAssembly KeepFitResults(TAnalysis& analysis, TAssembly assembly, const TFitSettings& settings,
-                         TCommitSet* results = nullptr);
+// The two halves of the above for an assembly built elsewhere (on a run's
+// own thread, from the run's own records). SaveFitTables writes its noise
+// level and decompositions tables to settings.OutputFolder, logging each to
+// log; KeepFitResults moves its results into analysis and returns what is
+// left for the pages.
+void SaveFitTables(TAssembly& assembly, const TFitSettings& settings, TDecimalSymbol symbol, TLogSink& log,
+                   TCommitSet* results = nullptr);
+TAssembly KeepFitResults(TAnalysis& analysis, TAssembly assembly);
 
 // Picks the level from analysis.FitResults and stores it in
 // FitResults[0].Noise and SelectedNoiseLevel, each sample's own level in

@@ -50,6 +50,7 @@ struct TAnalysisRun::TState {
         Settings(WithSeed(std::move(settings))),
         Choice(choice),
         DecimalSeparator(analysis.DecimalSeparator),
+        DecimSym(analysis.DecimSym),
         WorkerCount(std::max(workerCount, 1)),
         Observer(observer),
         Fit(std::move(fit)) {}
@@ -58,6 +59,8 @@ struct TAnalysisRun::TState {
   const TFitSettings Settings;
   const TNoiseChoice Choice;
   const char DecimalSeparator;
+  // Of the saved tables; the settings that change it wait while a run goes.
+  const TDecimalSymbol DecimSym;
   TFiltrationSettings Filtration;     // set before Start, read at the completion
   TCommitSet* ResultFiles = nullptr;  // likewise
   const int WorkerCount;
@@ -86,6 +89,9 @@ struct TAnalysisRun::TState {
   // thread only moves it into the analysis; or why it could not be built.
   std::optional<TAssembly> Assembled;
   std::exception_ptr AssemblyError;
+  // The log lines of saving its tables, which the completion writes after
+  // its own first line.
+  TRecordingLog SavingLog;
 
   std::atomic<int> TasksDone{0};
   std::atomic<bool> AbortFlag{false};
@@ -170,6 +176,10 @@ void TAnalysisRun::TState::AssembleWhenDone() {
   try {
     // Every task has counted itself done after writing its record.
     Assembled = AssembleFitResults(FitDataSet, FitQueue, Settings, SampleCount, DecimalSeparator, AbortFlag);
+    // Written (and flushed to the disk) here too; they take their names
+    // only with the rest of the run's results.
+    if (Assembled->Complete && Settings.AutoSave)
+      SaveFitTables(*Assembled, Settings, DecimSym, SavingLog, ResultFiles);
   } catch (...) {
     AssemblyError = std::current_exception();
   }
@@ -273,8 +283,12 @@ TRunOutcome TAnalysisRun::TState::CompleteFitting() {
   // either assembled in full or not at all.
   const std::atomic<bool> notStopped{false};
   if (AssemblyError) std::rethrow_exception(AssemblyError);
-  outcome.Assembly = Assembled ? KeepFitResults(a, std::move(*Assembled), Settings, ResultFiles)
-                               : AssembleFitResults(a, Settings, notStopped, ResultFiles);
+  if (Assembled) {
+    for (const std::string& line : SavingLog.Messages()) a.Log.AddLogLine(line);
+    outcome.Assembly = KeepFitResults(a, std::move(*Assembled));
+  } else {
+    outcome.Assembly = AssembleFitResults(a, Settings, notStopped, ResultFiles);
+  }
   // The manual list is this run's own: its size comes from the assembly, and
   // without an entry asked for, its default selection holds.
   TNoiseChoice choice = Choice;
