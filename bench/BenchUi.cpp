@@ -3,7 +3,12 @@
 // every sample of the chart, the noise level methods (each writing the
 // figures again), the filtration and every page. A 5 ms timer probes the
 // window's event loop all along; how late it fires is how long the window
-// could not answer the user. Goal: max_block_ms at most 50.
+// could not answer the user. Goal: max_block_ms at most 50. On a loaded
+// machine lateness also counts the time the system gave the thread to
+// others: max_cpu_ms is the most processor time the window's thread itself
+// used between two ticks.
+#include <time.h>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -44,6 +49,12 @@ struct TStep {
   std::function<void()> Act;
   std::function<bool()> Done = [] { return true; };
 };
+
+double ThreadCpuMilliseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
 
 double Percentile(std::vector<double> values, double share) {
   if (values.empty()) return 0;
@@ -133,8 +144,9 @@ int BenchUi(const std::vector<std::string>& args) {
       steps.push_back({std::string("page ") + entry, [&, entry] { click(entry); }});
 
   // The probe: each tick's lateness beyond its period, by phase.
-  std::map<std::string, std::vector<double>> blocks;
-  std::vector<double> all;
+  std::map<std::string, std::vector<double>> blocks, busy;
+  std::vector<double> all, allBusy;
+  double lastCpu = ThreadCpuMilliseconds();
   std::string phase = "show";
   TClockPoint last = std::chrono::steady_clock::now();
   QTimer probe;
@@ -147,6 +159,10 @@ int BenchUi(const std::vector<std::string>& args) {
     last = now;
     blocks[phase].push_back(late);
     all.push_back(late);
+    const double cpu = ThreadCpuMilliseconds();
+    busy[phase].push_back(cpu - lastCpu);
+    allBusy.push_back(cpu - lastCpu);
+    lastCpu = cpu;
     // A box the window opened holds the drive: say what it said and close it.
     if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
       std::fprintf(stderr, "ui: the window asked \"%s\" during %s\n", box->text().toLocal8Bit().constData(),
@@ -186,12 +202,13 @@ int BenchUi(const std::vector<std::string>& args) {
 
   std::printf(
       "ui %s (%d rows, %d initial conditions, %d samples, %d sets of figures), %.0f s: max_block_ms=%.1f "
-      "p99_block_ms=%.1f\n",
+      "p99_block_ms=%.1f max_cpu_ms=%.1f\n",
       QFileInfo(table).fileName().toLocal8Bit().constData(), window.Analysis().ImportedTable.Rows, *starts,
-      samples->count(), figureSets, seconds, Percentile(all, 1.0), Percentile(all, 0.99));
+      samples->count(), figureSets, seconds, Percentile(all, 1.0), Percentile(all, 0.99),
+      Percentile(allBusy, 1.0));
   for (const auto& [name, lateness] : blocks)
-    std::printf("  %-14s max_block_ms=%.1f p99_block_ms=%.1f\n", name.c_str(), Percentile(lateness, 1.0),
-                Percentile(lateness, 0.99));
+    std::printf("  %-18s max_block_ms=%.1f p99_block_ms=%.1f max_cpu_ms=%.1f\n", name.c_str(),
+                Percentile(lateness, 1.0), Percentile(lateness, 0.99), Percentile(busy[name], 1.0));
   std::printf("  window width %d px at the start, %d px at the end\n", startWidth, window.width());
   return 0;
 }
