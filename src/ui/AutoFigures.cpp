@@ -1,6 +1,7 @@
 #include "AutoFigures.h"
 
 #include <QByteArray>
+#include <QTimer>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -66,8 +67,14 @@ void TAutoFigures::Start(TFigurePlan plan, const std::function<void(TMixtureChar
   job->Results = results ? std::move(results) : std::make_unique<TCommitSet>();
   job->Done = std::move(done);
   Current = job;
-  QMetaObject::invokeMethod(
-      this, [this, job] { DrawNext(job); }, Qt::QueuedConnection);
+  DrawLater(job);
+}
+
+void TAutoFigures::DrawLater(const std::shared_ptr<TJob>& job) {
+  // On a timer rather than as a posted call: the window's own events (input,
+  // painting, its timers) come first, so a figure never runs right behind
+  // another piece of work.
+  QTimer::singleShot(1, this, [this, job] { DrawNext(job); });
 }
 
 void TAutoFigures::DrawNext(const std::shared_ptr<TJob>& job) {
@@ -75,8 +82,7 @@ void TAutoFigures::DrawNext(const std::shared_ptr<TJob>& job) {
   if (!job->Failed() && job->Next < job->Plan.Results.size()) DrawOne(job);
   // One figure per turn: the window answers between two.
   if (!job->Failed() && job->Next < job->Plan.Results.size())
-    QMetaObject::invokeMethod(
-        this, [this, job] { DrawNext(job); }, Qt::QueuedConnection);
+    DrawLater(job);
   else
     QueueEnd(job);
 }

@@ -75,6 +75,7 @@ class TAutoFigures : public QObject {
  private:
   struct TJob;
   void DrawNext(const std::shared_ptr<TJob>& job);
+  void DrawLater(const std::shared_ptr<TJob>& job);
   void DrawOne(const std::shared_ptr<TJob>& job);
   void QueueEnd(const std::shared_ptr<TJob>& job);
   void Deliver(const std::shared_ptr<TJob>& job);
