@@ -674,8 +674,15 @@ void TCompFrame::WriteFigures(TFigureFormat format, std::unique_ptr<TCommitSet> 
     if (!ComponentColours.empty()) figure.SetComponentColours(ComponentColours, NoiseComponents);
     figure.SetPictureSize(size);
   };
+  const int last = static_cast<int>(plan.Results.size()) - 1;
+  auto written = [this, last, done = std::move(done)](const TFigureOutcome& outcome) {
+    if (outcome.Error.empty() && last >= 0 && last < ChartCombo->count() &&
+        ChartCombo->currentIndex() != last)
+      ChartCombo->setCurrentIndex(last);
+    done(outcome);
+  };
   if (!Figures) Figures = std::make_unique<TAutoFigures>();
-  Figures->Start(std::move(plan), setUp, std::move(results), std::move(done));
+  Figures->Start(std::move(plan), setUp, std::move(results), std::move(written));
 }
 
 void TCompFrame::FinishFigures() {

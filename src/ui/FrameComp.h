@@ -98,10 +98,11 @@ class TCompFrame : public QWidget {
   // into results (see WriteSampleFigures).
   TSampleFigures SaveFigures(TFigureFormat format, TCommitSet* results = nullptr);
   // The same figures written in the background, as the chart draws them now
-  // with the selection's colours, while the page stays with the sample it
-  // shows. results: files of the run that wait to be put in place together
-  // with the figures. done runs on the page's thread once they are in place
-  // or have failed.
+  // with the selection's colours. The page keeps the sample it shows while
+  // they are drawn and turns to the last sample once they are all written,
+  // where drawing them one by one on the page always left it. results: files
+  // of the run that wait to be put in place together with the figures. done
+  // runs on the page's thread once they are in place or have failed.
   void WriteFigures(TFigureFormat format, std::unique_ptr<TCommitSet> results,
                     std::function<void(const TFigureOutcome&)> done);
   // Draws and writes the figures still to come at once (closing, a new run).

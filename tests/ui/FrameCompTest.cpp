@@ -339,8 +339,9 @@ class FrameCompTest : public QObject {
   }
 
   // The figures written in the background are those the page's chart would
-  // write, with its plot settings and the selection's colours, while the page
-  // stays with the sample it shows. Files are compared byte for byte.
+  // write, with its plot settings and the selection's colours; the page stays
+  // with the sample it shows until they are written and then shows the last,
+  // as drawing them on the page did. Files are compared byte for byte.
   void backgroundFiguresMatchThePagesChart_data() {
     QTest::addColumn<int>("format");
     QTest::addRow("emf") << int(TFigureFormat::Emf);
@@ -368,13 +369,14 @@ class FrameCompTest : public QObject {
     std::optional<TFigureOutcome> outcome;
     frame.WriteFigures(TFigureFormat(format), nullptr, [&](const TFigureOutcome& o) { outcome = o; });
     QVERIFY(frame.WritingFigures());
+    QCOMPARE(Find<QComboBox>(frame, "ChartCombo")->currentIndex(), 0);
     QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), 30000);
     QVERIFY(!frame.WritingFigures());
     QCOMPARE(outcome->Error, std::string());
     QVERIFY(outcome->Committed);
     QCOMPARE(outcome->Files.size(), std::size_t(2));
-    QCOMPARE(Find<QComboBox>(frame, "ChartCombo")->currentIndex(), 0);
-    QCOMPARE(frame.Chart().Title(), QString("A/1 - 2 components"));
+    QCOMPARE(Find<QComboBox>(frame, "ChartCombo")->currentIndex(), 1);
+    QCOMPARE(frame.Chart().Title(), QString("B - 2 components"));
 
     analysis.Settings.OutputFolder = (folder.path() + "/page ").toStdString();
     QCOMPARE(frame.SaveFigures(TFigureFormat(format)).Error, std::string());
