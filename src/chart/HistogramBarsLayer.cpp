@@ -24,7 +24,7 @@ void THistogramBarsLayer::PaintIn(QPainter& painter, const TPlotMapping& map) {
   const int colours = PerBar ? BarPaletteSize : 1;
   for (int c = 0; c < colours; ++c) {
     QList<QRectF> boxes;
-    boxes.reserve(static_cast<qsizetype>(BarBoxes.size() / colours + 1));
+    boxes.reserve(static_cast<qsizetype>(BarBoxes.size()) / colours + 1);
     for (std::size_t b = static_cast<std::size_t>(c); b < BarBoxes.size();
          b += static_cast<std::size_t>(colours)) {
       const QRectF& bar = BarBoxes[b];

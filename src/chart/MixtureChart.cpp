@@ -254,7 +254,7 @@ QAbstractSeries* TMixtureChart::SeriesAt(int position) const { return chart()->s
 // The outline of the bars' rectangles, bar by bar.
 static QList<QPointF> BarOutline(const std::vector<QRectF>& bars) {
   QList<QPointF> outline;
-  outline.reserve(static_cast<qsizetype>(4 * bars.size()));
+  outline.reserve(4 * static_cast<qsizetype>(bars.size()));
   for (const QRectF& bar : bars)
     outline.append(
         {{bar.left(), 0}, {bar.left(), bar.bottom()}, {bar.right(), bar.bottom()}, {bar.right(), 0}});

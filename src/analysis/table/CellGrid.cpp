@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 
 namespace quillon {
@@ -19,12 +20,13 @@ void Widen(std::vector<To>& to, std::vector<From>& from) {
 // Tens of megabytes of cells touched page by page cost more in page faults
 // than in writing them; huge pages, where the system gives them on request,
 // take 512 times fewer.
-void AdviseHugePages(const void* data, std::size_t bytes) {
-  constexpr std::uintptr_t Huge = std::uintptr_t{2} << 20;
-  const auto begin = reinterpret_cast<std::uintptr_t>(data);
-  const std::uintptr_t first = (begin + Huge - 1) & ~(Huge - 1);
-  const std::uintptr_t last = (begin + bytes) & ~(Huge - 1);
-  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+void AdviseHugePages(void* data, std::size_t bytes) {
+  constexpr std::size_t Huge = std::size_t{2} << 20;
+  // std::align moves the start up to the first huge-page boundary and takes
+  // what that skipped off the length; only whole huge pages are advised.
+  void* first = data;
+  std::size_t space = bytes;
+  if (std::align(Huge, Huge, first, space) != nullptr) madvise(first, space & ~(Huge - 1), MADV_HUGEPAGE);
 }
 
 // Resizes ends, asking for huge pages first when it grows into fresh memory.
