@@ -1,11 +1,14 @@
 # make run   installs what building needs, builds the command line, and
 #            analyses the bundled example
-# make test  installs what is missing, builds, and runs every test, then runs
-#            them again under AddressSanitizer and UndefinedBehaviorSanitizer
+# make test  installs what is missing, builds, and runs every test, checks
+#            the layout and clang-tidy, cross-compiles the library for
+#            aarch64, and runs every test again under AddressSanitizer and
+#            UndefinedBehaviorSanitizer
 # make desktop builds and starts the desktop program (needs a display)
 # make package builds the Debian package in the build folder
 #            (MAINTAINER='Name <address>', HOMEPAGE=URL; see README)
 # make check only the sanitizer run
+# make tidy  clang-tidy over src/ (only what changed since it last passed)
 # make bench builds and runs the benchmarks
 # make fuzz  builds the libFuzzer targets with clang and runs each for
 #            FUZZ_SECONDS (default 60)
@@ -22,7 +25,7 @@ FUZZ_SECONDS ?= 60
 EXAMPLE ?= examples/ALL_8samples_head.txt
 GEN     := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
-.PHONY: run test check bench fuzz tsan deps build-deps build clean desktop package cross screenshots lint
+.PHONY: run test check bench fuzz tsan deps build-deps build clean desktop package cross screenshots lint tidy
 
 deps:
 	@scripts/install-deps.sh
@@ -65,6 +68,7 @@ package: build-deps $(BUILD)/CMakeCache.txt
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory lint
+	$(MAKE) --no-print-directory tidy
 	$(MAKE) --no-print-directory cross
 	$(MAKE) --no-print-directory check
 
@@ -72,12 +76,22 @@ test: build
 lint:
 	scripts/check-format.sh
 
-# Pictures of every page in every look, and the figures of a table (FIGURE_TABLE,
-# default the checked-in cut) in both looks and all four formats, for a person to look at.
+# clang-tidy with the checked-in .clang-tidy over the sources of src/, from
+# the build folder's compile commands (and the code Qt generates there).
+tidy: build
+	scripts/clang-tidy.sh $(BUILD) $(JOBS)
+
+# Pictures of every page in every look, of the chart's pictures and figure
+# files, and the figures of a table (FIGURE_TABLE, default the checked-in cut)
+# in both looks and all four formats, for a person to look at. The tests
+# write pictures only here.
 screenshots: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen QUILLON_SCREENSHOTS=$(abspath $(BUILD))/screenshots sh -c \
 	  'tests/ui/AppearanceTest WindowsDrawnInEveryLook && tests/ui/MainWindowSettingsTest MainWindowDrawnInEveryLook && \
-	   tests/ui/WindowMainTest screenshotsOfEveryPage'
+	   tests/ui/WindowMainTest screenshotsOfEveryPage && tests/ui/FrameCompTest everyButtonLiesInsideThePage && \
+	   tests/ui/StabilityCheckWindowTest screenshotsOfTheStabilityLabels && tests/ui/WindowUpdatesTest && \
+	   tests/ui/WindowFeedbackTest && tests/chart/LevelBandTest screenshotsOfTheBand && \
+	   tests/chart/MixtureChartTest pictureShowsGreyWhileTheScreenStaysWhite && tests/chart/FigureFileTest'
 	scripts/figure-screenshots.sh $(BUILD) $(BUILD)/screenshots $(FIGURE_TABLE)
 
 $(ASAN)/CMakeCache.txt:
