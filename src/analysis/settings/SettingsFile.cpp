@@ -200,9 +200,10 @@ void ReadDocument(const pugi::xml_node program, TSettingsLoad& load, bool& stopp
   load.StopReason = read.StopReason;
 }
 
-// The elements beyond the documented table. Each is read on its own: a value
-// that does not convert is skipped without stopping anything, so a file of an
-// older program and one of a newer program read alike.
+// The elements added after the ordered leaves above, which older readers
+// skip. Each is read on its own: a value that does not convert is skipped
+// without stopping anything, so a file of an older program and one of a newer
+// program read alike.
 void ReadExtras(const pugi::xml_node program, TStoredSettings& s) {
   const pugi::xml_attribute seed = program.child("Analysis").child("RandomSeed").attribute("Value");
   if (seed) {

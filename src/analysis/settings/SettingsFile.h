@@ -57,7 +57,7 @@ struct TStoredSettings {
   bool InterMarkAll = false;
   int FigureStyle = 0;  // the chart's and figures' look: 0 screen, 1 paper
 
-  // Beyond the documented elements, which readers that do not know them skip:
+  // Added after the ordered elements above; readers that do not know them skip them:
   // Analysis/RandomSeed ("auto" or the fixed seed of every run) and
   // RecentTables/Table (the tables loaded last, newest first, as UTF-8 paths).
   std::optional<std::uint64_t> Seed;
