@@ -14,6 +14,7 @@
 #include "FigureFile.h"
 #include "FigureTexts.h"
 #include "MixtureChart.h"
+#include "Screenshots.h"
 #include "SmallFileSystem.h"
 #include "TempFolder.h"
 #include "core/AtomicFile.h"
@@ -134,8 +135,7 @@ class FigureFileTest : public QObject {
       const QString name = base + "." + FigureExtension(format);
       QCOMPARE(SaveChartFigure(chart, name, format), QString());
       QVERIFY2(QFileInfo(name).size() > 1000, qPrintable(name));
-      QFile::remove(QUILLON_BUILD_FOLDER "/chart-figure." + FigureExtension(format));
-      QFile::copy(name, QUILLON_BUILD_FOLDER "/chart-figure." + FigureExtension(format));
+      QVERIFY(quillon::test::KeepScreenshotFile(name, "chart-figure." + FigureExtension(format)));
     }
     QCOMPARE(QImage(base + ".png").size(), QSize(800, 500));
     QVERIFY(QSvgRenderer(base + ".svg").isValid());
@@ -289,8 +289,7 @@ class FigureFileTest : public QObject {
     if (converter.isEmpty()) QSKIP("emf2svg-conv is not installed");
     const QString svg = QString::fromStdString(folder.File("figure.svg"));
     QCOMPARE(QProcess::execute(converter, {"-i", name, "-o", svg}), 0);
-    QFile::remove(QUILLON_BUILD_FOLDER "/chart-figure-emf.svg");
-    QFile::copy(svg, QUILLON_BUILD_FOLDER "/chart-figure-emf.svg");
+    QVERIFY(quillon::test::KeepScreenshotFile(svg, "chart-figure-emf.svg"));
     const QList<TSvgPath> paths = StrokedPaths(svg);
     QVERIFY(!paths.isEmpty());
     QRectF all;
@@ -322,8 +321,7 @@ class FigureFileTest : public QObject {
     if (converter.isEmpty()) QSKIP("emf2svg-conv is not installed");
     const QString svg = QString::fromStdString(folder.File("zoomed.svg"));
     QCOMPARE(QProcess::execute(converter, {"-i", name, "-o", svg}), 0);
-    QFile::remove(QUILLON_BUILD_FOLDER "/chart-zoomed.emf");
-    QFile::copy(name, QUILLON_BUILD_FOLDER "/chart-zoomed.emf");
+    QVERIFY(quillon::test::KeepScreenshotFile(name, "chart-zoomed.emf"));
     // The plot area, in the converted picture's units, from the chart's own geometry.
     const QRectF plot = chart.chart()->plotArea();
     const QSizeF svgSize = QSvgRenderer(svg).defaultSize();
@@ -352,7 +350,7 @@ class FigureFileTest : public QObject {
     QPainter painter(&image);
     QSvgRenderer(name).render(&painter);
     painter.end();
-    image.save(QUILLON_BUILD_FOLDER "/chart-zoomed-svg.png");
+    QVERIFY(quillon::test::KeepScreenshot(image, "chart-zoomed-svg.png"));
     const QRect plot = chart.chart()->plotArea().toAlignedRect().adjusted(-3, -3, 3, 3);
     int inside = 0;
     for (int y = 0; y < image.height(); ++y)

@@ -8,6 +8,7 @@
 #include "ChartTesting.h"
 #include "MixtureChart.h"
 #include "SampleFigures.h"
+#include "Screenshots.h"
 #include "core/AnalysisLog.h"
 
 using namespace quillon;
@@ -388,7 +389,7 @@ class MixtureChartTest : public QObject {
     QCOMPARE(white, 0);
     QCOMPARE(chart.ColourAt(MixtureCurve).rgba(), ChartWhite);
     QCOMPARE(chart.ColourAt(NoiseMarker).rgba(), ChartWhite);
-    picture.save(QUILLON_BUILD_FOLDER "/chart-picture.png");
+    QVERIFY(quillon::test::KeepScreenshot(picture, "chart-picture.png"));
   }
 
   void componentColoursSurviveRedraws() {

@@ -14,6 +14,7 @@
 #include "FigureTexts.h"
 #include "FrameComp.h"
 #include "MixtureChart.h"
+#include "Screenshots.h"
 #include "WindowFitDetails.h"
 #include "core/AnalysisLog.h"
 #include "fitting/SampleCurve.h"
@@ -72,10 +73,6 @@ T* Find(const QWidget& parent, const char* name) {
   T* found = parent.findChild<T*>(name);
   if (!found) qFatal("no control %s", name);
   return found;
-}
-
-QString ScreenshotPath(const QString& name) {
-  return QDir(QCoreApplication::applicationDirPath()).filePath(name);
 }
 
 }  // namespace
@@ -409,7 +406,7 @@ class FrameCompTest : public QObject {
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
   }
 
-  void screenshotsShowNoClippedControls() {
+  void everyButtonLiesInsideThePage() {
     TRecordingLog log;
     TAnalysis analysis(log);
     FillTwoSamples(analysis, {"Sample A", "Sample B"});
@@ -421,7 +418,7 @@ class FrameCompTest : public QObject {
     std::atomic<bool> abort{false};
     frame.ShowNoiseSelection(SelectNoiseLevel(analysis, frame.NoiseChoice(), abort, 1));
     Find<QPushButton>(frame, "Button1")->click();
-    QVERIFY(frame.grab().save(ScreenshotPath("screenshot-mixture-model.png")));
+    QVERIFY(test::KeepScreenshot(frame.grab(), "mixture-model-page.png"));
     // Every control of the left column lies inside the page.
     for (QWidget* child : frame.findChildren<QAbstractButton*>())
       if (child->isVisible())
@@ -430,7 +427,7 @@ class FrameCompTest : public QObject {
     TFitDetailsWindow details(analysis);
     details.show();
     QVERIFY(QTest::qWaitForWindowExposed(&details));
-    QVERIFY(details.grab().save(ScreenshotPath("screenshot-fit-details.png")));
+    QVERIFY(test::KeepScreenshot(details.grab(), "fit-details-window.png"));
   }
 };
 

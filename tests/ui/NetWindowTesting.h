@@ -7,6 +7,7 @@
 #include <QString>
 #include <QWidget>
 
+#include "Screenshots.h"
 #include "TempFolder.h"
 
 namespace quillon::test {
@@ -37,11 +38,10 @@ inline QString TakeMessage() {
   return QString();
 }
 
-// With QUILLON_SNAPSHOTS set to a folder, saves the window there as a PNG.
+// Under make screenshots, saves the window as name.png.
 inline void Snapshot(QWidget& window, const QString& name) {
-  const QString folder = qEnvironmentVariable("QUILLON_SNAPSHOTS");
   QApplication::processEvents();
-  if (!folder.isEmpty()) window.grab().save(folder + "/" + name + ".png");
+  QVERIFY(KeepScreenshot(window.grab(), name + ".png"));
 }
 
 }  // namespace quillon::test
