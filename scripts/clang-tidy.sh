@@ -52,7 +52,9 @@ for command in commands:
         continue
     seen.add(source)
     stamp = os.path.join(stamps, os.path.relpath(source, root) + ".ok")
-    headers = deps.get(command.get("output", ""))
+    # The object the command writes, which ninja keys the headers by.
+    written = re.search(r" -o (\S+)", command.get("command", ""))
+    headers = deps.get(command.get("output") or (written.group(1) if written else ""))
     if headers is None or not os.path.exists(stamp):
         print(source)
         continue
