@@ -176,8 +176,11 @@ QColor BarPaletteColour(int bar) {
 }
 
 TMixtureChart::TMixtureChart(QWidget* parent) : QChartView(parent) {
+  // The view made a default chart, which setChart releases without deleting.
+  QChart* made = this->chart();
   auto* chart = new QChart;
   setChart(chart);
+  delete made;
   setRenderHint(QPainter::Antialiasing);
   setRubberBand(QChartView::NoRubberBand);
   setFrameShape(QFrame::NoFrame);
