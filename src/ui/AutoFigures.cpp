@@ -183,6 +183,8 @@ void TAutoFigures::Deliver(const std::shared_ptr<TJob>& job) {
   if (job->Done) job->Done(outcome);
 }
 
+// A copy on purpose: job may be Current, which this resets while still using it.
+// NOLINTNEXTLINE(performance-unnecessary-value-param)
 void TAutoFigures::Drop(std::shared_ptr<TJob> job) {
   job->Stop = true;
   if (Current == job) Current.reset();
