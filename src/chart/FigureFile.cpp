@@ -23,8 +23,8 @@ const QString CannotDraw = "The picture could not be drawn.";
 // resolution, every point for the vector formats, which keep their detail
 // when enlarged.
 QString DrawAsShown(TMixtureChart& chart, TFigureFormat format, QByteArray& bytes, int dpi) {
-  const QSize size = chart.PictureSize().expandedTo({1, 1});
-  const QRectF target(QPointF(0, 0), QSizeF(size));
+  const QSizeF size = chart.LayoutSize().expandedTo({1, 1});
+  const QRectF target(QPointF(0, 0), size);
   // Paints the chart in its picture colours on device; false when the
   // device cannot be opened.
   auto paintOn = [&](QPaintDevice& device) {
@@ -45,7 +45,7 @@ QString DrawAsShown(TMixtureChart& chart, TFigureFormat format, QByteArray& byte
     case TFigureFormat::Svg: {
       QSvgGenerator svg;
       svg.setOutputDevice(&buffer);
-      svg.setSize(size);
+      svg.setSize(size.toSize());
       svg.setViewBox(target);
       svg.setResolution(96);
       svg.setTitle(chart.Title());
@@ -56,13 +56,13 @@ QString DrawAsShown(TMixtureChart& chart, TFigureFormat format, QByteArray& byte
     case TFigureFormat::Pdf: {
       QPdfWriter pdf(&buffer);
       pdf.setResolution(96);
-      pdf.setPageSize(QPageSize(QSizeF(size) * 72.0 / 96.0, QPageSize::Point));
+      pdf.setPageSize(QPageSize(size * 72.0 / 96.0, QPageSize::Point));
       pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
       pdf.setTitle(chart.Title());
       return paintOn(pdf) ? QString() : CannotDraw;
     }
     case TFigureFormat::Emf: {
-      TEmfPaintDevice emf(size);
+      TEmfPaintDevice emf(size.toSize());
       paintOn(emf);  // the picture is complete once the painter has ended
       if (!emf.Error().isEmpty()) return emf.Error();
       bytes = emf.Bytes();
@@ -106,6 +106,15 @@ QString DrawChartFigure(TMixtureChart& chart, TFigureFormat format, QByteArray& 
   else
     chart.WithFullCurves([&] { error = DrawAsShown(chart, format, bytes, dpi); });
   if (!error.isEmpty()) bytes.clear();
+  return error;
+}
+
+QString SaveChartFigure(TMixtureChart& chart, const QString& fileName, TFigureFormat format,
+                        const TFigureSize& size, int dpi) {
+  const TLayoutSize layout = FigureLayoutSize(size, dpi);
+  QString error;
+  chart.WithPictureSize({layout.Width, layout.Height},
+                        [&] { error = SaveChartFigure(chart, fileName, format, dpi); });
   return error;
 }
 

@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "core/FigureSize.h"
+
 namespace quillon {
 
 class TCommitSet;
@@ -33,6 +35,11 @@ QString DrawChartFigure(TMixtureChart& chart, TFigureFormat format, QByteArray& 
 // DrawChartFigure, written whole to fileName (or not at all: an earlier file
 // stays). Returns an empty text on success, else the reason.
 QString SaveChartFigure(TMixtureChart& chart, const QString& fileName, TFigureFormat format, int dpi = 96);
+
+// SaveChartFigure with the chart laid out for size at dpi while it is drawn,
+// as the command line lays out its figures; the chart keeps its own size.
+QString SaveChartFigure(TMixtureChart& chart, const QString& fileName, TFigureFormat format,
+                        const TFigureSize& size, int dpi);
 
 // SaveChartFigure for a file that must appear whole or not at all together
 // with others: the figure is written beside fileName (a local 8-bit name) and

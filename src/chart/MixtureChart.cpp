@@ -804,12 +804,27 @@ void TMixtureChart::WithFullCurves(const std::function<void()>& paint) {
   paint();
 }
 
-void TMixtureChart::SetPictureSize(QSize size) {
-  resize(size);
+void TMixtureChart::SetPictureSize(QSizeF size) {
+  resize(size.toSize());
   chart()->resize(size);
 }
 
 QSize TMixtureChart::PictureSize() const { return chart()->size().toSize(); }
+
+QSizeF TMixtureChart::LayoutSize() const { return chart()->size(); }
+
+void TMixtureChart::WithPictureSize(QSizeF size, const std::function<void()>& paint) {
+  struct TRestore {
+    TMixtureChart* Chart;
+    QSizeF Own;
+    ~TRestore() {
+      Chart->chart()->resize(Own);
+      Chart->Settle();
+    }
+  } restore{this, chart()->size()};
+  chart()->resize(size);
+  paint();
+}
 
 void TMixtureChart::Settle() {
   if (QGraphicsLayout* layout = chart()->layout()) layout->activate();
@@ -830,9 +845,8 @@ void TMixtureChart::Paint(QPainter& painter, const QRectF& target) {
 }
 
 QImage TMixtureChart::Picture(int dpi) {
-  const QSize size = PictureSize();
   const double scale = dpi / 96.0;
-  const QSize pixels = (QSizeF(size) * scale).toSize().expandedTo({1, 1});
+  const QSize pixels = (LayoutSize() * scale).toSize().expandedTo({1, 1});
   QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);
   WithExportColours([&] {

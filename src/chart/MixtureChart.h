@@ -160,9 +160,15 @@ class TMixtureChart : public QChartView {
   // Runs paint with every grid point of the curves in their series, for
   // vector pictures that keep their detail when enlarged.
   void WithFullCurves(const std::function<void()>& paint);
-  // Sizes the chart for painting without showing the view.
-  void SetPictureSize(QSize size);
+  // Sizes the chart for painting without showing the view; a figure's
+  // layout may take fractions of a pixel.
+  void SetPictureSize(QSizeF size);
+  // The chart's size in whole pixels at 96 dots per inch, and as laid out.
   QSize PictureSize() const;
+  QSizeF LayoutSize() const;
+  // Runs paint with the chart laid out at size (pixels at 96 dots per inch),
+  // then lays it out at its own size again; the view keeps its size.
+  void WithPictureSize(QSizeF size, const std::function<void()>& paint);
   // Paints the chart as it is drawn now (no recolouring) into target.
   void Paint(QPainter& painter, const QRectF& target);
   // Lays out at once what the event loop would lay out later (the title, the

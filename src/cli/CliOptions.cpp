@@ -121,21 +121,20 @@ TFigureSize ParseFigureSize(std::string_view value) {
   return size;
 }
 
-constexpr int MinFigureSide = 100;      // layout pixels: room for the axes and a plot
-constexpr int MaxFigureSide = 4000;     // about a metre
-constexpr int MaxFigurePixels = 20000;  // a side of a PNG
-
-void CheckFigureSize(const TFigureSize& size, int dpi) {
-  const auto [width, height] = FigureLayoutSize(size, dpi);
-  if (std::min(width, height) < MinFigureSide)
-    throw TRefusal("--figure-size: too small to hold the chart; each side needs at least 2.7 cm (" +
-                   std::to_string(MinFigureSide) + " pixels at 96 dpi)");
-  if (std::max(width, height) > MaxFigureSide)
-    throw TRefusal("--figure-size: larger than about a metre (" + std::to_string(MaxFigureSide) +
-                   " pixels at 96 dpi) on a side");
-  if (static_cast<double>(std::max(width, height)) * dpi / FigureLayoutDpi > MaxFigurePixels)
-    throw TRefusal("--dpi: a figure of this size would be wider or higher than " +
-                   std::to_string(MaxFigurePixels) + " pixels");
+void RefuseFigureSize(const TFigureSize& size, int dpi) {
+  switch (CheckFigureSize(size, dpi)) {
+    case TFigureSizeCheck::Fits:
+      return;
+    case TFigureSizeCheck::TooSmall:
+      throw TRefusal("--figure-size: too small to hold the chart; each side needs at least 2.7 cm (" +
+                     std::to_string(MinFigureSide) + " pixels at 96 dpi)");
+    case TFigureSizeCheck::TooLarge:
+      throw TRefusal("--figure-size: larger than about a metre (" + std::to_string(MaxFigureSide) +
+                     " pixels at 96 dpi) on a side");
+    case TFigureSizeCheck::TooManyPixels:
+      throw TRefusal("--dpi: a figure of this size would be wider or higher than " +
+                     std::to_string(MaxFigurePixels) + " pixels");
+  }
 }
 
 std::uint64_t ParseSeed(std::string_view value) {
@@ -390,7 +389,7 @@ bool WasGiven(const TGiven& given, std::string_view name) {
 
 // Refusals that concern several options together.
 void CheckCombination(const TCliSettings& s, const TGiven& given) {
-  CheckFigureSize(s.FigureSize, s.Dpi);
+  RefuseFigureSize(s.FigureSize, s.Dpi);
   if (s.Fit.KMin > s.Fit.KMax)
     throw TRefusal("--kmin " + std::to_string(s.Fit.KMin) + " is greater than --kmax " +
                    std::to_string(s.Fit.KMax));
@@ -538,25 +537,6 @@ std::string AnalysisNameOfFile(const std::string& file) {
 
 const char* FigureOptionText(TFigureKind kind) { return KeywordOf(FigureKeywords, kind); }
 const char* FigureStyleOptionText(TFigureStyle style) { return KeywordOf(FigureStyleKeywords, style); }
-
-std::pair<int, int> FigureLayoutSize(const TFigureSize& size, int dpi) {
-  double perUnit = 1.0;  // layout pixels per unit
-  switch (size.Unit) {
-    case TSizeUnit::Px:
-      perUnit = FigureLayoutDpi / static_cast<double>(std::max(dpi, 1));
-      break;
-    case TSizeUnit::Cm:
-      perUnit = FigureLayoutDpi / 2.54;
-      break;
-    case TSizeUnit::In:
-      perUnit = FigureLayoutDpi;
-      break;
-  }
-  const auto side = [perUnit](double length) {
-    return static_cast<int>(std::clamp(std::round(length * perUnit), 0.0, 1e9));
-  };
-  return {side(size.Width), side(size.Height)};
-}
 
 TCliSettings DefaultCliSettings(int defaultThreads) {
   TCliSettings settings;

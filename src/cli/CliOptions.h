@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/AnalysisSettings.h"
+#include "core/FigureSize.h"
 #include "core/SettingRanges.h"
 #include "table/TableExport.h"
 
@@ -24,21 +25,6 @@ namespace quillon::cli {
 
 enum class TFigureKind { Emf, Svg, Pdf, Png, None };
 enum class TFigureStyle { Screen, Paper };
-enum class TSizeUnit { Px, Cm, In };
-
-// A figure's size as given: pixels at the figure's resolution, or a length.
-struct TFigureSize {
-  double Width = 800;
-  double Height = 500;
-  TSizeUnit Unit = TSizeUnit::Px;
-  bool operator==(const TFigureSize&) const = default;
-};
-inline constexpr TIntSettingRange FigureDpiRange{"Dpi", 36, 2400, 96};
-// The chart is laid out in pixels at 96 per inch, whatever the resolution:
-// fonts in points keep their size on paper, and a PNG is drawn enlarged.
-inline constexpr int FigureLayoutDpi = 96;
-// Width and height of the chart's layout for size at dpi.
-std::pair<int, int> FigureLayoutSize(const TFigureSize& size, int dpi);
 
 struct TCliSettings {
   std::string InputFile;

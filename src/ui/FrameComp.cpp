@@ -24,6 +24,7 @@
 #include "Appearance.h"
 #include "AutoFigures.h"
 #include "CellText.h"
+#include "FigureSizeDialog.h"
 #include "MessageBoxes.h"
 #include "MixtureChart.h"
 #include "core/AtomicFile.h"
@@ -626,8 +627,16 @@ void TCompFrame::BSavePlotClick() {
     name += ".png";
     format = TFigureFormat::Png;
   }
+  // The chart's size on screen until the user has chosen one; the choice
+  // is proposed again for the rest of the session.
+  const TSavedFigureSize offered = SavedFigureSize.value_or(TSavedFigureSize{
+      {double(Chart1->PictureSize().width()), double(Chart1->PictureSize().height()), TSizeUnit::Px},
+      FigureDpiRange.Default});
+  TFigureSizeDialog sizeDialog(offered.Size, offered.Dpi, this);
+  if (sizeDialog.exec() != QDialog::Accepted) return;
+  SavedFigureSize = TSavedFigureSize{sizeDialog.Size(), sizeDialog.Dpi()};
   // A failure keeps an earlier file of that name as it was.
-  const QString error = SaveChartFigure(*Chart1, name, *format);
+  const QString error = SaveChartFigure(*Chart1, name, *format, SavedFigureSize->Size, SavedFigureSize->Dpi);
   if (!error.isEmpty()) ExecMessageBox(this, QMessageBox::Critical, error);
 }
 

@@ -168,6 +168,12 @@ class TCompFrame : public QWidget {
             *CheckTransBars = nullptr;
   QSpinBox* SpinFontSize = nullptr;
   QComboBox* ComboFigureStyle = nullptr;
+  // The size and resolution the last figure was saved at.
+  struct TSavedFigureSize {
+    TFigureSize Size;
+    int Dpi = FigureDpiRange.Default;
+  };
+  std::optional<TSavedFigureSize> SavedFigureSize;
 };
 
 }  // namespace quillon

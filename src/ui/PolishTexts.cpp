@@ -242,6 +242,17 @@ const QHash<QString, QString>& Table() {
       {"Transparent bars", "Przezroczyste słupki"},
       {"Font size", "Rozmiar czcionki"},
       {"Figure look", "Wygląd wykresu"},
+      // The size of a saved figure.
+      {"Figure size", "Rozmiar rysunku"},
+      {"Size:", "Rozmiar:"},
+      {"Resolution:", "Rozdzielczość:"},
+      {"A PNG of %1 × %2 pixels; %3 × %4 cm on paper.",
+       "PNG o wymiarach %1 × %2 pikseli; %3 × %4 cm na papierze."},
+      {"Too small to hold the chart: each side needs at least 2.7 cm.",
+       "Za mały, by pomieścić wykres: każdy bok musi mieć co najmniej 2,7 cm."},
+      {"Larger than about a metre on a side.", "Bok dłuższy niż około metr."},
+      {"A PNG of this size and resolution would be wider or higher than 20000 pixels.",
+       "PNG o tym rozmiarze i rozdzielczości miałby ponad 20000 pikseli szerokości lub wysokości."},
       {"Screen", "Ekran"},
       {"Paper", "Papier"},
 

@@ -103,7 +103,7 @@ class CliFiguresTest : public QObject {
   }
 
   // Size, resolution and look as asked: a PNG of 8.5 x 6 cm at 300 dpi is
-  // 1003 x 709 pixels, states its resolution and has the white paper ground;
+  // 1004 x 709 pixels, states its resolution and has the white paper ground;
   // sizes that cannot hold a chart are refused before anything runs.
   void sizeResolutionAndLook() {
     QTemporaryDir folder;
@@ -112,7 +112,7 @@ class CliFiguresTest : public QObject {
                                 "--figure-style", "paper", QUILLON_FIXTURES "/cli_two_groups.txt"});
     QCOMPARE(run.Exit, 0);
     const QImage png(folder.filePath("run (Average signal).png"));
-    QCOMPARE(png.size(), QSize(1003, 709));
+    QCOMPARE(png.size(), QSize(1004, 709));
     QCOMPARE(png.dotsPerMeterX(), 11811);
     QCOMPARE(png.pixel(2, 2), QRgb(0xFFFFFFFF));  // white to the edges
     for (const QStringList& refused :

@@ -3,14 +3,25 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QDoubleSpinBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QXmlStreamReader>
 #include <QtTest>
+#include <functional>
+#include <memory>
 #include <optional>
 
+#include "Appearance.h"
 #include "AutoFigures.h"
+#include "FigureSizeDialog.h"
 #include "FigureTexts.h"
 #include "FrameComp.h"
 #include "MixtureChart.h"
@@ -68,11 +79,81 @@ TAssembly AssemblyOf(const TAnalysis& analysis) {
   return assembly;
 }
 
+// A page of fitted samples shown at 900 x 560; Ready draws the first.
+struct TShownPage {
+  TRecordingLog Log;
+  TAnalysis Analysis{Log};
+  std::unique_ptr<TCompFrame> Frame;
+  explicit TShownPage(const std::vector<std::string>& names) {
+    FillTwoSamples(Analysis, names);
+    Frame = std::make_unique<TCompFrame>(Analysis);
+    Frame->resize(900, 560);
+    Frame->show();
+  }
+  bool Ready() {
+    if (!QTest::qWaitForWindowExposed(Frame.get())) return false;
+    Frame->ShowAssembly(AssemblyOf(Analysis));
+    return true;
+  }
+};
+
 template <typename T>
 T* Find(const QWidget& parent, const char* name) {
   T* found = parent.findChild<T*>(name);
   if (!found) qFatal("no control %s", name);
   return found;
+}
+
+// Answers the dialogs of "save" while it runs: the file dialog with
+// fileName, then the figure size dialog by answer (which accepts or rejects
+// it). Stops with the figure size dialog, or when it goes out of scope.
+class TSaveDialogAnswers : public QObject {
+ public:
+  TSaveDialogAnswers(const QString& fileName, std::function<void(QDialog&)> answer)
+      : FileName(fileName), Answer(std::move(answer)) {
+    connect(&Timer, &QTimer::timeout, this, [this] { Look(); });
+    Timer.start(20);
+  }
+  bool SizeAsked = false;
+
+ private:
+  void Look() {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (auto* files = qobject_cast<QFileDialog*>(dialog)) {
+      // selectFile leaves the name out while the name field has the focus.
+      if (auto* name = files->findChild<QLineEdit*>("fileNameEdit"))
+        name->setText(FileName);
+      else
+        files->selectFile(FileName);
+      static_cast<QDialog*>(files)->accept();
+    } else if (dialog && dialog->objectName() == "FigureSizeDialog") {
+      Timer.stop();
+      SizeAsked = true;
+      Answer(*dialog);
+      // A check that failed in answer left it open.
+      if (dialog->isVisible()) dialog->reject();
+    }
+  }
+  QString FileName;
+  std::function<void(QDialog&)> Answer;
+  QTimer Timer;
+};
+
+// The size dialog set to 8.5 x 6 cm at 300 dpi and accepted.
+void ChooseColumnSize(QDialog& dialog) {
+  Find<QComboBox>(dialog, "ComboFigureUnit")->setCurrentIndex(int(TSizeUnit::Cm));
+  Find<QDoubleSpinBox>(dialog, "SpinFigureWidth")->setValue(8.5);
+  Find<QDoubleSpinBox>(dialog, "SpinFigureHeight")->setValue(6);
+  Find<QSpinBox>(dialog, "SpinFigureDpi")->setValue(300);
+  Find<QPushButton>(dialog, "BFigureSizeOk")->click();
+}
+
+// The numbers of an attribute such as "84.9mm".
+double Millimetres(const QString& length) {
+  if (length.endsWith("mm")) return length.chopped(2).toDouble();
+  if (length.endsWith("cm")) return 10 * length.chopped(2).toDouble();
+  if (length.endsWith("in")) return 25.4 * length.chopped(2).toDouble();
+  return -1;
 }
 
 }  // namespace
@@ -299,19 +380,126 @@ class FrameCompTest : public QObject {
   }
 
   void copyPutsTheGreyPictureOnTheClipboard() {
-    TRecordingLog log;
-    TAnalysis analysis(log);
-    FillTwoSamples(analysis, {"A", "B"});
-    TCompFrame frame(analysis);
-    frame.resize(900, 560);
-    frame.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&frame));
-    frame.ShowAssembly(AssemblyOf(analysis));
+    TShownPage page({"A", "B"});
+    QVERIFY(page.Ready());
+    TCompFrame& frame = *page.Frame;
     Find<QPushButton>(frame, "BCopyPlot")->click();
     const QImage copied = QApplication::clipboard()->image();
     QCOMPARE(copied.size(), frame.Chart().PictureSize());
     QCOMPARE(frame.Chart().ColourAt(MixtureCurve).rgba(), ChartWhite);
     QCOMPARE(frame.Chart().ColourAt(NoiseMarker).rgba(), ChartWhite);
+  }
+
+  // "save" asks for the figure's size and resolution after the file: the
+  // file is written at that size whatever the chart's size on screen (a PNG
+  // of its pixels, stating its resolution; SVG and PDF of its length on
+  // paper), the screen keeps its chart, and the next save proposes the same.
+  void saveAsksForSizeAndResolution_data() {
+    QTest::addColumn<QString>("extension");
+    for (const char* extension : {"png", "svg", "pdf"}) QTest::addRow("%s", extension) << extension;
+  }
+  void saveAsksForSizeAndResolution() {
+    QFETCH(QString, extension);
+    QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    QTemporaryDir folder;
+    TShownPage page({"A", "B"});
+    QVERIFY(page.Ready());
+    TCompFrame& frame = *page.Frame;
+    const QSize onScreen = frame.Chart().PictureSize();
+    const QString file = folder.filePath("figure." + extension);
+    {
+      // The first time it proposes the chart as it is on screen.
+      TSaveDialogAnswers answers(file, [&](QDialog& dialog) {
+        QCOMPARE(Find<QComboBox>(dialog, "ComboFigureUnit")->currentIndex(), int(TSizeUnit::Px));
+        QCOMPARE(Find<QDoubleSpinBox>(dialog, "SpinFigureWidth")->value(), double(onScreen.width()));
+        QCOMPARE(Find<QDoubleSpinBox>(dialog, "SpinFigureHeight")->value(), double(onScreen.height()));
+        QCOMPARE(Find<QSpinBox>(dialog, "SpinFigureDpi")->value(), 96);
+        ChooseColumnSize(dialog);
+      });
+      Find<QPushButton>(frame, "BSavePlot")->click();
+      QVERIFY(answers.SizeAsked);
+    }
+    QVERIFY2(QFileInfo::exists(file), qPrintable(file));
+    if (extension == "png") {
+      const QImage png(file);
+      QCOMPARE(png.size(), QSize(1004, 709));
+      QCOMPARE(png.dotsPerMeterX(), 11811);
+    } else if (extension == "svg") {
+      QFile svg(file);
+      QVERIFY(svg.open(QIODevice::ReadOnly));
+      QXmlStreamReader xml(&svg);
+      while (!xml.atEnd() && !(xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"svg")) {
+      }
+      // Whole pixels of the layout at 96 per inch: within 0.3 mm.
+      QVERIFY2(std::abs(Millimetres(xml.attributes().value("width").toString()) - 85) < 0.3,
+               qPrintable(xml.attributes().value("width").toString()));
+      QVERIFY2(std::abs(Millimetres(xml.attributes().value("height").toString()) - 60) < 0.3,
+               qPrintable(xml.attributes().value("height").toString()));
+    } else {
+      QFile pdf(file);
+      QVERIFY(pdf.open(QIODevice::ReadOnly));
+      const QRegularExpressionMatch box = QRegularExpression(R"(/MediaBox \[0 0 ([\d.]+) ([\d.]+)\])")
+                                              .match(QString::fromLatin1(pdf.readAll()));
+      QVERIFY(box.hasMatch());
+      QVERIFY2(std::abs(box.captured(1).toDouble() - 8.5 / 2.54 * 72) < 0.1, qPrintable(box.captured(0)));
+      QVERIFY2(std::abs(box.captured(2).toDouble() - 6 / 2.54 * 72) < 0.1, qPrintable(box.captured(0)));
+    }
+    QCOMPARE(frame.Chart().PictureSize(), onScreen);
+    // The next save proposes the choice; cancelling it writes nothing. (A
+    // new name: the file dialog may still list a removed file.)
+    const QString again = folder.filePath("again." + extension);
+    {
+      TSaveDialogAnswers answers(again, [&](QDialog& dialog) {
+        QCOMPARE(Find<QComboBox>(dialog, "ComboFigureUnit")->currentIndex(), int(TSizeUnit::Cm));
+        QCOMPARE(Find<QDoubleSpinBox>(dialog, "SpinFigureWidth")->value(), 8.5);
+        QCOMPARE(Find<QDoubleSpinBox>(dialog, "SpinFigureHeight")->value(), 6.0);
+        QCOMPARE(Find<QSpinBox>(dialog, "SpinFigureDpi")->value(), 300);
+        Find<QPushButton>(dialog, "BFigureSizeCancel")->click();
+      });
+      Find<QPushButton>(frame, "BSavePlot")->click();
+      QVERIFY(answers.SizeAsked);
+    }
+    QVERIFY(!QFileInfo::exists(again));
+  }
+
+  // The dialog converts between units keeping the length on paper, names a
+  // size the chart cannot take and holds "OK" back until it can; in English
+  // and in Polish (screenshots of both).
+  void figureSizeDialogNamesWhatItMakes() {
+    // English again afterwards, also when a check fails.
+    struct TEnglishAfter {
+      ~TEnglishAfter() { ApplyLanguage(0); }
+    } englishAfter;
+    // The numbers as the spin boxes write them.
+    const QLocale locale;
+    const QString paper =
+        QString("%1 × %2 cm").arg(locale.toString(21.2, 'f', 1), locale.toString(13.2, 'f', 1));
+    for (const int language : {0, 1}) {
+      ApplyLanguage(language);
+      TFigureSizeDialog dialog({800, 500, TSizeUnit::Px}, 96);
+      dialog.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+      auto* label = Find<QLabel>(dialog, "LabelFigurePixels");
+      auto* ok = Find<QPushButton>(dialog, "BFigureSizeOk");
+      QCOMPARE(label->text(), language == 0
+                                  ? "A PNG of 800 × 500 pixels; " + paper + " on paper."
+                                  : "PNG o wymiarach 800 × 500 pikseli; " + paper + " na papierze.");
+      QCOMPARE(dialog.windowTitle(), language == 0 ? QString("Figure size") : QString("Rozmiar rysunku"));
+      Find<QComboBox>(dialog, "ComboFigureUnit")->setCurrentIndex(int(TSizeUnit::In));
+      QCOMPARE(Find<QDoubleSpinBox>(dialog, "SpinFigureWidth")->value(), 8.33);
+      QCOMPARE(dialog.Size().Unit, TSizeUnit::In);
+      Find<QSpinBox>(dialog, "SpinFigureDpi")->setValue(300);
+      QCOMPARE(label->text().left(label->text().indexOf(';')),
+               language == 0 ? QString("A PNG of 2499 × 1563 pixels")
+                             : QString("PNG o wymiarach 2499 × 1563 pikseli"));
+      QVERIFY(test::KeepScreenshot(dialog.grab(),
+                                   QString("figure-size-dialog-%1.png").arg(language == 0 ? "en" : "pl")));
+      Find<QDoubleSpinBox>(dialog, "SpinFigureHeight")->setValue(1);
+      QVERIFY(!ok->isEnabled());
+      QVERIFY2(label->text().contains(language == 0 ? "2.7 cm" : "2,7 cm"), qPrintable(label->text()));
+      Find<QDoubleSpinBox>(dialog, "SpinFigureHeight")->setValue(3);
+      QVERIFY(ok->isEnabled());
+    }
   }
 
   void automaticFiguresOnePerSample() {

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -41,15 +42,23 @@ T* Control(QWidget& window, const char* name) {
 
 QString LogText(QWidget& window) { return Control<QPlainTextEdit>(window, "MemoLog")->toPlainText(); }
 
-// Answers the next file dialog with fileName.
-void AnswerFileDialog(const QString& fileName) {
+// Answers the dialogs of "save": the file dialog with fileName, then the
+// figure size dialog as it proposes.
+void AnswerSaveDialogs(const QString& fileName) {
   auto* timer = new QTimer;
   QObject::connect(timer, &QTimer::timeout, [timer, fileName] {
-    if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (auto* files = qobject_cast<QFileDialog*>(dialog)) {
+      // selectFile leaves the name out while the name field has the focus.
+      if (auto* name = files->findChild<QLineEdit*>("fileNameEdit"))
+        name->setText(fileName);
+      else
+        files->selectFile(fileName);
+      static_cast<QDialog*>(files)->accept();
+    } else if (dialog && dialog->objectName() == "FigureSizeDialog") {
       timer->stop();
       timer->deleteLater();
-      dialog->selectFile(fileName);
-      static_cast<QDialog*>(dialog)->accept();
+      dialog->accept();
     }
   });
   timer->start(20);
@@ -135,7 +144,7 @@ class StabilityCheckWindowTest : public QObject {
     const double level = w.Analysis().SelectedNoiseLevel;
     QVERIFY(std::isnan(level) || (band.Low <= level && level <= band.High));
     QTemporaryDir folder;
-    AnswerFileDialog(folder.filePath("band.svg"));
+    AnswerSaveDialogs(folder.filePath("band.svg"));
     Control<QPushButton>(w, "BSavePlot")->click();
     const QString texts =
         quillon::test::SvgTexts(quillon::test::FileBytes(folder.filePath("band.svg"))).join('|');
