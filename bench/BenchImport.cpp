@@ -68,7 +68,8 @@ int BenchImport(const std::vector<std::string>& args) {
   // reading a byte: the floor that the cell layout and the machine's memory
   // set for the reader.
   const auto copyStart = std::chrono::steady_clock::now();
-  const quillon::TGridTable copy = table;
+  quillon::TGridTable copy = table;
+  copy.Data.SetCell(0, 0, table.Data.Cell(0, 0));  // a copy shares the cells until one changes
   const double copySeconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - copyStart).count();
 

@@ -1,8 +1,8 @@
 // quillon-bench million [ROWS] [--short-cells]: the whole default analysis of
 // a generated table of ROWS rows (1,000,000 without an argument) by 10
 // samples, the way the command line runs it: import, fitting (with model and
-// noise level selection and the two fit tables saved), figures, filtration
-// (with the filtered table saved). Prints each stage's time and the peak
+// noise level selection and the two fit tables saved), filtration (with the
+// filtered table saved), figures. Prints each stage's time and the peak
 // memory after it against the file size. The analysis runs in a fresh child
 // process, so the peak is its own and not what earlier commands of
 // `quillon-bench all` left behind; then quillon-cli itself (QUILLON_CLI, or the
@@ -146,7 +146,19 @@ int RunAnalysis(const std::string& path) {
   if (outcome.Status != TRunStatus::Completed) return Fail("fitting", log);
   stageDone("fitting", fitClock);
 
+  // As the command line: the filtered table is written first, then the
+  // cells and values go, and only then does the figure writer start Qt.
+  analysis.FitDataSet = TFitDataSet();
+  const TStageClock filterClock;
+  const TFiltrationOutcome filtration =
+      FilterRows(analysis, analysis.SelectedNoiseLevel, TFiltrationMethod::RemoveLow, TFiltrationSettings{});
+  if (!filtration.Done || filtration.SavedFiles.empty()) return Fail("filtration", log);
+  stageDone("filtration", filterClock);
+
 #ifdef QUILLON_BENCH_FIGURES
+  analysis.ImportedTable.Data.Clear();
+  analysis.FilteredTable.Data.Clear();
+  analysis.RowSummary = TTab1d();
   const TStageClock figureClock;
   cli::TFigureRequest request;  // EMF, as the command line draws them by default
   request.Colours = outcome.Noise.Colours;
@@ -159,12 +171,6 @@ int RunAnalysis(const std::string& path) {
   }
   stageDone("figures", figureClock);
 #endif
-
-  const TStageClock filterClock;
-  const TFiltrationOutcome filtration =
-      FilterRows(analysis, analysis.SelectedNoiseLevel, TFiltrationMethod::RemoveLow, TFiltrationSettings{});
-  if (!filtration.Done || filtration.SavedFiles.empty()) return Fail("filtration", log);
-  stageDone("filtration", filterClock);
 
   std::printf("million: %d workers, default settings, in the library\n", workers);
   std::string timeLine;

@@ -94,6 +94,33 @@ std::string PreparationProblem(const TPrepareOutcome& prepared, const std::vecto
   return place + " is not a number: \"" + prepared.BadCell + "\" (choose other columns with --columns)";
 }
 
+// Passes the analysis's log lines on, or holds them back until Release: a
+// step that runs early for the memory it frees reports in its usual place.
+class THoldingLog : public TLogSink {
+ public:
+  explicit THoldingLog(TLogSink& next) : Next(next) {}
+  void AddLogLine(const std::string& message) override {
+    if (Holding)
+      Held.push_back(message);
+    else
+      Next.AddLogLine(message);
+  }
+  void Hold() { Holding = true; }
+  // Writes the held lines, or drops them for a step whose report no longer
+  // belongs to the run.
+  void Release(bool write) {
+    Holding = false;
+    if (write)
+      for (const std::string& message : Held) Next.AddLogLine(message);
+    Held.clear();
+  }
+
+ private:
+  TLogSink& Next;
+  bool Holding = false;
+  std::vector<std::string> Held;
+};
+
 // Draws the run's progress. The default RunOnMainThread suits the command
 // line: only the run's driver calls it, while the main thread waits for the run.
 class TCliObserver : public TRunObserver {
@@ -118,7 +145,8 @@ class TCliSession {
         Interrupt(interrupt),
         Console(err, isatty(fileno(err)) != 0),
         Log([this](const TLogLine& line) { Console.WriteLine(line.Text); }),
-        Analysis(Log, LocaleDecimalSeparator()),
+        AnalysisLog(Log),
+        Analysis(AnalysisLog, LocaleDecimalSeparator()),
         Results(interrupt) {}
 
   int Run();
@@ -136,8 +164,11 @@ class TCliSession {
   int ReadDataColumns();
   int FitAndSelect();
   int Filter();
+  int FilterRowsOnce(std::string& complaint);
+  void ReleaseCells();
   int CheckStability();
   int WriteFigures();
+  int FilterThenWriteFigures();
   void TakeFiles();
   bool Interrupted() const { return Interrupt != nullptr && Interrupt->load(); }
   int StopInterrupted();
@@ -157,6 +188,7 @@ class TCliSession {
   TSteadyClock::time_point Started = TSteadyClock::now();
   TConsole Console;
   TStampedLog Log;
+  THoldingLog AnalysisLog;
   TAnalysis Analysis;
   // Every result file of the run, each written whole, waiting for its name.
   TCommitSet Results;
@@ -182,11 +214,18 @@ int TCliSession::Run() {
   // failure of its own; the stop is what happened.
   if (status != ExitInterrupted && Interrupted()) status = StopInterrupted();
   if (status == ExitOk) status = FitAndSelect();
-  if (status == ExitOk || status == ExitNoNoiseLevel) {
-    const int drawn = WriteFigures();
-    if (drawn != ExitOk) status = drawn;
+  // The figures draw from the models' histograms; only a stability check
+  // fits the values again.
+  if (Settings.Stability == 0) Analysis.FitDataSet = TFitDataSet();
+  if (status == ExitOk && FigureKindAsked() != TFigureKind::None) {
+    status = FilterThenWriteFigures();
+  } else {
+    if (status == ExitOk || status == ExitNoNoiseLevel) {
+      const int drawn = WriteFigures();
+      if (drawn != ExitOk) status = drawn;
+    }
+    if (status == ExitOk) status = Filter();
   }
-  if (status == ExitOk) status = Filter();
   if ((status == ExitOk || status == ExitNoNoiseLevel) && Settings.Stability > 0) {
     const int checked = CheckStability();
     if (checked != ExitOk) status = checked;
@@ -501,26 +540,70 @@ int TCliSession::FitAndSelect() {
 }
 
 int TCliSession::Filter() {
+  std::string complaint;
+  const int status = FilterRowsOnce(complaint);
+  if (!complaint.empty()) Complain(Err, complaint);
+  return status;
+}
+
+// The filtration and its table; what went wrong goes to complaint, for the
+// caller to write when its turn comes.
+int TCliSession::FilterRowsOnce(std::string& complaint) {
   try {
     // The q-value bootstrap follows the run's seed, drawn or given.
     TFiltrationSettings filtration = Settings.Filtration;
     if (!filtration.Seed) filtration.Seed = Analysis.Settings.Seed;
     Filtration = FilterRows(Analysis, *Summary.NoiseLevel, Settings.Noise.Filtration, filtration, &Results);
   } catch (const std::exception& failure) {
-    Complain(Err, std::string("the filtration failed: ") + failure.what());
+    complaint = std::string("the filtration failed: ") + failure.what();
     return ExitWriteFailed;
   }
   Summary = SummariseRun(Analysis, Outcome, Settings.Noise, &*Filtration);
   TakeFiles();
   if (!Filtration->Done) {
-    Complain(Err, "the filtration did not run (see the log)");
+    complaint = "the filtration did not run (see the log)";
     return ExitWriteFailed;
   }
   if (!Summary.AllTablesWritten) {
-    Complain(Err, "a result file could not be written (see the log)");
+    complaint = "a result file could not be written (see the log)";
     return ExitWriteFailed;
   }
   return ExitOk;
+}
+
+// The figures need Qt, whose start takes tens of megabytes; the imported
+// cells are as large as the table. So the filtered table, the last reader of
+// the cells, is written first and the cells go before Qt starts. The log
+// and the messages keep their order: the figures' lines, then the
+// filtration's, which a failed or stopped figure run leaves out as before.
+int TCliSession::FilterThenWriteFigures() {
+  AnalysisLog.Hold();
+  std::string complaint;
+  const int filtered = FilterRowsOnce(complaint);
+  // A stability check fits and filters the table again.
+  if (Settings.Stability == 0) ReleaseCells();
+  const int drawn = WriteFigures();
+  AnalysisLog.Release(drawn == ExitOk);
+  if (drawn != ExitOk) {
+    // The summary, too, tells of no filtration.
+    Filtration.reset();
+    Summary = SummariseRun(Analysis, Outcome, Settings.Noise, nullptr);
+    TakeFiles();
+    return drawn;
+  }
+  if (!complaint.empty()) Complain(Err, complaint);
+  return filtered;
+}
+
+// Lets go of everything as large as the table that nothing reads after the
+// filtration: the cells (the filtered table's shared with the imported
+// one's), the parsed values and the row summaries. Counts, names and the
+// fitted models stay for the figures and the summary.
+void TCliSession::ReleaseCells() {
+  Analysis.ImportedTable.Data.Clear();
+  Analysis.ImportedTable.Nums.clear();
+  Analysis.FilteredTable.Data.Clear();
+  Analysis.RowSummary = TTab1d();
 }
 
 void TCliSession::TakeFiles() {

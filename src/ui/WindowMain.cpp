@@ -768,8 +768,10 @@ void TMainWindow::PrepareConfiguration() {
   a.Import = ImportFrame->Choices();
   TPrepareOutcome prepared;
   try {
+    // Checked here, kept by none: every run parses its columns again, and
+    // for a large table the values weigh half its text.
     prepared = PrepareNumericTable(a.ImportedTable, a.Import.DataColumns, true, a.DecimalSeparator, a.Log,
-                                   a.Import.Missing);
+                                   a.Import.Missing, TParsedValues::Drop);
   } catch (const std::exception& failure) {
     a.Log.AddLogLine(std::string("   Error: the data columns cannot be read: ") + failure.what());
     prepared = TPrepareOutcome{};
@@ -941,6 +943,7 @@ void TMainWindow::ShowRunEnd(const TRunOutcome& outcome) {
 void TMainWindow::CheckStability(int seeds) {
   if (Running() || AnalysisState->FitResults.empty()) return;
   EndRun();
+  RestoreFiltrationValues(*AnalysisState, RunFiltration());
   Observer = std::make_unique<TWindowRunObserver>(*this);
   // Once the window waits for the check's end (closing), the driver completes
   // the check on its own thread, where no widget may be touched.

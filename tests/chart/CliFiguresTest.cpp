@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSvgRenderer>
 #include <QtTest>
 
@@ -73,6 +74,53 @@ class CliFiguresTest : public QObject {
       }
     }
     if (!files.isEmpty()) QVERIFY2(err.contains("Figure(s) were saved to: "), qPrintable(err));
+  }
+
+  // A run with figures writes its filtered table before it starts drawing
+  // (the table's cells then go), yet its log keeps the order of a run
+  // without figures, the figures' line coming before the filtration, and
+  // its tables are the same; so with a stability check, which keeps the
+  // cells for its own fits.
+  void figuresKeepTheLogOrderAndTheTables_data() {
+    QTest::addColumn<QStringList>("options");
+    QTest::addRow("default") << QStringList{};
+    QTest::addRow("individual samples, marking") << QStringList{"--filter", "IS", "--filtration", "mark"};
+    QTest::addRow("stability check") << QStringList{"--stability", "2", "--stability-table"};
+  }
+  void figuresKeepTheLogOrderAndTheTables() {
+    QFETCH(QStringList, options);
+    QTemporaryDir folder;
+    const QString table = QUILLON_FIXTURES "/cli_two_groups.txt";
+    const QStringList common = QStringList{"--name", "run", "--seed", "3", "--kmax", "4"} + options;
+    const TCliRun drawn = RunCli(common + QStringList{"--out", folder.filePath("drawn"), table});
+    const TCliRun plain =
+        RunCli(common + QStringList{"--out", folder.filePath("plain"), "--figures", "none", table});
+    QCOMPARE(drawn.Exit, 0);
+    QCOMPARE(plain.Exit, 0);
+    const auto steps = [](const QString& log) {
+      QStringList lines;
+      for (QString line : log.split('\n', Qt::SkipEmptyParts)) {
+        line.remove(QRegularExpression("^\\[\\d\\d:\\d\\d:\\d\\d\\] "));
+        line.replace(QRegularExpression("/(drawn|plain)/"), "/out/");
+        // Durations and the start time differ from run to run.
+        if (!line.contains(" in ") && !line.contains("time") && !line.contains("start:")) lines << line;
+      }
+      return lines;
+    };
+    QStringList expected = steps(plain.Err);
+    const QString figureLine = "   Figure(s) were saved to: ";
+    const qsizetype filtration = expected.indexOf("[4] Filtration");
+    QVERIFY2(filtration > 0, qPrintable(plain.Err));
+    expected.insert(filtration, figureLine);
+    QStringList got = steps(drawn.Err);
+    for (QString& line : got)
+      if (line.startsWith(figureLine)) line = figureLine;
+    QCOMPARE(got.mid(0, got.size() - 1), expected.mid(0, expected.size() - 1));  // the last names the files
+    for (const QString& name : QDir(folder.filePath("plain")).entryList({"*.txt"}, QDir::Files)) {
+      QFile a(folder.filePath("plain/" + name)), b(folder.filePath("drawn/" + name));
+      QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+      QVERIFY2(a.readAll() == b.readAll(), qPrintable(name));
+    }
   }
 
   // Each of eight samples' figures draws its own title, "<sample> - <K>

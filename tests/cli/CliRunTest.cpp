@@ -329,8 +329,9 @@ TEST(CliRun, ALateStopOrFailureKeepsTheEarlierResults) {
     bool figuresDrawn = false;
     const TFigureWriter figures = [&](const TAnalysis&, const TFigureRequest&, TCommitSet& results) {
       figuresDrawn = true;
-      // The fitted tables were written and wait for their names.
-      EXPECT_EQ(results.FileNames().size(), 2u);
+      // The fitted tables and the filtered one (written before the figures,
+      // so that the cells can go first) wait for their names.
+      EXPECT_EQ(results.FileNames().size(), c.DiskFullAfter >= 0 ? 2u : 3u);
       if (c.StopAtFigures) interrupt = true;
       return TFigureFiles{};
     };

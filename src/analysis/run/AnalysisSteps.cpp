@@ -24,6 +24,37 @@ TFiltrationInput FiltrationInput(const TAnalysis& analysis) {
 
 }  // namespace
 
+void RestoreFiltrationValues(TAnalysis& analysis, const TFiltrationSettings& filtration) {
+  TGridTable& table = analysis.ImportedTable;
+  const TFilterType type = analysis.Settings.FilterType;
+  const bool individual = type == TFilterType::IndividualSample;
+  if ((!individual && !filtration.TTest) || !table.Nums.empty() || analysis.FitResults.empty() ||
+      table.Rows <= 0 || table.Data.RowCount() < static_cast<std::size_t>(table.Rows))
+    return;
+  // Parsed beside the table (the copy shares its cells), so that a parse
+  // that fails, or finds other columns or rows left out than the run did,
+  // changes nothing; the filtration then reports the missing values. The
+  // table was reported when the run started, so nothing is logged here.
+  TGridTable parsed;
+  parsed.Data = table.Data;
+  parsed.Rows = table.Rows;
+  parsed.Cols = table.Cols;
+  parsed.Headers = table.Headers;
+  TRecordingLog quiet;
+  if (!PrepareNumericTable(parsed, analysis.Import.DataColumns, false, analysis.DecimalSeparator, quiet,
+                           analysis.Import.Missing)
+           .Ok ||
+      parsed.HeadersNum != table.HeadersNum || parsed.MissingRows != table.MissingRows)
+    return;
+  if (!individual) {  // the run read each sample's values as they are
+    TFitDataSet fitData;
+    TTab1d rowSummary;
+    const std::atomic<bool> notStopped{false};
+    BuildFitData(parsed, type, analysis.Settings.Scale, 1, fitData, rowSummary, notStopped);
+  }
+  table.Nums = std::move(parsed.Nums);
+}
+
 TAssembly AssembleFitResults(TAnalysis& analysis, const TFitSettings& settings,
                              const std::atomic<bool>& abort, TCommitSet* results) {
   const int samples = FittedSampleCount(settings.FilterType, analysis.ImportedTable);
@@ -59,6 +90,7 @@ TNoiseSelection SelectNoiseLevel(TAnalysis& analysis, const TNoiseChoice& choice
   TNoiseSelection selection = SelectNoiseLevel(analysis.FitResults, analysis.Settings.FilterType, choice,
                                                abort, seed, analysis.DecimalSeparator);
   if (!selection.Ran) return selection;
+  RestoreFiltrationValues(analysis, filtration);
   CountKeptRows(selection.Levels, FiltrationInput(analysis), choice.Filtration, filtration);
   const std::string note =
       LevelsNote(selection.Levels, std::max(analysis.ImportedTable.Rows, 0), analysis.DecimalSeparator);
@@ -73,6 +105,7 @@ TNoiseSelection SelectNoiseLevel(TAnalysis& analysis, const TNoiseChoice& choice
 
 TFiltrationOutcome FilterRows(TAnalysis& analysis, double noiseLevel, TFiltrationMethod method,
                               const TFiltrationSettings& filtration, TCommitSet* results) {
+  RestoreFiltrationValues(analysis, filtration);
   TFiltrationOutcome outcome = FilterRows(FiltrationInput(analysis), noiseLevel, method, filtration);
   WriteLog(analysis.Log, outcome.LogLines);
   if (!outcome.Done) return outcome;

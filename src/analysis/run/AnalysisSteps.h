@@ -43,6 +43,16 @@ TNoiseSelection SelectNoiseLevel(TAnalysis& analysis, const TNoiseChoice& choice
                                  std::optional<std::uint64_t> seed = std::nullopt,
                                  const TFiltrationSettings& filtration = {});
 
+// Gives the imported table back the parsed values that judging rows with
+// filtration reads (every sample's values for IS, the t-test's for S) when
+// the last run kept none because its own filtration did not need them (the
+// t-test chosen after the run): parsed from the cells and, for S, rewritten
+// as that run's fit data build rewrote them. Nothing happens when the values
+// are there, are not needed, or there is no run's result; a table whose
+// cells no longer parse keeps no values, which the filtration then reports.
+// SelectNoiseLevel and FilterRows below call it themselves.
+void RestoreFiltrationValues(TAnalysis& analysis, const TFiltrationSettings& filtration);
+
 // Builds analysis.FilteredTable from the imported table, analysis.Import and
 // the last run's analysis.Settings, and saves it with automatic saving. An
 // unusable input leaves the filtered table as it was.

@@ -218,6 +218,33 @@ void TCellGrid::SetPackedRow(std::size_t row, std::string_view bytes, std::span<
   FinishRow(store, row, start, ends, out, grown);
 }
 
+char* TCellGrid::OpenRow(std::size_t row, std::size_t cells, std::size_t room) {
+  CheckRow(row, cells);
+  std::string& text = Own().Text;
+  if (room > MaxTextBytes - text.size())
+    throw std::length_error("TCellGrid: more cell text than it can hold");
+  if (text.capacity() - text.size() < room)
+    text.reserve(std::min(std::max(text.size() + room, 2 * text.capacity()), MaxTextBytes));
+  // Zeroing a line's worth of bytes that the cache holds anyway costs
+  // little beside the cells written there.
+  text.resize(text.size() + room);
+  return text.data() + text.size() - room;
+}
+
+void TCellGrid::CloseRow(std::size_t row, std::size_t room, std::span<const std::uint32_t> ends, bool taken) {
+  TStore& store = *Store;
+  const std::size_t start = store.Text.size() - room;
+  const std::size_t bytes = ends.empty() ? 0 : ends.back();
+  if (!taken || !std::is_sorted(ends.begin(), ends.end()) || bytes > room) {
+    store.Text.resize(start);
+    if (!taken) return;
+    throw std::invalid_argument("TCellGrid::PackRow: cell ends do not fit the bytes");
+  }
+  store.Text.resize(start + bytes);
+  store.Ends.Set(row * Cols, ends);
+  store.RowStarts[row] = static_cast<std::uint32_t>(start);
+}
+
 void TCellGrid::SetCell(std::size_t row, std::size_t col, std::string_view text) {
   if (row >= RowCount() || col >= Cols) throw std::out_of_range("TCellGrid::SetCell: no such cell");
   std::vector<std::string_view> cells(Cols);

@@ -84,6 +84,25 @@ class TCellGrid {
   // ends[k]), the first from 0, and the ends rise to bytes.size(). Throws
   // std::invalid_argument for ends that do not.
   void SetPackedRow(std::size_t row, std::string_view bytes, std::span<const std::uint32_t> ends);
+  // SetPackedRow for cells that pack(out) writes back to back at out, which
+  // has room for `room` bytes, with the end of each in ends (ColCount() of
+  // them): the cells are written where they stay instead of being packed
+  // elsewhere and copied. pack returns whether the row is to be taken; the
+  // row keeps its cells when it is not. Errors as SetPackedRow, and
+  // std::length_error when the room does not fit in MaxTextBytes.
+  template <typename TPack>
+  bool PackRow(std::size_t row, std::size_t room, std::span<const std::uint32_t> ends, TPack&& pack) {
+    char* const out = OpenRow(row, ends.size(), room);
+    bool taken = false;
+    try {
+      taken = pack(out);
+    } catch (...) {
+      CloseRow(row, room, ends, false);
+      throw;
+    }
+    CloseRow(row, room, ends, taken);
+    return taken;
+  }
   // Replaces one cell (its row is written afresh); errors as SetRow.
   void SetCell(std::size_t row, std::size_t col, std::string_view text);
 
@@ -159,6 +178,10 @@ class TCellGrid {
   // written.
   std::string& RoomFor(TStore& store, std::size_t bytes, std::string& grown);
   void CheckRow(std::size_t row, std::size_t cells) const;
+  // PackRow's halves: room bytes added to the text for the row's cells, then
+  // cut to the bytes they took (or to none when the row is not taken).
+  char* OpenRow(std::size_t row, std::size_t cells, std::size_t room);
+  void CloseRow(std::size_t row, std::size_t room, std::span<const std::uint32_t> ends, bool taken);
   // Points the row at its bytes, written to `out` from `start` on.
   void FinishRow(TStore& store, std::size_t row, std::size_t start, std::span<const std::uint32_t> ends,
                  std::string& out, std::string& grown);

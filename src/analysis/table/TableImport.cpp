@@ -12,6 +12,7 @@
 
 #include "core/FileIo.h"
 #include "core/NumberParse.h"
+#include "table/LinePack.h"
 #include "table/LineReader.h"
 #include "table/TableSource.h"
 
@@ -35,20 +36,6 @@ std::string_view Trim(std::string_view text) {
   while (begin < end && static_cast<unsigned char>(text[begin]) <= 32) ++begin;
   while (end > begin && static_cast<unsigned char>(text[end - 1]) <= 32) --end;
   return text.substr(begin, end - begin);
-}
-
-bool IsPadding(char c) { return static_cast<unsigned char>(c) <= 32 && c != '\t'; }
-
-// A line without the blanks, carriage returns and other control bytes at
-// its ends; its tabs stay, so that a leading tab still opens an empty first
-// cell (the unnamed row-name column of R and pandas tables) and a trailing
-// one an empty last cell (a missing last value).
-std::string_view StripLineEnds(std::string_view line) {
-  std::size_t begin = 0;
-  std::size_t end = line.size();
-  while (begin < end && IsPadding(line[begin])) ++begin;
-  while (end > begin && IsPadding(line[end - 1])) --end;
-  return line.substr(begin, end - begin);
 }
 
 // A line with nothing but blanks and control bytes in it.
@@ -85,49 +72,16 @@ std::size_t CellCount(std::string_view line) {
   return count;
 }
 
-// Packs a data line in place: its cells, each trimmed, back to back from the
-// line's first byte, and the end of each in ends. Empty cells after the
-// last of ends.size() cells are padding and go. Returns the line's cell
-// count as SplitAtTabs gives it when that is not ends.size(), else
-// ends.size(). One pass over the bytes: per-cell searches and copies would
-// cost more than the cells' few bytes.
-std::size_t PackLine(std::span<char> line, std::span<std::uint32_t> ends) {
-  const std::string_view stripped = StripLineEnds(std::string_view(line.data(), line.size()));
-  const std::size_t wanted = ends.size();
-  if (Trim(stripped).empty()) return 0;
-  const char* in = stripped.data();
-  const char* const end = in + stripped.size();
-  char* const first = line.data();
-  char* out = first;  // never past `in`: at least the tabs are left behind
-  std::size_t cells = 0;
-  std::size_t filled = 0;  // cells up to the last non-empty one
-  for (;;) {
-    while (in < end && static_cast<unsigned char>(*in) <= 32 && *in != '\t') ++in;
-    char* const cell = out;
-    for (; in < end && *in != '\t'; ++in) *out++ = *in;
-    while (out > cell && static_cast<unsigned char>(out[-1]) <= 32) --out;
-    if (out > cell) filled = cells + 1;
-    if (cells < wanted) {
-      ends[cells] = static_cast<std::uint32_t>(out - first);
-    } else {
-      out = cell;  // padding beyond the table's columns takes no room
-    }
-    ++cells;
-    if (in == end) break;
-    ++in;
-  }
-  if (cells < wanted || filled > wanted) return filled;
-  return wanted;
-}
-
 // Stores a data line as row `row` of the table. Returns the line's cell
 // count: the table's when it was stored.
-std::size_t StoreLine(std::span<char> line, std::size_t row, TGridTable& table,
+std::size_t StoreLine(std::string_view line, std::size_t row, TGridTable& table,
                       std::vector<std::uint32_t>& ends) {
   ends.resize(table.Data.ColCount());
-  const std::size_t cells = PackLine(line, ends);
-  if (cells != ends.size()) return cells;
-  table.Data.SetPackedRow(row, std::string_view(line.data(), ends.empty() ? 0 : ends.back()), ends);
+  std::size_t cells = 0;
+  table.Data.PackRow(row, line.size(), ends, [&](char* out) {
+    cells = PackLine(line, out, ends);
+    return cells == ends.size();
+  });
   return cells;
 }
 
@@ -229,10 +183,10 @@ struct TReadRows {
 TReadRows ReadRows(TLineReader& reader, std::size_t row, std::int64_t line, TGridTable& table,
                    std::vector<std::uint32_t>& ends, TLogSink& log) {
   TReadRows result;
-  std::span<char> bytes;
+  std::string_view bytes;
   std::size_t blanks = 0;
   for (; row + blanks < table.Data.RowCount() && reader.Next(bytes); ++line) {
-    if (IsBlankLine(std::string_view(bytes.data(), bytes.size()))) {
+    if (IsBlankLine(bytes)) {
       ++blanks;
       continue;
     }
@@ -389,11 +343,10 @@ TImportResult ImportOpenTable(std::FILE* file, const std::string& fileName, bool
   TLineReader reader(file);
   reader.SetStop(limits.Stop);
   reader.SetProgress(limits.Progress);
-  std::span<char> firstLineBytes;
-  const bool hasFirstLine = reader.Next(firstLineBytes);
+  std::string_view firstLineView;
+  const bool hasFirstLine = reader.Next(firstLineView);
   if (reader.Stopped()) return stopped();
   if (reader.Error() != 0) return cannotRead(reader.Error());
-  std::string_view firstLineView(firstLineBytes.data(), firstLineBytes.size());
   if (LooksLikeUtf16(firstLineView))
     return fail("   Error: File " + fileName + " is not UTF-8 or a single-byte text (looks like UTF-16)");
   if (firstLineView.starts_with(Utf8ByteOrderMark)) firstLineView.remove_prefix(Utf8ByteOrderMark.size());
@@ -412,16 +365,13 @@ TImportResult ImportOpenTable(std::FILE* file, const std::string& fileName, bool
   // Read ahead to the first line with cells. A header line one cell short
   // of it names every column but the first: the row names that R and pandas
   // write without a name.
-  std::span<char> nextLine;
+  std::string_view nextLine;
   std::int64_t nextLineNumber = 2;
   bool hasNextLine = false;
-  while ((hasNextLine = reader.Next(nextLine)) &&
-         IsBlankLine(std::string_view(nextLine.data(), nextLine.size())))
-    ++nextLineNumber;
+  while ((hasNextLine = reader.Next(nextLine)) && IsBlankLine(nextLine)) ++nextLineNumber;
   if (reader.Stopped()) return stopped();
   if (reader.Error() != 0) return cannotRead(reader.Error());
-  if (!firstLineIsData && hasNextLine &&
-      CellCount(std::string_view(nextLine.data(), nextLine.size())) == headers.size() + 1)
+  if (!firstLineIsData && hasNextLine && CellCount(nextLine) == headers.size() + 1)
     headers.insert(headers.begin(), std::string());
   const auto cols = static_cast<std::int64_t>(headers.size());
 
@@ -450,8 +400,7 @@ TImportResult ImportOpenTable(std::FILE* file, const std::string& fileName, bool
     std::size_t row = 0;
     read.Complete = true;
     if (firstLineIsData) {
-      const std::size_t cells =
-          StoreLine(std::span<char>(firstLine.data(), firstLine.size()), row++, table, ends);
+      const std::size_t cells = StoreLine(firstLine, row++, table, ends);
       read.Complete = cells == static_cast<std::size_t>(cols);
     }
     if (hasNextLine && read.Complete) {

@@ -15,6 +15,7 @@
 
 #include "CellGridTesting.h"
 #include "core/DateTimeText.h"
+#include "run/AnalysisSteps.h"
 #include "run/RunDriver.h"
 
 using namespace quillon;
@@ -419,6 +420,46 @@ TEST(AnalysisRun, SeededRunsRepeatWhateverTheWorkerCountAndWhatRanBefore) {
     ASSERT_EQ(stopped->Wait().Status, TRunStatus::Interrupted);
   }
   EXPECT_EQ(RunToCompletion(bench.Analysis, settings, 2), oneWorker);
+}
+
+// A run whose own filtration needs no values keeps none; the t-test chosen
+// after it (as the window allows) gets them back from the cells, on the
+// scale that run rewrote them to, and filters as a run that kept them.
+TEST(AnalysisRun, TheTTestChosenAfterARunThatKeptNoValuesFiltersAsIfItHad) {
+  TFiltrationSettings tTest;
+  tTest.TTest = true;
+  const TFitSettings settings = SmallSettings(TFilterType::Signal);  // linear: the values go to log2
+  TBench kept;
+  {
+    TTestObserver observer;
+    TAnalysisRun run(kept.Analysis, settings, TNoiseChoice{}, 1, observer);
+    run.SetFiltration(tTest);
+    ASSERT_TRUE(run.Start());
+    ASSERT_EQ(run.Wait().Status, TRunStatus::Completed);
+  }
+  TBench dropped;
+  const TRunResults results = RunToCompletion(dropped.Analysis, settings, 1);
+  ASSERT_TRUE(results.Nums.empty());
+  ASSERT_EQ(ResultsOf(kept.Analysis).Models, results.Models);
+
+  for (TBench* bench : {&kept, &dropped}) {
+    TAnalysis& a = bench->Analysis;
+    const TFiltrationOutcome outcome =
+        FilterRows(a, a.SelectedNoiseLevel, TFiltrationMethod::RemoveLow, tTest);
+    EXPECT_TRUE(outcome.Done);
+    EXPECT_GT(outcome.Filtered, 0);
+  }
+  EXPECT_EQ(dropped.Analysis.ImportedTable.Nums, kept.Analysis.ImportedTable.Nums);
+  EXPECT_EQ(quillon::test::RowsOf(dropped.Analysis.FilteredTable.Data),
+            quillon::test::RowsOf(kept.Analysis.FilteredTable.Data));
+
+  // A cell edited into no number since: no values, and the filtration says why.
+  TAnalysis& a = dropped.Analysis;
+  a.ImportedTable.Nums.clear();
+  a.ImportedTable.Data.SetCell(5, 1, "high");
+  const TFiltrationOutcome refused = FilterRows(a, a.SelectedNoiseLevel, TFiltrationMethod::RemoveLow, tTest);
+  EXPECT_FALSE(refused.Done);
+  EXPECT_TRUE(Contains(refused.LogLines, "   Error: The table values do not match the fitted data"));
 }
 
 // A run given no seed draws one, logs it and keeps it in the analysis; that

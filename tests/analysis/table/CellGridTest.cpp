@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -51,6 +52,19 @@ TEST(CellGrid, EditsReplaceOneCellOrRow) {
   const std::uint32_t ends[] = {2, 2, 5};
   grid.SetPackedRow(1, "xyzzy", ends);
   EXPECT_EQ(CellsOf(grid[1]), (std::vector<std::string>{"xy", "", "zzy"}));
+
+  // Packed where they stay; a row not taken keeps its cells, and the room
+  // it was offered is no part of the next row.
+  const std::uint32_t packed[] = {1, 3, 3};
+  EXPECT_TRUE(grid.PackRow(0, 8, packed, [](char* out) {
+    std::memcpy(out, "pqr", 3);
+    return true;
+  }));
+  EXPECT_FALSE(grid.PackRow(1, 8, packed, [](char* out) {
+    std::memcpy(out, "---", 3);
+    return false;
+  }));
+  EXPECT_EQ(RowsOf(grid), (TRows{{"p", "qr", ""}, {"xy", "", "zzy"}}));
 }
 
 TEST(CellGrid, AppendingAndCuttingRows) {
@@ -118,6 +132,16 @@ TEST(CellGrid, WrongShapesAreRefusedAndChangeNothing) {
   EXPECT_THROW(grid.SetCell(0, 2, "x"), std::out_of_range);
   EXPECT_THROW(grid.SetPackedRow(0, "ab", past), std::invalid_argument);
   EXPECT_THROW(grid.SetPackedRow(0, "ab", falling), std::invalid_argument);
+  const auto packAb = [](char* out) {
+    std::memcpy(out, "ab", 2);
+    return true;
+  };
+  EXPECT_THROW(grid.PackRow(0, 2, past, packAb), std::invalid_argument);
+  EXPECT_THROW(grid.PackRow(0, 2, falling, packAb), std::invalid_argument);
+  EXPECT_THROW(grid.PackRow(0, 2, std::span<const std::uint32_t>(past, 1), packAb), std::invalid_argument);
+  EXPECT_THROW(
+      grid.PackRow(1, 2, past, [](char*) -> bool { throw std::runtime_error("a packer that fails"); }),
+      std::runtime_error);
   EXPECT_EQ(RowsOf(grid), cells);
 }
 
