@@ -359,9 +359,15 @@ struct TRunResults {
   std::vector<std::vector<float>> Models;  // per sample: K, noise, alpha, mi, sigma
   double Level = 0.0;
   bool operator==(const TRunResults& other) const {
-    const bool sameLevel = Level == other.Level || (std::isnan(Level) && std::isnan(other.Level));
-    return sameLevel && Nums == other.Nums && Decompositions == other.Decompositions &&
-           NoiseLevels == other.NoiseLevels && Models == other.Models;
+    // A sample without a noise level carries NaN, which a plain == never
+    // finds equal to itself.
+    const auto same = [](double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); };
+    const auto sameModel = [&](const std::vector<float>& a, const std::vector<float>& b) {
+      return std::equal(a.begin(), a.end(), b.begin(), b.end(), same);
+    };
+    return same(Level, other.Level) && Nums == other.Nums && Decompositions == other.Decompositions &&
+           NoiseLevels == other.NoiseLevels &&
+           std::equal(Models.begin(), Models.end(), other.Models.begin(), other.Models.end(), sameModel);
   }
 };
 
@@ -471,6 +477,7 @@ TEST(AnalysisRun, AnUnseededRunDrawsItsSeedAndThatSeedRepeatsIt) {
   const TRunResults drawn = RunToCompletion(bench.Analysis, settings, 2);
   ASSERT_TRUE(bench.Analysis.Settings.Seed.has_value());
   const std::uint64_t seed = *bench.Analysis.Settings.Seed;
+  SCOPED_TRACE("drawn seed " + std::to_string(seed));
   const std::vector<std::string> lines = bench.Log.Messages();
   EXPECT_NE(std::find(lines.begin(), lines.end(), "   Random seed: " + std::to_string(seed)), lines.end());
   settings.Seed = seed;
