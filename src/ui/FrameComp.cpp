@@ -35,6 +35,8 @@ namespace quillon {
 
 namespace {
 
+const QSize UsualFigureSize(800, 500);
+
 constexpr int SampleItemFontSize = 11;
 const char* const FigureFilters =
     "Portable Network Graphics [*.png] (*.png);;Scalable Vector Graphics [*.svg] (*.svg);;"
@@ -641,8 +643,7 @@ void TCompFrame::BSavePlotClick() {
 }
 
 TSampleFigures TCompFrame::SaveFigures(TFigureFormat format, TCommitSet* results) {
-  // A page never shown has no size yet; its figures take the usual one.
-  if (Chart1->width() < 200 || Chart1->height() < 150) Chart1->SetPictureSize({800, 500});
+  if (!ChartWasLaidOut()) Chart1->SetPictureSize(UsualFigureSize);
   return WriteSampleFigures(
       *Chart1, Analysis, format,
       [this](int sample) {
@@ -654,6 +655,9 @@ TSampleFigures TCompFrame::SaveFigures(TFigureFormat format, TCommitSet* results
       },
       96, results);
 }
+
+// A page never shown has no size yet; its figures take the usual one.
+bool TCompFrame::ChartWasLaidOut() const { return Chart1->width() >= 200 && Chart1->height() >= 150; }
 
 void TCompFrame::WriteFigures(TFigureFormat format, std::unique_ptr<TCommitSet> results,
                               std::function<void(const TFigureOutcome&)> done) {
@@ -668,9 +672,7 @@ void TCompFrame::WriteFigures(TFigureFormat format, std::unique_ptr<TCommitSet> 
   plan.Filter = Analysis.Settings.FilterType;
   plan.Scale = Analysis.Settings.Scale;
   plan.Format = format;
-  // A page never shown has no size yet; its figures take the usual one.
-  const QSize size =
-      Chart1->width() < 200 || Chart1->height() < 150 ? QSize(800, 500) : Chart1->PictureSize();
+  const QSize size = ChartWasLaidOut() ? Chart1->PictureSize() : UsualFigureSize;
   auto setUp = [this, size](TMixtureChart& figure) {
     figure.SetLook(Chart1->CurrentLook());
     figure.SetFontSize(SpinFontSize->value());

@@ -139,6 +139,7 @@ class TCompFrame : public QWidget {
   void changeEvent(QEvent* event) override;
   void ShowStabilityLabels();
   void ShowLevelBand();
+  bool ChartWasLaidOut() const;
 
   const TAnalysis& Analysis;
   TMixtureChart* Chart1 = nullptr;
