@@ -89,6 +89,7 @@ screenshots: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen QUILLON_SCREENSHOTS=$(abspath $(BUILD))/screenshots sh -c \
 	  'tests/ui/AppearanceTest WindowsDrawnInEveryLook && tests/ui/MainWindowSettingsTest MainWindowDrawnInEveryLook && \
 	   tests/ui/WindowMainTest screenshotsOfEveryPage && tests/ui/FrameCompTest everyButtonLiesInsideThePage && \
+	   tests/ui/PolishWindowsTest everyTextIsPolishAndWhole && \
 	   tests/ui/StabilityCheckWindowTest screenshotsOfTheStabilityLabels && tests/ui/WindowUpdatesTest && \
 	   tests/ui/WindowFeedbackTest && tests/chart/LevelBandTest screenshotsOfTheBand && \
 	   tests/chart/MixtureChartTest pictureShowsGreyWhileTheScreenStaysWhite && tests/chart/FigureFileTest'

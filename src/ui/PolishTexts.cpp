@@ -297,7 +297,9 @@ const QHash<QString, QString>& Table() {
       {"Or read about the methodology it uses in:", "O zastosowanej metodzie można przeczytać w:"},
       {"If you would experience any problems with the application please send us a report using menu option "
        "Help->Feedback.",
-       "W razie problemów z programem prosimy o zgłoszenie przez menu Pomoc->Prześlij opinię."},
+       // The menu path is kept on one line: a word joiner after the hyphen
+       // and a no-break space inside the item's name.
+       "W razie problemów z programem prosimy o zgłoszenie przez menu Pomoc-\u2060>Prześlij\u00a0opinię."},
       {"Authors:", "Autorzy:"},
       {"Institution:", "Instytucja:"},
       {"Acknowlegment:", "Podziękowania:"},

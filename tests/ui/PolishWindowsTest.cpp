@@ -23,6 +23,7 @@
 #include "DesktopSettings.h"
 #include "LocalHttpServer.h"
 #include "NetWindows.h"
+#include "Screenshots.h"
 #include "TableLoading.h"
 #include "WindowAbout.h"
 #include "WindowFeedback.h"
@@ -158,6 +159,9 @@ class PolishWindowsTest : public QObject {
       CollectTexts(window, now);
       for (auto it = now.cbegin(); it != now.cend(); ++it) texts[moment + "|" + it.key()] = it.value();
       for (const QString& c : CutTexts(window)) cut << moment + "|" + c;
+      QString picture = QString("%1-%2.png").arg(language ? "polish" : "english", moment);
+      picture.replace(' ', '-');
+      QVERIFY(test::KeepScreenshot(window->grab(), picture));
     };
     look(&w, "start");
     w.findChild<QPushButton*>("BNewAnalysis")->click();
