@@ -23,8 +23,11 @@ for look in screen paper; do
     cp "$figure" "$out/$caption-png.png"
     rsvg-convert "$work/$caption.svg" -o "$out/$caption-svg.png"
     pdftoppm -r 96 -png -singlefile "$work/$caption.pdf" "$out/$caption-pdf"
+    # The converted EMF is as many units wide as the EMF's device has
+    # pixels: drawn at the PNG's width (bytes 16 to 19 of a PNG).
+    width=$(od -An -tu1 -j16 -N4 "$figure" | awk '{ print $1 * 16777216 + $2 * 65536 + $3 * 256 + $4 }')
     emf2svg-conv -i "$work/$caption.emf" -o "$work/$caption-emf.svg"
-    rsvg-convert "$work/$caption-emf.svg" -o "$out/$caption-emf.png"
+    rsvg-convert -w "$width" "$work/$caption-emf.svg" -o "$out/$caption-emf.png"
   done
 done
 ls "$out"/figure-*

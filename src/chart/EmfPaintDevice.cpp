@@ -8,14 +8,17 @@
 #include <QTextItem>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include "ClippingPaintEngine.h"
+#include "DashedLine.h"
 #include "PolygonClip.h"
 
 // libEMF's headers come last: they declare the GDI names of another platform.
@@ -82,12 +85,9 @@ class TEmfPaintEngine : public TClippingPaintEngine {
       Device.Failure = "The picture cannot be started.";
       return false;
     }
-    // Reference-device pixels per millimetre, for the viewport that spans the frame.
-    const double perMm = double(GetDeviceCaps(Dc, HORZRES)) / GetDeviceCaps(Dc, HORZSIZE);
-    SetMapMode(Dc, MM_ANISOTROPIC);
-    SetWindowExtEx(Dc, w * Units, h * Units, nullptr);
-    SetViewportExtEx(Dc, std::lround(frame.right / 100.0 * perMm), std::lround(frame.bottom / 100.0 * perMm),
-                     nullptr);
+    // Logical units are the reference device's pixels (see StateDevice), so
+    // pen widths and coordinates need no mapping to agree in every reader.
+    SetMapMode(Dc, MM_TEXT);
     SetBkMode(Dc, TRANSPARENT);
     SetTextAlign(Dc, TA_BASELINE | TA_LEFT | TA_NOUPDATECP);
     Clip.reset();
@@ -118,7 +118,10 @@ class TEmfPaintEngine : public TClippingPaintEngine {
     }
     const bool written = std::ferror(File) == 0;
     if (!CloseBuffer() || !written) Device.Failure = "There is no memory for the picture.";
-    if (Device.Failure.isEmpty()) Device.Picture = QByteArray(Buffer, static_cast<qsizetype>(BufferSize));
+    if (Device.Failure.isEmpty()) {
+      Device.Picture = QByteArray(Buffer, static_cast<qsizetype>(BufferSize));
+      StateDevice(Device.Picture);
+    }
     std::free(std::exchange(Buffer, nullptr));
     BufferSize = 0;
     return Device.Failure.isEmpty();
@@ -160,6 +163,35 @@ class TEmfPaintEngine : public TClippingPaintEngine {
       BufferSize = 0;
     }
     return closed;
+  }
+
+  // libEMF states its own reference device, a screen of 3.2 pixels per
+  // millimetre, and the drawing would need a mapping mode from our finer
+  // units to it. Readers scale coordinates by that mapping but not all scale
+  // pen widths, so lines came out 16 times too thick in some. The header
+  // states instead a device whose pixels are the logical units (Units per
+  // pixel at 96 dots per inch), and the bounds in those pixels.
+  void StateDevice(QByteArray& bytes) const {
+    constexpr int HeaderWithMicrometres = 108;
+    if (bytes.size() < HeaderWithMicrometres) return;
+    auto put = [&](qsizetype offset, std::int32_t value) { std::memcpy(bytes.data() + offset, &value, 4); };
+    std::int32_t headerSize;
+    std::memcpy(&headerSize, bytes.constData() + 4, 4);
+    const int w = Device.PixelSize.width(), h = Device.PixelSize.height();
+    put(8, 0);  // rclBounds, inclusive
+    put(12, 0);
+    put(16, w * Units - 1);
+    put(20, h * Units - 1);
+    // A device of ten inches square at Units * 96 dots per inch.
+    constexpr std::int32_t DeviceMm = 254, DevicePixels = 10 * DotsPerInch * Units;
+    put(72, DevicePixels);
+    put(76, DevicePixels);
+    put(80, DeviceMm);
+    put(84, DeviceMm);
+    if (headerSize >= HeaderWithMicrometres) {
+      put(100, DeviceMm * 1000);
+      put(104, DeviceMm * 1000);
+    }
   }
 
   static int Logical(double pixels) { return static_cast<int>(std::lround(pixels * Units)); }
@@ -211,26 +243,19 @@ class TEmfPaintEngine : public TClippingPaintEngine {
     if (width <= 0) width = 1;
     if (!Pen.isCosmetic())
       width *= QLineF(Transform.map(QPointF(0, 0)), Transform.map(QPointF(1, 0))).length();
-    DWORD style = PS_GEOMETRIC | PS_ENDCAP_FLAT | PS_JOIN_ROUND;
-    switch (Pen.style()) {
-      case Qt::DashLine:
-        style |= PS_DASH;
-        break;
-      case Qt::DotLine:
-        style |= PS_DOT;
-        break;
-      case Qt::DashDotLine:
-        style |= PS_DASHDOT;
-        break;
-      case Qt::DashDotDotLine:
-        style |= PS_DASHDOTDOT;
-        break;
-      default:
-        style |= PS_SOLID;
-        break;
-    }
+    // Dashes are drawn as pieces of line: the stock dash styles leave their
+    // lengths to the reader, and readers differ (libEMF writes no lengths of
+    // our own). Their ends are capped as Qt caps them.
+    std::vector<double> dashes;
+    if (Pen.style() != Qt::SolidLine)
+      for (const qreal length : Pen.dashPattern()) dashes.push_back(length * width);
+    DWORD style = PS_GEOMETRIC | PS_SOLID | PS_JOIN_ROUND;
+    if (dashes.empty() || Pen.capStyle() == Qt::FlatCap)
+      style |= PS_ENDCAP_FLAT;
+    else
+      style |= Pen.capStyle() == Qt::RoundCap ? PS_ENDCAP_ROUND : PS_ENDCAP_SQUARE;
     const TStrokeKey key{style, static_cast<DWORD>((std::max)(1L, std::lround(width * Units))),
-                         ColourRef(colour), Clip};
+                         ColourRef(colour), Clip, std::move(dashes)};
     if (!Pending.isEmpty() && key == PendingKey && Pending.last() == line.first()) {
       Pending.append(line.mid(1));
       return;
@@ -245,8 +270,14 @@ class TEmfPaintEngine : public TClippingPaintEngine {
     const QPolygonF line = std::exchange(Pending, {});
     const LOGBRUSH brush{BS_SOLID, PendingKey.Colour, 0};
     SelectPen(ExtCreatePen(PendingKey.Style, PendingKey.Width, &brush, 0, nullptr));
-    const std::vector<QPolygonF> pieces =
-        PendingKey.Clip ? ClipPolyline(line, *PendingKey.Clip) : std::vector<QPolygonF>{line};
+    std::vector<QPolygonF> pieces;
+    for (const QPolygonF& dash : DashPolyline(line, PendingKey.Dashes)) {
+      if (!PendingKey.Clip) {
+        pieces.push_back(dash);
+        continue;
+      }
+      for (QPolygonF& cut : ClipPolyline(dash, *PendingKey.Clip)) pieces.push_back(std::move(cut));
+    }
     for (const QPolygonF& piece : pieces) {
       if (piece.size() < 2) continue;
       std::vector<POINT> points;
@@ -311,6 +342,7 @@ class TEmfPaintEngine : public TClippingPaintEngine {
     DWORD Width = 0;
     COLORREF Colour = 0;
     std::optional<QRectF> Clip;
+    std::vector<double> Dashes;  // on, off, ... in pixels; empty: solid
     bool operator==(const TStrokeKey&) const = default;
   };
 

@@ -47,6 +47,7 @@ void DrawExample(TMixtureChart& chart) {
 
 struct TSvgPath {
   QString Stroke;
+  double Width;  // of the stroke
   QList<QPointF> Points;
   QRectF Extent() const {
     QPolygonF polygon(Points);
@@ -65,7 +66,8 @@ QList<TSvgPath> StrokedPaths(const QString& fileName) {
     if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != QLatin1String("path")) continue;
     const QString stroke = xml.attributes().value("stroke").toString();
     if (stroke.isEmpty() || stroke == "none") continue;
-    TSvgPath path{stroke.toUpper(), {}};
+    TSvgPath path{
+        stroke.toUpper(), xml.attributes().value("stroke-width").toString().remove("px").toDouble(), {}};
     QList<double> values;
     for (auto it = number.globalMatch(xml.attributes().value("d").toString()); it.hasNext();)
       values << it.next().captured().toDouble();
@@ -295,18 +297,31 @@ class FigureFileTest : public QObject {
     QRectF all;
     for (const TSvgPath& path : paths) all = all.united(path.Extent());
     // The grey mixture spans the plot's width in one path of many points;
-    // the grey marker is one vertical line over most of the plot's height.
-    bool mixture = false, marker = false, red = false;
+    // the grey marker is a column of dashes, each a line of its own (readers
+    // differ on the lengths of the stock dash styles), over most of the
+    // plot's height.
+    bool mixture = false, red = false;
+    QRectF marker;
+    int dashes = 0;
     for (const TSvgPath& path : paths) {
       const QRectF extent = path.Extent();
       if (path.Stroke == "#C8C8C8" && path.Points.size() > 1000 && extent.width() > 0.7 * all.width())
         mixture = true;
-      if (path.Stroke == "#C8C8C8" && extent.width() < 1 && extent.height() > 0.5 * all.height())
-        marker = true;
-      red = red || (path.Stroke == "#FD5757" && path.Points.size() > 100);
+      if (path.Stroke == "#C8C8C8" && extent.width() < 1 && path.Points.size() == 2) {
+        marker = marker.isNull() ? extent : marker.united(extent);
+        ++dashes;
+      }
+      if (path.Stroke == "#FD5757" && path.Points.size() > 100) {
+        red = true;
+        // 2 pixels of the chart's 800 in the reader's own units, which
+        // follows the coordinates only where the file's units are the
+        // device's.
+        QCOMPARE(std::lround(path.Width / QSvgRenderer(svg).viewBoxF().width() * 800), 2L);
+      }
     }
     QVERIFY(mixture);
-    QVERIFY(marker);
+    QVERIFY(dashes > 10);
+    QVERIFY(marker.width() < 1 && marker.height() > 0.5 * all.height());
     QVERIFY(red);
   }
 
@@ -331,7 +346,8 @@ class FigureFileTest : public QObject {
     for (const TSvgPath& path : StrokedPaths(svg)) {
       if (path.Stroke != "#FD5757" && path.Stroke != "#87E7A2") continue;
       ++curves;
-      QVERIFY2(plotInSvg.adjusted(-1, -1, 1, 1).contains(path.Extent()), qPrintable(path.Stroke));
+      QVERIFY2(plotInSvg.adjusted(-scale, -scale, scale, scale).contains(path.Extent()),
+               qPrintable(path.Stroke));
     }
     QCOMPARE(curves, 2);
   }
