@@ -14,6 +14,8 @@
 #include <QListWidget>
 #include <QMimeData>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QShortcut>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -29,6 +31,9 @@
 namespace quillon {
 
 namespace {
+
+// A regular expression class body of the control characters.
+const char* const ControlCharacters = "\\x{0}-\\x{1f}\\x{7f}";
 
 const char* const NoAnnotation = "[no annotation column]";
 
@@ -60,6 +65,10 @@ TImportDataFrame::TImportDataFrame(TAnalysis& analysis, QWidget* parent)
   label1->setWordWrap(true);
   EditProjName = new QLineEdit(this);
   EditProjName->setObjectName("EditProjName");
+  // The name becomes part of every result's file name: a pasted tab, line
+  // break or escape byte is refused as typed.
+  EditProjName->setValidator(new QRegularExpressionValidator(
+      QRegularExpression(QString("[^%1]*").arg(ControlCharacters)), EditProjName));
   AnnotationColumn = new QComboBox(this);
   AnnotationColumn->setObjectName("AnnotationColumn");
   ColumnList = new QListWidget(this);
@@ -332,7 +341,10 @@ bool TImportDataFrame::TakeTable(TTableLoad& load, const QString& analysisName) 
   if (!failure.isEmpty()) ShowInputWarning(this, failure);
   if (!result.Loaded) return false;
   ShowTable(result);
-  EditProjName->setText(analysisName.isEmpty() ? CellToString(result.AnalysisName) : analysisName);
+  // A file name may hold control characters the box refuses as typed.
+  QString name = analysisName.isEmpty() ? CellToString(result.AnalysisName) : analysisName;
+  static const QRegularExpression control(QString("[%1]").arg(ControlCharacters));
+  EditProjName->setText(name.replace(control, "_"));
   // A table read only in part stays in view, but none of its columns can be
   // analysed: the rows past the fault would silently be missing from the fit.
   if (!result.Complete) {

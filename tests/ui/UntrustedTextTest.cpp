@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -132,6 +133,24 @@ class UntrustedTextTest : public QObject {
     QVERIFY(box);
     QVERIFY(ShowsLiterally(box->findChild<QLabel*>("qt_msgbox_label")));
     box->close();
+  }
+
+  // The analysis name becomes part of every result's file name: control
+  // characters in the table's file name are not proposed, nor taken when
+  // pasted into the box.
+  void controlCharactersKeptOutOfTheAnalysisName() {
+    const QString table = Folder.filePath("run\0012\x1b.txt");
+    std::ofstream(QFile::encodeName(table).toStdString()) << "Name\tS1\nr1\t1.5\nr2\t2.5\n";
+    TMainWindow window;
+    window.show();
+    window.findChild<QPushButton*>("BNewAnalysis")->click();
+    QVERIFY(quillon::test::LoadFile(*window.ImportPage(), table));
+    auto* name = window.findChild<QLineEdit*>("EditProjName");
+    QCOMPARE(name->text(), "run_2_");
+    name->insert("a\tb");
+    QCOMPARE(name->text(), "run_2_");
+    name->insert("-7");
+    QCOMPARE(name->text(), "run_2_-7");
   }
 
   // A table that cannot be saved: the box quotes the path the user chose.

@@ -49,7 +49,11 @@ std::size_t RowCount(const TGridTable& table) {
 std::string SanitizeFileName(std::string text) {
   std::replace_if(
       text.begin(), text.end(),
-      [](char c) { return std::string_view("/\\:*?><|").find(c) != std::string_view::npos; }, '_');
+      [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7f || std::string_view("/\\:*?><|").find(c) != std::string_view::npos;
+      },
+      '_');
   return text;
 }
 

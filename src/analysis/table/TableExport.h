@@ -17,7 +17,8 @@ namespace quillon {
 
 enum class TDecimalSymbol : int { Dot = 0, Comma = 1 };
 
-// The text with each of / \ : * ? > < | replaced by "_".
+// The text with each of / \ : * ? > < | and the control characters replaced
+// by "_".
 std::string SanitizeFileName(std::string text);
 
 std::string GridTableText(const TGridTable& table, TDecimalSymbol symbol);

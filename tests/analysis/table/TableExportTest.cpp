@@ -35,6 +35,7 @@ TEST(TableExport, SanitizeFileName) {
   EXPECT_EQ(SanitizeFileName("A/B:C*D"), "A_B_C_D");
   EXPECT_EQ(SanitizeFileName("/\\:*?><|"), "________");
   EXPECT_EQ(SanitizeFileName("Average signal [1].x"), "Average signal [1].x");
+  EXPECT_EQ(SanitizeFileName("S\0011\x1b[31m\x7f"), "S_1_[31m_");
 }
 
 TEST(TableExport, FileNamesOfAutomaticSaving) {
