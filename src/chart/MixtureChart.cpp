@@ -86,9 +86,42 @@ int StepDecimals(double step) {
   return std::max(0, -static_cast<int>(power) + (std::abs(mantissa - 2.5) < 1e-6 ? 1 : 0));
 }
 
-// A step of about one tick per spacing pixels over range.
-double TickStep(TAxisRange range, double pixels, int spacing) {
-  return RoundStep(range.Max - range.Min, std::max(2, static_cast<int>(pixels / spacing)));
+// The next round step below step (5 to 2.5, 2.5 to 2, 2 to 1, 1 to 0.5).
+double FinerStep(double step) {
+  const double power = std::pow(10.0, std::floor(std::log10(step) + 1e-9));
+  const double mantissa = step / power;
+  if (mantissa > 4) return 2.5 * power;
+  if (mantissa > 2.2) return 2 * power;
+  if (mantissa > 1.5) return power;
+  return 0.5 * power;
+}
+
+// Pixels a tick label needs along its axis: the widest label and a line's
+// height between two on the value axis, two lines' height on the count axis.
+double LabelRoom(const QValueAxis* axis, TAxisRange range, double step, bool across) {
+  const QFontMetricsF metrics(axis->labelsFont());
+  if (!across) return 2 * metrics.height();
+  const int decimals = StepDecimals(step);
+  double widest = 0;
+  for (const double value : {range.Min, range.Max})
+    widest = std::max(widest, metrics.horizontalAdvance(QString::number(value, 'f', decimals)));
+  return widest + metrics.height();
+}
+
+// A step of about one tick per spacing pixels over range. A small figure
+// (a journal's column) has room for few ticks, and a step rounded up from
+// so few could leave a single labelled tick: there the step grows finer
+// while the labels still fit, up to three ticks.
+double TickStep(const QValueAxis* axis, TAxisRange range, double pixels, int spacing, bool across) {
+  const double span = range.Max - range.Min;
+  double step = RoundStep(span, std::max(2, static_cast<int>(pixels / spacing)));
+  if (!(span > 0) || !std::isfinite(span) || !(pixels > 0)) return step;
+  for (int finer = 0; finer < 4 && span / step < 3; ++finer) {
+    const double next = FinerStep(step);
+    if (pixels * next / span < LabelRoom(axis, range, next, across)) break;
+    step = next;
+  }
+  return step;
 }
 
 void SetTickStep(QValueAxis* axis, double step) {
@@ -104,8 +137,8 @@ void SetTickStep(QValueAxis* axis, double step) {
 // A coarser step therefore goes in before the range and a finer one after
 // it, so the axis never holds more ticks than the old or the new view shows,
 // and it lays its labels out once.
-void MoveAxis(QValueAxis* axis, TAxisRange next, double pixels, int spacing) {
-  const double step = TickStep(next, pixels, spacing);
+void MoveAxis(QValueAxis* axis, TAxisRange next, double pixels, int spacing, bool across) {
+  const double step = TickStep(axis, next, pixels, spacing, across);
   const bool coarser = !(step < axis->tickInterval());
   if (coarser) SetTickStep(axis, step);
   axis->setRange(next.Min, next.Max);
@@ -245,6 +278,7 @@ TMixtureChart::TMixtureChart(QWidget* parent) : QChartView(parent) {
   });
   SetLook(TChartLook::Screen);
   AxisY->setTitleText(CountTitleText(Language));
+  connect(chart, &QGraphicsWidget::geometryChanged, this, [this] { FitMargins(); });
 
   SetFontSize(8);
   SetRanges({0, 1}, {0, 1});
@@ -394,6 +428,9 @@ void TMixtureChart::SetLevels(const TChartLevels& levels, double curvePeak) {
   SetNoiseMarker(levels.Table, curvePeak);
   if (MarkedAll) return;
   RemoveMarkerSeries();
+  // The sample whose level the table takes: its own mark would repeat the
+  // noise marker's line and number.
+  if (!std::isnan(levels.Own) && LevelText(levels.Own) == LevelText(levels.Table)) return;
   AddOwnLevelMark(levels.Own, curvePeak);
 }
 
@@ -518,6 +555,25 @@ void TMixtureChart::PaintMarkerLabels(QPainter& painter) {
   painter.restore();
 }
 
+// Qt's margins suit a chart on screen; a figure for a journal's column,
+// laid out at a third of that size with text of the same points, would
+// give a fifth of its width to blank margins.
+void TMixtureChart::FitMargins() {
+  const QSizeF size = chart()->size();
+  const double side = std::min(size.width(), size.height());
+  if (!(side > 0)) return;
+  const int margin = std::clamp(static_cast<int>(std::lround(side / 25)), 4, 20);
+  if (chart()->margins() != QMargins(margin, margin, margin, margin))
+    chart()->setMargins(QMargins(margin, margin, margin, margin));
+  const double inset = std::clamp(std::round(side / 55), 2.0, 9.0);
+  if (QGraphicsLayout* layout = chart()->layout()) {
+    qreal left = 0, top = 0, right = 0, bottom = 0;
+    layout->getContentsMargins(&left, &top, &right, &bottom);
+    if (left != inset || top != inset || right != inset || bottom != inset)
+      layout->setContentsMargins(inset, inset, inset, inset);
+  }
+}
+
 double TMixtureChart::PlotWidth() const {
   const double width = chart()->plotArea().width();
   return width > 0 ? width : 600;
@@ -529,8 +585,8 @@ double TMixtureChart::PlotHeight() const {
 }
 
 void TMixtureChart::UpdateTicks() {
-  SetTickStep(AxisX, TickStep(XRange(), PlotWidth(), TickSpacingX));
-  SetTickStep(AxisY, TickStep(YRange(), PlotHeight(), TickSpacingY));
+  SetTickStep(AxisX, TickStep(AxisX, XRange(), PlotWidth(), TickSpacingX, true));
+  SetTickStep(AxisY, TickStep(AxisY, YRange(), PlotHeight(), TickSpacingY, false));
 }
 
 void TMixtureChart::RemoveMarkerSeries() {
@@ -612,8 +668,8 @@ TAxisRange TMixtureChart::XRange() const { return Range(AxisX); }
 TAxisRange TMixtureChart::YRange() const { return Range(AxisY); }
 
 void TMixtureChart::SetRanges(TAxisRange x, TAxisRange y) {
-  MoveAxis(AxisX, x, PlotWidth(), TickSpacingX);
-  MoveAxis(AxisY, y, PlotHeight(), TickSpacingY);
+  MoveAxis(AxisX, x, PlotWidth(), TickSpacingX, true);
+  MoveAxis(AxisY, y, PlotHeight(), TickSpacingY, false);
 }
 
 void TMixtureChart::RememberZoomStart() {

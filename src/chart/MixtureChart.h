@@ -197,6 +197,8 @@ class TMixtureChart : public QChartView {
   void PaintMarkerLabels(QPainter& painter);
   void ApplyCurvePens();
   void UpdateTicks();
+  // Margins in proportion to a small chart, Qt's own from about 500 pixels.
+  void FitMargins();
   // The plot's size, or a usual one before the first layout.
   double PlotWidth() const;
   double PlotHeight() const;

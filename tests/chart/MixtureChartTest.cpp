@@ -144,6 +144,11 @@ class MixtureChartTest : public QObject {
     chart.SetLevels({5.0, NaN}, top);
     QCOMPARE(chart.PointsAt(NoiseMarker), (QList<QPointF>{{5.0, 0.0}, {5.0, top}}));
     QCOMPARE(chart.SeriesCount(), int(FixedSeriesCount));
+    // The sample that sets the table's level: a second line and label of
+    // the same number would say nothing more.
+    chart.SetLevels({3.25, 3.25 + 1e-7}, top);
+    QCOMPARE(chart.SeriesCount(), int(FixedSeriesCount));
+    QCOMPARE(chart.MarkerLabels(), (std::vector<TMarkerLabel>{{3.25, 0, true}}));
     // "Mark all intersections" marks them alone, and a selection keeps them.
     chart.Draw(TwoGroupResult(400, {1, 2, 3}), top, true, {3.5, 4.0});
     QCOMPARE(chart.SeriesCount(), FixedSeriesCount + 4);
@@ -185,25 +190,30 @@ class MixtureChartTest : public QObject {
   }
 
   // Ticks at multiples of 1, 2, 2.5 or 5 times a power of ten, labelled
-  // with the decimals they need, on ranges the data leave odd.
+  // with the decimals they need, on ranges the data leave odd. A figure
+  // for a journal's column (8.5 x 6 cm) still gets three ticks or more.
   void ticksAreRound_data() {
+    QTest::addColumn<QSizeF>("size");
     QTest::addColumn<double>("min");
     QTest::addColumn<double>("max");
     QTest::addColumn<double>("step");
     QTest::addColumn<QString>("format");
-    QTest::addRow("counts to 295.9") << 0.0 << 295.9 << 50.0 << "%.0f";
-    QTest::addRow("values 2.512 to 8.013") << 2.512 << 8.013 << 1.0 << "%.0f";
-    QTest::addRow("narrow") << 0.1 << 0.35 << 0.05 << "%.2f";
-    QTest::addRow("quarter steps") << 0.0 << 1.9 << 0.25 << "%.2f";
-    QTest::addRow("counts to 190") << 0.0 << 190.0 << 25.0 << "%.0f";
+    const QSizeF screen(800, 500), column(321.3, 226.8);
+    QTest::addRow("counts to 295.9") << screen << 0.0 << 295.9 << 50.0 << "%.0f";
+    QTest::addRow("values 2.512 to 8.013") << screen << 2.512 << 8.013 << 1.0 << "%.0f";
+    QTest::addRow("narrow") << screen << 0.1 << 0.35 << 0.05 << "%.2f";
+    QTest::addRow("quarter steps") << screen << 0.0 << 1.9 << 0.25 << "%.2f";
+    QTest::addRow("counts to 190") << screen << 0.0 << 190.0 << 25.0 << "%.0f";
+    QTest::addRow("column, values 2.4 to 13.6") << column << 2.4 << 13.6 << 2.5 << "%.1f";
   }
   void ticksAreRound() {
+    QFETCH(QSizeF, size);
     QFETCH(double, min);
     QFETCH(double, max);
     QFETCH(double, step);
     QFETCH(QString, format);
     TMixtureChart chart;
-    chart.SetPictureSize({800, 500});
+    chart.SetPictureSize(size);
     chart.SetRanges({min, max}, {min, max});
     chart.Settle();
     auto* axis = qobject_cast<QValueAxis*>(chart.chart()->axes(Qt::Vertical).constFirst());
@@ -211,6 +221,22 @@ class MixtureChartTest : public QObject {
     QCOMPARE(axis->tickAnchor(), 0.0);
     QCOMPARE(axis->tickInterval(), step);
     QCOMPARE(axis->labelFormat(), format);
+  }
+
+  // A figure for a journal's column keeps its text at the points asked
+  // for; its margins shrink so the plot keeps most of the room.
+  void smallFigureGivesItsRoomToThePlot() {
+    TMixtureChart chart;
+    chart.SetPictureSize({321.3, 226.8});
+    chart.Draw(TwoGroupResult(400), 50, false);
+    chart.Settle();
+    const QRectF plot = chart.chart()->plotArea();
+    QVERIFY2(plot.width() > 0.7 * 321.3 && plot.height() > 0.55 * 226.8,
+             qPrintable(QString("%1 x %2").arg(plot.width()).arg(plot.height())));
+    // A chart of the usual size keeps Qt's margins.
+    chart.SetPictureSize({800, 500});
+    chart.Settle();
+    QCOMPARE(chart.chart()->margins(), QMargins(20, 20, 20, 20));
   }
 
   // The axis lays out a label per tick the moment its range changes: at
