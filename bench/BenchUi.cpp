@@ -6,14 +6,18 @@
 // could not answer the user. Goal: max_block_ms at most 50. On a loaded
 // machine lateness also counts the time the system gave the thread to
 // others: max_cpu_ms is the most processor time the window's thread itself
-// used between two ticks.
+// used between two ticks. With QUILLON_BENCH_SLOW_EVENTS=MS it also prints
+// each event that took the window's thread MS milliseconds of processor time
+// or more, nested under the event that delivered it.
 #include <time.h>
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QMetaEnum>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -73,6 +77,48 @@ T* Control(QWidget& window, const char* name) {
   return control;
 }
 
+// Times every event; what took at least Threshold milliseconds of the
+// thread's processor time is printed once the outermost event is done.
+class TTimedApplication : public QApplication {
+ public:
+  TTimedApplication(int& argc, char** argv, double threshold)
+      : QApplication(argc, argv), Threshold(threshold) {}
+  const std::string* Phase = nullptr;
+  bool notify(QObject* receiver, QEvent* event) override {
+    if (Threshold <= 0) return QApplication::notify(receiver, event);
+    const int depth = Depth++;
+    const int type = event->type();
+    const QByteArray name = receiver->objectName().toLocal8Bit();
+    const char* cls = receiver->metaObject()->className();
+    const double cpu = ThreadCpuMilliseconds();
+    const auto start = std::chrono::steady_clock::now();
+    const std::size_t mark = Lines.size();
+    const bool result = QApplication::notify(receiver, event);
+    const double wall =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const double used = ThreadCpuMilliseconds() - cpu;
+    --Depth;
+    if (used >= Threshold) {
+      char line[256];
+      const char* kind = QMetaEnum::fromType<QEvent::Type>().valueToKey(type);
+      std::snprintf(line, sizeof line, "%*s%.1f ms cpu (%.1f wall) %s to %s %s", depth * 2, "", used, wall,
+                    kind ? kind : "event", cls, name.constData());
+      Lines.insert(Lines.begin() + static_cast<std::ptrdiff_t>(mark), line);
+    }
+    if (depth == 0) {
+      for (const std::string& l : Lines)
+        std::fprintf(stderr, "slow [%s]: %s\n", Phase ? Phase->c_str() : "", l.c_str());
+      Lines.clear();
+    }
+    return result;
+  }
+
+ private:
+  double Threshold;
+  int Depth = 0;
+  std::vector<std::string> Lines;
+};
+
 int BenchUi(const std::vector<std::string>& args) {
   const std::string given = args.empty() ? DefaultTable : args[0];
   if (!QFileInfo::exists(QString::fromStdString(given))) {
@@ -92,7 +138,8 @@ int BenchUi(const std::vector<std::string>& args) {
   const std::vector<std::string> rest(args.size() > 1 ? args.begin() + 1 : args.end(), args.end());
   const std::optional<int> starts = bench::CountArgument(rest, 2, "ui", "the number of initial conditions");
   if (!starts) return 2;
-  const auto app = bench::DrawingApplication();
+  const auto app = bench::DrawingApplication<TTimedApplication>(
+      qEnvironmentVariable("QUILLON_BENCH_SLOW_EVENTS").toDouble());
   QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
 
   TMainWindow window;
@@ -148,6 +195,7 @@ int BenchUi(const std::vector<std::string>& args) {
   std::vector<double> all, allBusy;
   double lastCpu = ThreadCpuMilliseconds();
   std::string phase = "show";
+  app->Phase = &phase;
   TClockPoint last = std::chrono::steady_clock::now();
   QTimer probe;
   probe.setTimerType(Qt::PreciseTimer);

@@ -20,6 +20,10 @@ void THistogramBarsLayer::SetColours(QColor colour, bool perBar) {
 void THistogramBarsLayer::PaintIn(QPainter& painter, const TPlotMapping& map) {
   if (BarBoxes.empty()) return;
   painter.setPen(Qt::NoPen);
+  // Upright rectangles need no smoothing, and smoothed ones cost the window's
+  // thread most of a chart's repaint (each bar rasterised on its own, its
+  // blending handed to helper threads and waited for).
+  painter.setRenderHint(QPainter::Antialiasing, false);
   // Bars of one colour go together in one call.
   const int colours = PerBar ? BarPaletteSize : 1;
   for (int c = 0; c < colours; ++c) {

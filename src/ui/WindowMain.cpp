@@ -897,19 +897,24 @@ void TMainWindow::ModelData() {
   LastRunStatus = TRunStatus::NotStarted;
   SetIdleState(false);
   GeneNameLabel->setText(Tr("Preparing data..."));
-  const bool started = Run->Start();
+  // The columns are parsed again on the run's own thread: a large table
+  // would hold the window up. A refusal comes back as the run's end.
+  Run->StartInBackground();
   if (Details) Details->RefreshTables();  // the run emptied the last run's tables
-  if (!started) {
-    // The chosen columns no longer parse (a cell was edited): back to the table.
-    const QString refusal = PreparationRefusal(Run->Preparation());
-    if (Run->Preparation().NoRowLeft) ImportFrame->UncheckColumns();
-    RunFinished = true;
-    Run.reset();
-    Observer.reset();
-    PutResultsInPlace(false);
-    SetIdleState(true);
-    ShowInputWarning(this, refusal);
-  }
+}
+
+void TMainWindow::ShowRunRefusal() {
+  // The chosen columns no longer parse (a cell was edited): back to the table.
+  const QString refusal = PreparationRefusal(Run->Preparation());
+  if (Run->Preparation().NoRowLeft) ImportFrame->UncheckColumns();
+  RunFinished = true;
+  LastRunStatus = TRunStatus::NotStarted;
+  PutResultsInPlace(false);
+  SetIdleState(true);
+  ShowInputWarning(this, refusal);
+  emit RunEnded(TRunStatus::NotStarted);
+  // The run is still inside this call; it is destroyed once the call returned.
+  QTimer::singleShot(0, this, &TMainWindow::EndRun);
 }
 
 void TMainWindow::RunProgress(float percent, const QString& activity) {
@@ -920,6 +925,7 @@ void TMainWindow::RunProgress(float percent, const QString& activity) {
 }
 
 void TMainWindow::ShowRunEnd(const TRunOutcome& outcome) {
+  if (outcome.Status == TRunStatus::NotStarted) return ShowRunRefusal();
   RunFinished = true;
   LastRunStatus = outcome.Status;
   const bool shown = outcome.Status == TRunStatus::Completed && Guarded("Showing the results", [&] {

@@ -190,6 +190,8 @@ class TMainWindow : public QMainWindow {
   void PrepareConfiguration();
   void RunProgress(float percent, const QString& activity);
   void ShowRunEnd(const TRunOutcome& outcome);
+  // The run refused to start: its columns no longer parse.
+  void ShowRunRefusal();
   // The last run repeated with seeds seeds on the workers, as a run: with
   // the progress panel and Cancel.
   void CheckStability(int seeds);

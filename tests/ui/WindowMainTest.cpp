@@ -1042,7 +1042,14 @@ class WindowMainTest : public QObject {
         QuickSettings(w);
       }
       QVERIFY(grid->setData(grid->index(4, 1), QString::fromUtf8(input)));
+      // A run parses its columns on its own thread and ends at once when they do not parse.
+      QSignalSpy ended(&w, &TMainWindow::RunEnded);
       Control<QPushButton>(w, "BNext")->click();
+      if (action == "run") {
+        QVERIFY(ended.wait(10000));
+        QCOMPARE(ended.constFirst().constFirst().value<TRunStatus>(), TRunStatus::NotStarted);
+        QVERIFY(!w.Running());
+      }
       QCOMPARE(w.WizardStep(), int(TMainWindow::InputData));
       QVERIFY(!Unlocked(w, TMainWindow::Configuration));
     }
@@ -1052,6 +1059,9 @@ class WindowMainTest : public QObject {
     const QStringList log = MemoLines(w);
     QVERIFY2(!log.filter(QRegularExpression("\\] " + QRegularExpression::escape(logged) + "$")).isEmpty(),
              qPrintable(log.join('\n')));
+    // Once, and a run that never started logs no start.
+    QCOMPARE(log.filter(QRegularExpression("\\] " + QRegularExpression::escape(logged) + "$")).size(), 1);
+    QVERIFY2(log.filter("[2] Model fitting").isEmpty(), qPrintable(log.join('\n')));
 
     const QList<QMessageBox*> boxes = w.findChildren<QMessageBox*>();
     QCOMPARE(boxes.size(), 1);

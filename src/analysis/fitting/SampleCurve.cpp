@@ -1,8 +1,10 @@
 #include "fitting/SampleCurve.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "fitting/MixtureEM.h"
+#include "fitting/MixtureEMSteps.h"
 
 namespace quillon {
 
@@ -43,26 +45,32 @@ TSampleCurve SampleCurve(const TFitResult& model, int points, TCurveGrid grid) {
   curve.Counts = h.Counts;
   curve.BinWidth = h.BinWidth;
 
-  // A density times this is the expected count of a bin.
-  const long double scale =
-      static_cast<long double>(static_cast<float>(h.BinWidth) * static_cast<float>(h.Values));
   const int steps = grid == TCurveGrid::ToLargest ? points - 1 : points;
   const float step = (h.Largest - h.Smallest) / static_cast<float>(steps);
   std::vector<float> x(static_cast<std::size_t>(points));
   for (int j = 0; j < points; ++j) x[static_cast<std::size_t>(j)] = h.Smallest + static_cast<float>(j) * step;
   const int K = std::clamp<int>(
       model.Kcomp, 0, static_cast<int>(std::min({model.alpha.size(), model.mi.size(), model.sigma.size()})));
-  TTab2d D;
-  MixtureDensities(x, K, model.alpha.data(), model.mi.data(), model.sigma.data(), D);
   curve.X.assign(x.begin(), x.end());
-  for (int k = 0; k <= K; ++k) {
-    std::vector<double> row;
-    row.reserve(x.size());
-    for (const long double d : D[static_cast<std::size_t>(k)]) row.push_back(static_cast<double>(d * scale));
-    if (k < K)
-      curve.Components.push_back(std::move(row));
-    else
-      curve.Mixture = std::move(row);
+  // In double, not in the long double model selection uses: these are
+  // drawn, where a few units in the last place of a double are far below a
+  // pixel or a figure's resolution, and the long double exponential made
+  // every sample's chart and figure wait several milliseconds for its
+  // 10,000 points.
+  // A density times this is the expected count of a bin.
+  const double scale = static_cast<float>(h.BinWidth) * static_cast<float>(h.Values);
+  curve.Mixture.assign(x.size(), 0.0);
+  for (int k = 0; k < K; ++k) {
+    const auto [a, q] =
+        DensityFactors(model.alpha[static_cast<std::size_t>(k)], model.sigma[static_cast<std::size_t>(k)]);
+    const double mean = model.mi[static_cast<std::size_t>(k)];
+    std::vector<double> row(x.size());
+    for (std::size_t j = 0; j < x.size(); ++j) {
+      const double d = static_cast<double>(x[j]) - mean;
+      row[j] = static_cast<double>(a) * std::exp(-(d * d) / static_cast<double>(q)) * scale;
+      curve.Mixture[j] += row[j];
+    }
+    curve.Components.push_back(std::move(row));
   }
   return curve;
 }

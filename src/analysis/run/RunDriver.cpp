@@ -71,6 +71,17 @@ struct TAnalysisRun::TState {
   bool Started = false;
   TTimePoint AnalysisStart;
   TPrepareOutcome Preparation;
+  // With StartInBackground: the chosen columns as the run started, which
+  // the driver parses into Table. What the parse and the start log waits in
+  // PreparationLog for the first progress update (the analysis is the main
+  // thread's); Refused is set before that update when the parse refused.
+  bool PrepareOnDriver = false;
+  bool KeepValues = false;
+  std::vector<bool> ChosenColumns;
+  TMissingValues Missing = TMissingValues::Fail;
+  TRecordingLog PreparationLog;
+  bool PreparationLogged = false;  // main thread
+  std::atomic<bool> Refused{false};
 
   // The run's own records. The driver and the workers work on these only;
   // the completion hands them to the analysis on the main thread, and a late
@@ -121,6 +132,9 @@ struct TAnalysisRun::TState {
   }
 
   void Drive();
+  void LogStart(TLogSink& log) const;
+  void PrepareOnDriverThread();
+  void TakePreparedShape();
   void PrepareAndQueueTasks();
   void AssembleWhenDone();
   void FitNextTask();
@@ -133,7 +147,8 @@ struct TAnalysisRun::TState {
 // The driver, on its own consumer thread.
 void TAnalysisRun::TState::Drive() {
   try {
-    PrepareAndQueueTasks();
+    if (PrepareOnDriver) PrepareOnDriverThread();
+    if (!Refused) PrepareAndQueueTasks();
   } catch (...) {
     RecordFailure();
   }
@@ -148,6 +163,34 @@ void TAnalysisRun::TState::Drive() {
         Observer.RunOnMainThread(fn);
       },
       [this] { ProgressUpdate(); }, CompletionRan, AbortFlag);
+}
+
+void TAnalysisRun::TState::LogStart(TLogSink& log) const {
+  log.AddLogLine("[2] Model fitting");
+  log.AddLogLine(std::string("   Method: ") + FilterTypeText(Settings.FilterType));
+  log.AddLogLine("   Random seed: " + std::to_string(*Settings.Seed));
+  log.AddLogLine("   Analysis start: " + DateTimeText(AnalysisStart));
+}
+
+// The parse Start makes, on the driver, into the run's own table.
+void TAnalysisRun::TState::PrepareOnDriverThread() {
+  Preparation = PrepareNumericTable(Table, ChosenColumns, false, DecimalSeparator, PreparationLog, Missing,
+                                    KeepValues ? TParsedValues::Keep : TParsedValues::Drop);
+  if (!Preparation.Ok) {
+    Refused = true;
+    return;
+  }
+  LogStart(PreparationLog);
+}
+
+// On the main thread: the imported table takes what the run's parse found
+// about its columns, as it does when Start parses it in place.
+void TAnalysisRun::TState::TakePreparedShape() {
+  TGridTable& imported = Analysis.ImportedTable;
+  imported.HeadersNum = Table.HeadersNum;
+  imported.NumColumns = Table.NumColumns;
+  imported.MissingRows = Table.MissingRows;
+  imported.NumSeparator = Table.NumSeparator;
 }
 
 void TAnalysisRun::TState::PrepareAndQueueTasks() {
@@ -218,6 +261,11 @@ void TAnalysisRun::TState::FitNextTask() {
 // The progress closure, on the main thread.
 void TAnalysisRun::TState::ProgressUpdate() {
   if (CompletionRan) return;
+  if (PrepareOnDriver && !PreparationLogged) {
+    PreparationLogged = true;
+    for (const std::string& line : PreparationLog.Messages()) Analysis.Log.AddLogLine(line);
+    if (Refused) return Complete();
+  }
   LogFailures();
   const int done = TasksDone;
   const float percent =
@@ -262,6 +310,9 @@ void TAnalysisRun::TState::Complete() {
 
 TRunOutcome TAnalysisRun::TState::CompleteFitting() {
   TRunOutcome outcome;
+  if (PrepareOnDriver) TakePreparedShape();
+  // Refused before it started: nothing ran, nothing to report but the refusal.
+  if (Refused) return outcome;
   const std::string duration = DurationText(AnalysisStart, Analysis.Clock());
   if (AbortFlag) {
     // The line as logs have always read, misspelling included: people search saved logs for it.
@@ -319,27 +370,48 @@ void TAnalysisRun::SetResultFiles(TCommitSet* results) {
   State->ResultFiles = results;
 }
 
+// Parsed again at every start: the fit data build rewrites Nums in place
+// for some filter types, and an earlier run (completed or not) must never
+// have its transformation applied a second time. The table was reported
+// when its columns were chosen, so this parse logs only a refusal. The
+// values are kept only where the filtration reads them again (each sample's
+// values, the t-test); the row summaries are built from the cells.
+static bool FiltrationReadsValues(const TFitSettings& settings, const TFiltrationSettings& filtration) {
+  return settings.FilterType == TFilterType::IndividualSample || filtration.TTest;
+}
+
 bool TAnalysisRun::Start() {
   TState& s = *State;
   if (s.Started) throw std::logic_error("an analysis run starts only once");
   s.Started = true;
   TAnalysis& a = s.Analysis;
   ResetForRun(s);
-
-  // Parsed again at every start: the fit data build rewrites Nums in place
-  // for some filter types, and an earlier run (completed or not) must never
-  // have its transformation applied a second time. The table was reported
-  // when its columns were chosen, so this parse logs only a refusal. The
-  // values are kept only where the filtration reads them again (each sample's
-  // values, the t-test); the row summaries are built from the cells.
-  const bool filtrationReadsValues =
-      s.Settings.FilterType == TFilterType::IndividualSample || s.Filtration.TTest;
-  s.Preparation = PrepareNumericTable(a.ImportedTable, a.Import.DataColumns, false, a.DecimalSeparator, a.Log,
-                                      a.Import.Missing,
-                                      filtrationReadsValues ? TParsedValues::Keep : TParsedValues::Drop);
+  s.Preparation = PrepareNumericTable(
+      a.ImportedTable, a.Import.DataColumns, false, a.DecimalSeparator, a.Log, a.Import.Missing,
+      FiltrationReadsValues(s.Settings, s.Filtration) ? TParsedValues::Keep : TParsedValues::Drop);
   if (!s.Preparation.Ok) return false;
   Launch(s);
   return true;
+}
+
+void TAnalysisRun::StartInBackground() {
+  TState& s = *State;
+  if (s.Started) throw std::logic_error("an analysis run starts only once");
+  s.Started = true;
+  TAnalysis& a = s.Analysis;
+  ResetForRun(s);
+  s.PrepareOnDriver = true;
+  s.KeepValues = FiltrationReadsValues(s.Settings, s.Filtration);
+  s.ChosenColumns = a.Import.DataColumns;
+  s.Missing = a.Import.Missing;
+  // The cells are shared, not copied; the parse fills the rest of the run's table.
+  a.ImportedTable.Nums.clear();
+  s.Table.Rows = a.ImportedTable.Rows;
+  s.Table.Cols = a.ImportedTable.Cols;
+  s.Table.Headers = a.ImportedTable.Headers;
+  s.Table.Data = a.ImportedTable.Data;
+  s.Observer.Progress(0.0f, PreparingText);
+  s.Threads.StartDriver([&s] { s.Drive(); });
 }
 
 bool TAnalysisRun::StartOnValues() {
@@ -384,10 +456,7 @@ void TAnalysisRun::Launch(TState& s) {
   if (s.Table.Nums.empty()) s.Table.Data = a.ImportedTable.Data;  // shares the cells, copies none
 
   s.Observer.Progress(0.0f, PreparingText);
-  a.Log.AddLogLine("[2] Model fitting");
-  a.Log.AddLogLine(std::string("   Method: ") + FilterTypeText(s.Settings.FilterType));
-  a.Log.AddLogLine("   Random seed: " + std::to_string(*s.Settings.Seed));
-  a.Log.AddLogLine("   Analysis start: " + DateTimeText(s.AnalysisStart));
+  s.LogStart(a.Log);
 
   s.Threads.StartDriver([&s] { s.Drive(); });
 }

@@ -89,6 +89,12 @@ class TAnalysisRun {
   // Returns false, and starts nothing, when the chosen columns cannot be
   // parsed (PrepareNumericTable has logged why, and Preparation tells it).
   bool Start();
+  // Starts the run as Start does, but parses the chosen columns on the
+  // driver thread, so that the calling (main) thread never waits for a large
+  // table. The run's start lines are logged from the first progress update;
+  // a refusal logs why there and ends the run at once: Finished with status
+  // NotStarted, and Preparation (readable from Finished on) tells why.
+  void StartInBackground();
   // Starts the run on the values analysis.ImportedTable already holds (Nums,
   // HeadersNum and MissingRows, one NaN-free row per table row unless that
   // row is flagged missing), for a front end that hands the library a matrix

@@ -428,6 +428,42 @@ TEST(AnalysisRun, SeededRunsRepeatWhateverTheWorkerCountAndWhatRanBefore) {
   EXPECT_EQ(RunToCompletion(bench.Analysis, settings, 2), oneWorker);
 }
 
+// The desktop program's start: the parse runs on the driver, and a refusal
+// ends the run through the completion, with the lines Start logs.
+TEST(AnalysisRun, StartedInTheBackgroundItParsesOnTheDriverAndRefusesThroughTheCompletion) {
+  {
+    TBench bench;
+    bench.Analysis.ImportedTable.Data.SetCell(5, 2, "abc");
+    TTestObserver observer;
+    TCountingFit fit;
+    TAnalysisRun run(bench.Analysis, SmallSettings(TFilterType::Signal), TNoiseChoice{}, 1, observer,
+                     fit.Procedure());
+    run.StartInBackground();
+    EXPECT_EQ(run.Wait().Status, TRunStatus::NotStarted);
+    EXPECT_EQ(observer.Finishes(), 1);
+    EXPECT_EQ(run.Preparation().Problem, "Row 6, column \"B\": \"abc\" is not a number");
+    EXPECT_EQ(bench.Log.Messages(),
+              (std::vector<std::string>{"   Error: Invalid data format",
+                                        "   Row 6, column \"B\": \"abc\" is not a number"}));
+    EXPECT_EQ(fit.Calls, 0);
+  }
+  for (const TFilterType type : {TFilterType::Signal, TFilterType::IndividualSample}) {
+    SCOPED_TRACE(FilterTypeText(type));
+    TBench inPlace, inBackground;
+    const TRunResults expected = RunToCompletion(inPlace.Analysis, SmallSettings(type), 2);
+    TTestObserver observer;
+    TAnalysisRun run(inBackground.Analysis, SmallSettings(type), TNoiseChoice{}, 2, observer);
+    run.StartInBackground();
+    EXPECT_EQ(run.Wait().Status, TRunStatus::Completed);
+    EXPECT_EQ(ResultsOf(inBackground.Analysis), expected);
+    EXPECT_EQ(inBackground.Analysis.ImportedTable.HeadersNum, (std::vector<std::string>{"A", "B"}));
+    const std::vector<std::string> lines = inBackground.Log.Messages();
+    ASSERT_GE(lines.size(), 5u);
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 4), inBackground.StartLines(type));
+    EXPECT_EQ(lines[4], CompletedLine);
+  }
+}
+
 // A run whose own filtration needs no values keeps none; the t-test chosen
 // after it (as the window allows) gets them back from the cells, on the
 // scale that run rewrote them to, and filters as a run that kept them.
