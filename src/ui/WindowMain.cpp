@@ -36,6 +36,7 @@
 
 #include "Appearance.h"
 #include "AutoFigures.h"
+#include "BackgroundSaver.h"
 #include "CellText.h"
 #include "DesktopSettings.h"
 #include "FrameComp.h"
@@ -152,6 +153,7 @@ TMainWindow::TMainWindow(QWidget* parent, const QString& settingsFolder) : QMain
   SettingsDir = settingsFolder;
 
   LogSink = std::make_unique<TWindowLog>(*this);
+  Saver = std::make_unique<TBackgroundSaver>();
   AnalysisState = std::make_unique<TAnalysis>(*LogSink, SystemDecimalSeparator());
 
   BuildMenu();
@@ -219,6 +221,7 @@ TMainWindow::~TMainWindow() {
   ImportFrame->ShutdownLoading();
   // Results saved automatically are written in full, as asked.
   CompFrame->FinishFigures();
+  Saver->Finish();
   if (BusyCursor) QApplication::restoreOverrideCursor();
   StopRun();
   Prefs->Save();
@@ -521,11 +524,25 @@ void TMainWindow::ShowNoiseSelection(const TNoiseSelection& selection) {
       });
 }
 
+bool TMainWindow::SavingTable() const { return Saver->Busy(); }
+
 void TMainWindow::FilterTable() {
   TAnalysis& a = *AnalysisState;
   const TFiltrationOutcome outcome =
-      FilterRows(a, a.SelectedNoiseLevel, CompFrame->NoiseChoice().Filtration, RunFiltration());
+      FilterRowsUnsaved(a, a.SelectedNoiseLevel, CompFrame->NoiseChoice().Filtration, RunFiltration());
   ResultsFrame->ShowFiltration(outcome);
+  if (!outcome.Done || !a.Settings.AutoSave) return;
+  // Formatting and writing a large table takes a while: a worker does it,
+  // on a copy (which shares the cells), and the line saying so follows.
+  Saver->Save(
+      [table = a.FilteredTable, import = a.Import, symbol = a.DecimSym](TLogSink& log) {
+        std::vector<std::string> saved;
+        SaveFilteredTable(table, import, symbol, log, saved);
+      },
+      [this](const std::vector<std::string>& lines) {
+        for (const std::string& line : lines) AnalysisState->Log.AddLogLine(line);
+        emit FilteredTableWritten();
+      });
 }
 
 void TMainWindow::SetSideMenuIcon(int step, const QIcon& icon) {
@@ -692,6 +709,7 @@ void TMainWindow::closeEvent(QCloseEvent* event) {
   ClosingConfirmed = true;
   Closing = true;
   CompFrame->FinishFigures();
+  Saver->Finish();
   StopRun();
   QMainWindow::closeEvent(event);
 }

@@ -38,6 +38,7 @@ class TNetWindows;
 class TWindowLog;
 class TWindowRunObserver;
 class TStabilityCheck;
+class TBackgroundSaver;
 struct TStabilityOutcome;
 
 class TMainWindow : public QMainWindow {
@@ -97,6 +98,8 @@ class TMainWindow : public QMainWindow {
   // drops results that were not saved; true when it may go on (or nothing
   // is at stake).
   bool ConfirmDiscard(const QString& action);
+  // The filtered table is still being written by automatic saving.
+  bool SavingTable() const;
   // A completed run whose results were neither saved automatically nor by hand.
   bool ResultsUnsaved() const { return Unsaved; }
 
@@ -119,6 +122,9 @@ class TMainWindow : public QMainWindow {
   // The figures automatic saving writes in the background after a noise
   // level selection are in place, or failed (and the log says so).
   void FiguresWritten();
+  // The filtered table automatic saving writes in the background is in
+  // place, or failed; the log says which.
+  void FilteredTableWritten();
 
  public slots:
   void HideFrames();
@@ -223,6 +229,7 @@ class TMainWindow : public QMainWindow {
   bool MenuReacts = true;
 
   std::unique_ptr<TWindowLog> LogSink;
+  std::unique_ptr<TBackgroundSaver> Saver;  // of the filtered table
   std::unique_ptr<TAnalysis> AnalysisState;
   std::unique_ptr<TWindowRunObserver> Observer;
   std::unique_ptr<TAnalysisRun> Run;

@@ -51,8 +51,10 @@ class ReproducibleRunTest : public QObject {
     // The run's tables take their names with its figures.
     QVERIFY(!written.isEmpty() || written.wait(120000));
     QCOMPARE(w.Analysis().Settings.Seed, std::optional<std::uint64_t>(4242));
+    QSignalSpy saved(&w, &TMainWindow::FilteredTableWritten);
     w.findChild<QPushButton*>("BNext")->click();
     QCOMPARE(w.WizardStep(), int(TMainWindow::FilteredData));
+    QVERIFY(saved.wait(120000));
 
     for (const char* table : {"groups [Noise level table].txt", "groups [Decompositions table].txt",
                               "groups [Filtered Data].txt"}) {

@@ -284,6 +284,58 @@ class WindowMainTest : public QObject {
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
              (QStringList{"two groups (Average signal).emf", "two groups [Decompositions table].txt",
                           "two groups [Noise level table].txt", "two groups.txt"}));
+
+    // The filtered table is written off the window's thread; its line follows the filtration's.
+    QSignalSpy saved(&w, &TMainWindow::FilteredTableWritten);
+    Control<QPushButton>(w, "BNext")->click();
+    QCOMPARE(w.WizardStep(), int(TMainWindow::FilteredData));
+    QVERIFY(saved.wait(60000));
+    QVERIFY(!w.SavingTable());
+    const QString filtered = folder.filePath("two groups [Filtered Data].txt");
+    const QStringList log = MemoLines(w);
+    const QStringList savedLines = log.filter("   Results table was saved to: ");
+    QCOMPARE(savedLines.size(), 1);
+    QVERIFY2(savedLines.constFirst().endsWith("]    Results table was saved to: " + filtered),
+             qPrintable(log.join('\n')));
+    QCOMPARE(log.last(), savedLines.constFirst());
+    QFile file(filtered);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll().count('\n'), w.Analysis().FilteredTable.Rows + 1);
+  }
+
+  // The window going away at once while a worker works for it: a run still
+  // parsing its columns is stopped and waited for; the filtered table being
+  // written is written whole, with no part file left.
+  void destroyedWhileAWorkerWorks_data() {
+    QTest::addColumn<bool>("saving");
+    QTest::addRow("run starting") << false;
+    QTest::addRow("filtered table being written") << true;
+  }
+  void destroyedWhileAWorkerWorks() {
+    QFETCH(bool, saving);
+    QTemporaryDir folder;
+    const QString input = folder.filePath("two groups.txt");
+    QVERIFY(QFile::copy(TwoSamples, input));
+    TMainWindow& w = OpenWithTable(input);
+    int rows = -1;
+    if (saving) {
+      QVERIFY(QuickRun(w, true));
+      Control<QPushButton>(w, "BNext")->click();
+      QCOMPARE(w.WizardStep(), int(TMainWindow::FilteredData));
+      rows = w.Analysis().FilteredTable.Rows;
+    } else {
+      Control<QPushButton>(w, "BNext")->click();
+      QuickSettings(w);
+      Control<QPushButton>(w, "BNext")->click();
+      QVERIFY(w.Running());
+    }
+    Window.reset();
+    QCoreApplication::sendPostedEvents();
+    if (!saving) return;
+    QFile file(folder.filePath("two groups [Filtered Data].txt"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll().count('\n'), rows + 1);
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).filter(".part-").size(), 0);
   }
 
   // The figures are written while the window answers; whatever ends the
@@ -385,8 +437,10 @@ class WindowMainTest : public QObject {
     Control<QAction>(w, "MenuPref")->trigger();
     QVERIFY(QuickRun(w, true));
     Control<QRadioButton>(w, "RFindNoiseFirst")->click();
+    QSignalSpy saved(&w, &TMainWindow::FilteredTableWritten);
     Control<QPushButton>(w, "BNext")->click();
     QCOMPARE(w.WizardStep(), int(TMainWindow::FilteredData));
+    QVERIFY(saved.wait(60000));
 
     QStringList files = {"groups [Noise level table].txt", "groups [Decompositions table].txt",
                          "groups [Filtered Data].txt"};

@@ -105,17 +105,28 @@ TNoiseSelection SelectNoiseLevel(TAnalysis& analysis, const TNoiseChoice& choice
 
 TFiltrationOutcome FilterRows(TAnalysis& analysis, double noiseLevel, TFiltrationMethod method,
                               const TFiltrationSettings& filtration, TCommitSet* results) {
+  TFiltrationOutcome outcome = FilterRowsUnsaved(analysis, noiseLevel, method, filtration);
+  if (outcome.Done && analysis.Settings.AutoSave)
+    SaveFilteredTable(analysis.FilteredTable, analysis.Import, analysis.DecimSym, analysis.Log,
+                      outcome.SavedFiles, results);
+  return outcome;
+}
+
+TFiltrationOutcome FilterRowsUnsaved(TAnalysis& analysis, double noiseLevel, TFiltrationMethod method,
+                                     const TFiltrationSettings& filtration) {
   RestoreFiltrationValues(analysis, filtration);
   TFiltrationOutcome outcome = FilterRows(FiltrationInput(analysis), noiseLevel, method, filtration);
   WriteLog(analysis.Log, outcome.LogLines);
   if (!outcome.Done) return outcome;
   analysis.FilteredTable = std::move(outcome.Table);
   outcome.Table = TGridTable{};
-  if (analysis.Settings.AutoSave)
-    AutoSaveGridTable(analysis.FilteredTable,
-                      FilteredTableFileName(analysis.Import.OutputFolder, analysis.Import.AnalysisName),
-                      analysis.DecimSym, "Results table", analysis.Log, outcome.SavedFiles, results);
   return outcome;
+}
+
+void SaveFilteredTable(const TGridTable& table, const TImportChoices& import, TDecimalSymbol symbol,
+                       TLogSink& log, std::vector<std::string>& savedFiles, TCommitSet* results) {
+  AutoSaveGridTable(table, FilteredTableFileName(import.OutputFolder, import.AnalysisName), symbol,
+                    "Results table", log, savedFiles, results);
 }
 
 }  // namespace quillon

@@ -58,5 +58,15 @@ void RestoreFiltrationValues(TAnalysis& analysis, const TFiltrationSettings& fil
 // unusable input leaves the filtered table as it was.
 TFiltrationOutcome FilterRows(TAnalysis& analysis, double noiseLevel, TFiltrationMethod method,
                               const TFiltrationSettings& filtration, TCommitSet* results = nullptr);
+// The same without the saving, for a front end that saves the table with
+// SaveFilteredTable where it does not hold up its user (the desktop program:
+// on a worker, with a copy of the table, which shares its cells).
+TFiltrationOutcome FilterRowsUnsaved(TAnalysis& analysis, double noiseLevel, TFiltrationMethod method,
+                                     const TFiltrationSettings& filtration);
+// What automatic saving does with the filtered table: written to the file
+// named by import's folder and analysis name, the line saying so (or the
+// error) logged to log, the file named in savedFiles. Any thread.
+void SaveFilteredTable(const TGridTable& table, const TImportChoices& import, TDecimalSymbol symbol,
+                       TLogSink& log, std::vector<std::string>& savedFiles, TCommitSet* results = nullptr);
 
 }  // namespace quillon
