@@ -92,7 +92,8 @@ screenshots: build
 	   tests/ui/PolishWindowsTest everyTextIsPolishAndWhole && \
 	   tests/ui/StabilityCheckWindowTest screenshotsOfTheStabilityLabels && tests/ui/WindowUpdatesTest && \
 	   tests/ui/WindowFeedbackTest && tests/chart/LevelBandTest screenshotsOfTheBand && \
-	   tests/chart/MixtureChartTest pictureShowsGreyWhileTheScreenStaysWhite && tests/chart/FigureFileTest'
+	   tests/chart/MixtureChartTest pictureShowsGreyWhileTheScreenStaysWhite && tests/chart/FigureFileTest && \
+	   tests/chart/FigureAgreementTest'
 	scripts/figure-screenshots.sh $(BUILD) $(BUILD)/screenshots $(FIGURE_TABLE)
 
 $(ASAN)/CMakeCache.txt:

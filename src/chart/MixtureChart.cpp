@@ -45,9 +45,11 @@ constexpr double BarShare = 0.8;        // of the spacing of the bin centres
 constexpr double RaisedLabelAt = 0.08;  // of the marker height
 constexpr double ZoomStep = 0.2;        // of the axis width, at each end
 
+// Two pixels of the chart, not of the device: a PNG at a finer resolution
+// enlarges its lines with everything else, as the vector formats do.
 QPen CurvePen(QColor colour, Qt::PenStyle style = Qt::SolidLine) {
   QPen pen(colour, 2, style);
-  pen.setCosmetic(true);
+  pen.setCosmetic(false);
   return pen;
 }
 
@@ -524,18 +526,15 @@ std::vector<TMarkerLabel> TMixtureChart::MarkerLabels() const { return MarkerLab
 // A box behind each label's text, in the font of the axis labels. A label at
 // the foot of its line sits just above the value axis, inside the plot, so
 // it never covers the axis labels; a raised one sits above that row.
-void TMixtureChart::PaintMarkerLabels(QPainter& painter) {
-  if (MarkerLabelList.empty()) return;
+std::vector<TMarkerLabelBox> TMixtureChart::MarkerLabelBoxes() const {
+  std::vector<TMarkerLabelBox> boxes;
   const QRectF plot = chart()->plotArea();
-  if (plot.width() <= 0 || plot.height() <= 0) return;
-  const TLookColours& colours = ColoursOf(Look);
-  const QFont font = AxisX->labelsFont();
-  const QFontMetricsF metrics(font);
+  if (MarkerLabelList.empty() || plot.width() <= 0 || plot.height() <= 0) return boxes;
+  const QFontMetricsF metrics(AxisX->labelsFont());
   const double height = metrics.height() + 2 * LabelPadding / 2.0;
   const double footBottom = plot.bottom() - LabelPadding;
+  const double row = height + LabelPadding;
   const TAxisRange x = XRange();
-  painter.save();
-  painter.setFont(font);
   for (const TMarkerLabel& label : MarkerLabelList) {
     if (label.X < x.Min || label.X > x.Max) continue;
     const QPointF anchor = chart()->mapToPosition(QPointF(label.X, label.Y), Lines[NoiseMarker - 1]);
@@ -545,12 +544,32 @@ void TMixtureChart::PaintMarkerLabels(QPainter& painter) {
     if (label.Y > 0) bottom = std::min(anchor.y() + height / 2, footBottom - height - LabelPadding);
     const double left =
         std::clamp(anchor.x() - width / 2, plot.left(), std::max(plot.left(), plot.right() - width));
-    const QRectF box(left, std::max(plot.top(), bottom - height), width, height);
+    QRectF box(left, std::max(plot.top(), bottom - height), width, height);
+    // Marks close together on a narrow chart: a label that would cover one
+    // laid out before it climbs a row at a time while the plot has room.
+    auto covers = [&](const QRectF& at) {
+      return std::any_of(boxes.begin(), boxes.end(), [&](const TMarkerLabelBox& other) {
+        return other.Box.intersects(at.adjusted(-1, -1, 1, 1));
+      });
+    };
+    while (covers(box) && box.top() - row >= plot.top()) box.translate(0, -row);
+    boxes.push_back({box, text});
+  }
+  return boxes;
+}
+
+void TMixtureChart::PaintMarkerLabels(QPainter& painter) {
+  const std::vector<TMarkerLabelBox> boxes = MarkerLabelBoxes();
+  if (boxes.empty()) return;
+  const TLookColours& colours = ColoursOf(Look);
+  painter.save();
+  painter.setFont(AxisX->labelsFont());
+  for (const TMarkerLabelBox& label : boxes) {
     painter.setPen(colours.LabelFrame ? QPen(QColor::fromRgba(colours.LabelFrame), 0) : QPen(Qt::NoPen));
     painter.setBrush(QColor::fromRgba(ChartLabelBackground & 0xBFFFFFFF));  // 25 % transparency
-    painter.drawRect(box);
+    painter.drawRect(label.Box);
     painter.setPen(QColor::fromRgba(MarkerLabelText));
-    painter.drawText(box, Qt::AlignCenter, text);
+    painter.drawText(label.Box, Qt::AlignCenter, label.Text);
   }
   painter.restore();
 }

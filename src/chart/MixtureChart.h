@@ -6,6 +6,8 @@
 #include <QChartView>
 #include <QImage>
 #include <QPointF>
+#include <QRectF>
+#include <QString>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -72,6 +74,12 @@ struct TMarkerLabel {
   friend bool operator==(const TMarkerLabel&, const TMarkerLabel&) = default;
 };
 
+// A marker label as it is drawn: its box in chart pixels and its text.
+struct TMarkerLabelBox {
+  QRectF Box;
+  QString Text;
+};
+
 class TMixtureChart : public QChartView {
   Q_OBJECT
 
@@ -111,6 +119,8 @@ class TMixtureChart : public QChartView {
   void SetComponentColours(const std::vector<std::uint32_t>& argb, const std::vector<bool>& noise = {});
   // The labels of the marker lines, in the order they were added.
   std::vector<TMarkerLabel> MarkerLabels() const;
+  // Those within the visible range, laid out as they are drawn now.
+  std::vector<TMarkerLabelBox> MarkerLabelBoxes() const;
   // A level as its label shows it.
   QString LevelText(double level) const;
   // The band of a method's levels over many seeds behind the noise marker;

@@ -283,7 +283,8 @@ class FigureAgreementTest : public QObject {
     // The reader's own size of the picture has the chart's proportions.
     QVERIFY2(std::abs(drawn->NativeSize.width() / drawn->NativeSize.height() - 800.0 / 500.0) < 0.005,
              qPrintable(QString("%1 x %2").arg(drawn->NativeSize.width()).arg(drawn->NativeSize.height())));
-    QVERIFY(quillon::test::KeepScreenshot(found, QString("agreement-%1.png").arg(QTest::currentDataTag())));
+    QVERIFY(quillon::test::KeepScreenshot(
+        found, QString("agreement-%1.png").arg(QString(QTest::currentDataTag()).replace(" ", "-"))));
 
     const QRect plot = chart.chart()->plotArea().toAlignedRect();
     const QRgb background = expected.pixel(plot.left() / 2, plot.top() / 2);
@@ -325,6 +326,27 @@ class FigureAgreementTest : public QObject {
       const QString difference = CompareCurve(expected, found, inside, colour);
       QVERIFY2(difference.isEmpty(), qPrintable(QString("curve %1: %2").arg(colour, 0, 16).arg(difference)));
     }
+  }
+
+  // A PNG at a finer resolution is the same picture enlarged, lines
+  // included, as the vector formats are: a curve three times as long and
+  // three times as thick covers about nine times the pixels.
+  void finerPngIsThePictureEnlarged() {
+    TMixtureChart chart;
+    DrawExample(chart, TChartLook::Screen);
+    auto curvePixels = [&](int dpi) {
+      QByteArray bytes;
+      if (!DrawChartFigure(chart, TFigureFormat::Png, bytes, dpi).isEmpty()) return -1;
+      const QImage image = QImage::fromData(bytes);
+      int count = 0;
+      for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) count += Distance(image.pixel(x, y), GreenComponent) <= 60;
+      return count;
+    };
+    const int at96 = curvePixels(96), at288 = curvePixels(288);
+    QVERIFY(at96 > 500);
+    const double ratio = double(at288) / at96;
+    QVERIFY2(ratio > 7 && ratio < 11, qPrintable(QString::number(ratio)));
   }
 };
 

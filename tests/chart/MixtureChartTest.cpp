@@ -223,6 +223,30 @@ class MixtureChartTest : public QObject {
     QCOMPARE(axis->labelFormat(), format);
   }
 
+  // "Mark all intersections" with marks close together: on a chart of the
+  // usual size and on one for a journal's column, no label covers another,
+  // and every label stays inside the plot.
+  void labelsOfCloseMarksStayApart_data() {
+    QTest::addColumn<QSizeF>("size");
+    QTest::addRow("usual") << QSizeF(800, 500);
+    QTest::addRow("column") << QSizeF(321.3, 226.8);
+  }
+  void labelsOfCloseMarksStayApart() {
+    QFETCH(QSizeF, size);
+    TMixtureChart chart;
+    chart.SetPictureSize(size);
+    chart.Draw(TwoGroupResult(2000, {3.6f, 3.9f, 4.3f, 5.0f, 7.5f}), 180, true);
+    chart.Settle();
+    const std::vector<TMarkerLabelBox> labels = chart.MarkerLabelBoxes();
+    QCOMPARE(labels.size(), std::size_t{5});
+    const QRectF plot = chart.chart()->plotArea();
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+      QVERIFY2(plot.contains(labels[i].Box), qPrintable(labels[i].Text));
+      for (std::size_t j = 0; j < i; ++j)
+        QVERIFY2(!labels[i].Box.intersects(labels[j].Box), qPrintable(labels[i].Text + " " + labels[j].Text));
+    }
+  }
+
   // A figure for a journal's column keeps its text at the points asked
   // for; its margins shrink so the plot keeps most of the room.
   void smallFigureGivesItsRoomToThePlot() {
