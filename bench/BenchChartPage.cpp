@@ -1,6 +1,7 @@
 // quillon-bench chart-page [FILE]: the "Mixture model" page as a user meets
-// it, offscreen, on the real table FILE (default the 12,625-row table of
-// eight samples; the first line holds the names). It prints, for a sample
+// it, offscreen, on the table FILE (default the bundled 400-row cut of the
+// eight-sample table; the goal is meant for the whole 12,625-row table, whose
+// first line holds the names). It prints, for a sample
 // switch, a method change and a zoom step, the time from the click to the
 // end of the repaint it causes: processor time of the window's thread and
 // elapsed time, the median of several rounds. Goal: each within 100 ms.
