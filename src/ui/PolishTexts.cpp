@@ -223,7 +223,7 @@ const QHash<QString, QString>& Table() {
       {"Filtration", "Filtracja"},
       {"Remove low values", "Usuń niskie wartości"},
       {"Remove high values", "Usuń wysokie wartości"},
-      {"Add result into new column", "Dodaj wynik w nowej kolumnie"},
+      {"Add result into new column", "Wynik w nowej kolumnie"},
       {"Filtration method", "Metoda filtracji"},
       {"Classic", "Klasyczna"},
       {"t-test filtering", "Filtracja testem t"},

@@ -232,6 +232,22 @@ class PolishWindowsTest : public QObject {
     QVERIFY2(untranslated.isEmpty(), qPrintable(untranslated.join('\n')));
   }
 
+  // The main window's least width is that of its widest page, laid out in
+  // either language: a longer Polish text must not widen the window.
+  void polishMainWindowIsNoWiderThanTheEnglish() {
+    const auto english = qScopeGuard([] { ApplyLanguage(0); });
+    int widths[2] = {};
+    for (int language : {0, 1}) {
+      ApplyLanguage(language);
+      TMainWindow w;
+      w.show();
+      QApplication::processEvents();
+      widths[language] = w.minimumSizeHint().width();
+    }
+    QVERIFY2(widths[1] <= widths[0],
+             qPrintable(QString("%1 px in Polish, %2 in English").arg(widths[1]).arg(widths[0])));
+  }
+
   // Texts the window composes (the step label, a method's level line, the
   // summarisation's description, the feedback guidance) follow a change of
   // language both ways, like the texts set once.
