@@ -18,6 +18,7 @@ struct TAutoFigures::TJob {
   std::function<void(const TFigureOutcome&)> Done;
   // The window's thread alone.
   std::size_t Next = 0;
+  bool ChartReady = false;  // the chart shows result Next, not yet pictured
   bool EndQueued = false;
   bool Delivered = false;
   // Set when the job is dropped: the worker writes nothing more.
@@ -79,19 +80,35 @@ void TAutoFigures::DrawLater(const std::shared_ptr<TJob>& job) {
 
 void TAutoFigures::DrawNext(const std::shared_ptr<TJob>& job) {
   if (job != Current || job->EndQueued) return;
-  if (!job->Failed() && job->Next < job->Plan.Results.size()) DrawOne(job);
-  // One figure per turn: the window answers between two.
+  // Half a figure per turn, the chart's drawing in one and its picture in
+  // the next: the window answers between the two.
+  if (!job->Failed() && job->Next < job->Plan.Results.size()) {
+    if (job->ChartReady) {
+      DrawOne(job);
+    } else {
+      ShowNextOnChart(job);
+      return DrawLater(job);
+    }
+  }
   if (!job->Failed() && job->Next < job->Plan.Results.size())
     DrawLater(job);
   else
     QueueEnd(job);
 }
 
-void TAutoFigures::DrawOne(const std::shared_ptr<TJob>& job) {
-  const std::size_t v = job->Next++;
+void TAutoFigures::ShowNextOnChart(const std::shared_ptr<TJob>& job) {
+  const std::size_t v = job->Next;
   const TFigurePlan& plan = job->Plan;
   FigureChart->SetValueMeaning(plan.Filter, plan.Scale);
   FigureChart->Draw(plan.Results[v], plan.CurvePeak, plan.MarkAll, plan.Levels[v]);
+  job->ChartReady = true;
+}
+
+void TAutoFigures::DrawOne(const std::shared_ptr<TJob>& job) {
+  if (!job->ChartReady) ShowNextOnChart(job);
+  job->ChartReady = false;
+  const std::size_t v = job->Next++;
+  const TFigurePlan& plan = job->Plan;
   QByteArray bytes;
   const std::string& file = plan.Files[v];
   const QString error = DrawChartFigure(*FigureChart, plan.Format, bytes, plan.Dpi);

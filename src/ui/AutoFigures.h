@@ -1,9 +1,9 @@
 #pragma once
 // The figures automatic saving writes after a noise level selection, one per
-// sample, without holding up the window: each figure is drawn in its own turn
-// of the event loop on a chart of the writer's own (never shown, so the page's
-// chart stays with the sample the user looks at), and its bytes go to the
-// disk on a worker thread. Drawing stays on the window's thread because the
+// sample, without holding up the window: each figure is drawn in two turns of
+// the event loop (the chart, then its picture) on a chart of the writer's own
+// (never shown, so the page's chart stays with the sample the user looks at),
+// and its bytes go to the disk on a worker thread. Drawing stays on the window's thread because the
 // picture is rendered from the chart's graphics scene, which is a widget part.
 //
 //   figures.Start(plan, setUp, nullptr, [](const TFigureOutcome& outcome) { report(outcome); });
@@ -76,6 +76,8 @@ class TAutoFigures : public QObject {
   struct TJob;
   void DrawNext(const std::shared_ptr<TJob>& job);
   void DrawLater(const std::shared_ptr<TJob>& job);
+  // Draws the job's next result on the chart; DrawOne pictures it (drawing it first when needed).
+  void ShowNextOnChart(const std::shared_ptr<TJob>& job);
   void DrawOne(const std::shared_ptr<TJob>& job);
   void QueueEnd(const std::shared_ptr<TJob>& job);
   void Deliver(const std::shared_ptr<TJob>& job);

@@ -692,8 +692,12 @@ void TCompFrame::WriteFigures(TFigureFormat format, std::unique_ptr<TCommitSet> 
       ChartCombo->setCurrentIndex(last);
     done(outcome);
   };
-  if (!Figures) Figures = std::make_unique<TAutoFigures>();
+  PrepareFigureWriter();
   Figures->Start(std::move(plan), setUp, std::move(results), std::move(written));
+}
+
+void TCompFrame::PrepareFigureWriter() {
+  if (!Figures) Figures = std::make_unique<TAutoFigures>();
 }
 
 void TCompFrame::FinishFigures() {

@@ -107,6 +107,8 @@ class TCompFrame : public QWidget {
                     std::function<void(const TFigureOutcome&)> done);
   // Draws and writes the figures still to come at once (closing, a new run).
   void FinishFigures();
+  // Makes the figures' writer (and its chart) ahead of the first WriteFigures.
+  void PrepareFigureWriter();
   bool WritingFigures() const;
 
  signals:

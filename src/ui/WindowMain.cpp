@@ -903,6 +903,8 @@ void TMainWindow::ModelData() {
   const TNoiseChoice choice = CompFrame->NoiseChoice();
   // The last run's files are in place before this run can write its own.
   CompFrame->FinishFigures();
+  // Made now rather than when the run ends, where the window has more to do.
+  if (settings.AutoSave) CompFrame->PrepareFigureWriter();
   CompFrame->ClearSampleList();
 
   EndRun();

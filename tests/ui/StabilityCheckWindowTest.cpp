@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "Appearance.h"
+#include "DesktopSettings.h"
 #include "FigureTexts.h"
 #include "FrameComp.h"
 #include "FrameImportData.h"
@@ -77,6 +78,9 @@ class StabilityCheckWindowTest : public QObject {
     Window = std::make_unique<TMainWindow>();
     TMainWindow& w = *Window;
     w.WorkerCount = 2;
+    // A fixed seed: whether a method's level splits between the check's
+    // seeds, which derive from the run's, must not be left to chance.
+    w.Preferences().Program.Seed = 1;
     w.show();
     Control<QPushButton>(w, "BNewAnalysis")->click();
     if (!quillon::test::LoadFile(*w.ImportPage(), FiveGroups)) qFatal("fixture not loaded");
