@@ -243,7 +243,9 @@ class KeyboardTest : public QObject {
     } else {
       QFile table(TwoSamples);
       QVERIFY(table.open(QIODevice::ReadOnly));
-      QApplication::clipboard()->setText(QString::fromUtf8(table.readAll()));
+      // In the name field Ctrl+V pastes a name (which holds no tab or line break, as a table does).
+      QApplication::clipboard()->setText(way == "paste" ? QString::fromUtf8(table.readAll())
+                                                        : QString("pasted name"));
       w.Control<QPushButton>("BNewAnalysis")->click();
       QWidget* focus = way == "paste" ? static_cast<QWidget*>(w.Control<QPushButton>("BLoadTab"))
                                       : w.Control<QLineEdit>("EditProjName");
@@ -252,7 +254,7 @@ class KeyboardTest : public QObject {
       loaded = test::WaitForLoad(page, [&] { QTest::keyClick(focus, Qt::Key_V, Qt::ControlModifier); });
       if (way != "paste") {
         QVERIFY(!loaded);
-        QVERIFY(!w.Control<QLineEdit>("EditProjName")->text().isEmpty());
+        QVERIFY(w.Control<QLineEdit>("EditProjName")->text().contains("pasted name"));
         return;
       }
       QCOMPARE(page.AnalysisName(), QString("NewAnalysis"));
