@@ -30,11 +30,13 @@ void AdviseHugePages(void* data, std::size_t bytes) {
 }
 
 // Resizes ends, asking for huge pages first when it grows into fresh memory.
+// It grows at least twofold, as the vector would by itself: a table built row
+// by row would otherwise copy all its ends once per row.
 template <typename T>
 void ResizeEnds(std::vector<T>& ends, std::size_t n) {
   if (n > ends.capacity()) {
-    ends.reserve(n);
-    AdviseHugePages(ends.data(), n * sizeof(T));
+    ends.reserve(std::max(n, 2 * ends.capacity()));
+    AdviseHugePages(ends.data(), ends.capacity() * sizeof(T));
   }
   ends.resize(n);
 }
