@@ -97,11 +97,19 @@ screenshots: build
 	scripts/figure-screenshots.sh $(BUILD) $(BUILD)/screenshots $(FIGURE_TABLE)
 
 $(ASAN)/CMakeCache.txt:
-	cmake -S . -B $(ASAN) $(GEN) -DCMAKE_BUILD_TYPE=Debug -DQUILLON_SANITIZE=ON -DQUILLON_BUILD_UI=OFF
+	cmake -S . -B $(ASAN) $(GEN) -DCMAKE_BUILD_TYPE=Debug -DQUILLON_SANITIZE=ON
 
+# Every test, the window's and the chart's too (offscreen), with leak
+# checking. LeakSanitizer leaves out only what a system library keeps for the
+# whole process (tests/sanitizers/lsan.supp says which and why; never Qt's
+# libraries or ours). The configure step runs again so that a folder made
+# before the window's tests were built here builds them too.
 check: deps $(ASAN)/CMakeCache.txt
+	cmake -S . -B $(ASAN) -DQUILLON_BUILD_UI=ON >/dev/null
 	cmake --build $(ASAN) -j $(JOBS)
-	cd $(ASAN) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
+	cd $(ASAN) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	  LSAN_OPTIONS=suppressions=$(abspath tests/sanitizers/lsan.supp):print_suppressions=0 \
+	  ctest --output-on-failure -j $(JOBS)
 
 $(FUZZ)/CMakeCache.txt:
 	CC=clang-14 CXX=clang++-14 cmake -S . -B $(FUZZ) $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLON_FUZZ=ON
