@@ -2,12 +2,13 @@
 #            analyses the bundled example
 # make test  installs what is missing, builds, and runs every test, checks
 #            the layout and clang-tidy, cross-compiles the library for
-#            aarch64, and runs every test again under AddressSanitizer and
-#            UndefinedBehaviorSanitizer
+#            aarch64, and runs every test again, the window's offscreen,
+#            under AddressSanitizer, UndefinedBehaviorSanitizer and
+#            LeakSanitizer
 # make desktop builds and starts the desktop program (needs a display)
 # make package builds the Debian package in the build folder
 #            (MAINTAINER='Name <address>', HOMEPAGE=URL; see README)
-# make check only the sanitizer run
+# make check only that sanitizer run, in build-asan
 # make tidy  clang-tidy over src/ (only what changed since it last passed)
 # make bench builds and runs the benchmarks
 # make fuzz  builds the libFuzzer targets with clang and runs each for
