@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string_view>
 
+#include "QueuedCall.h"
 #include "core/AtomicFile.h"
 
 namespace quillon {
@@ -167,8 +168,7 @@ void TAutoFigures::QueueEnd(const std::shared_ptr<TJob>& job) {
     }
     job->Changed.notify_all();
     // Dropped when this object is gone before it is delivered.
-    QMetaObject::invokeMethod(
-        this, [this, job] { Deliver(job); }, Qt::QueuedConnection);
+    QueueCall(this, [this, job] { Deliver(job); });
   });
 }
 

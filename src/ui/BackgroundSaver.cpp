@@ -5,6 +5,8 @@
 #include <exception>
 #include <mutex>
 
+#include "QueuedCall.h"
+
 namespace quillon {
 
 struct TBackgroundSaver::TPiece {
@@ -41,8 +43,7 @@ void TBackgroundSaver::Save(TWrite write, TDone done) {
     }
     piece->Changed.notify_all();
     // Dropped when this object is gone before it is delivered.
-    QMetaObject::invokeMethod(
-        this, [this, piece] { Deliver(piece); }, Qt::QueuedConnection);
+    QueueCall(this, [this, piece] { Deliver(piece); });
   });
 }
 

@@ -10,6 +10,8 @@
 #include <functional>
 #include <memory>
 
+#include "QueuedCall.h"
+
 namespace quillon {
 
 class TNetRequest {
@@ -40,12 +42,9 @@ class TNetRequest {
     QPointer<QObject> guard(receiver);
     Thread = QThread::create([flag, guard, work = std::move(work), done = std::move(done)] {
       auto result = std::make_shared<TResult>(work(*flag));
-      QMetaObject::invokeMethod(
-          qApp,
-          [flag, guard, done, result] {
-            if (!flag->load() && guard) done(*result);
-          },
-          Qt::QueuedConnection);
+      QueueCall(qApp, [flag, guard, done, result] {
+        if (!flag->load() && guard) done(*result);
+      });
     });
     QObject::connect(Thread, &QThread::finished, Thread, &QObject::deleteLater);
     Thread->start();

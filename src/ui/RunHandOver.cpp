@@ -5,6 +5,8 @@
 #include <exception>
 #include <mutex>
 
+#include "QueuedCall.h"
+
 namespace quillon {
 
 struct TRunHandOver::TGate {
@@ -37,26 +39,23 @@ void TRunHandOver::Run(const std::function<void()>& fn) {
     // The task is reached through the caller's fn, which lives until this
     // call returns; the delivery runs it only when it takes the call first.
     const std::function<void()>* task = &fn;
-    QMetaObject::invokeMethod(
-        &Context,
-        [gate, call, task] {
-          {
-            std::lock_guard<std::mutex> guard(gate->Lock);
-            if (call->Taken) return;
-            call->Taken = true;
-          }
-          try {
-            (*task)();
-          } catch (...) {
-            call->Error = std::current_exception();
-          }
-          {
-            std::lock_guard<std::mutex> guard(gate->Lock);
-            call->Done = true;
-          }
-          gate->Changed.notify_all();
-        },
-        Qt::QueuedConnection);
+    QueueCall(&Context, [gate, call, task] {
+      {
+        std::lock_guard<std::mutex> guard(gate->Lock);
+        if (call->Taken) return;
+        call->Taken = true;
+      }
+      try {
+        (*task)();
+      } catch (...) {
+        call->Error = std::current_exception();
+      }
+      {
+        std::lock_guard<std::mutex> guard(gate->Lock);
+        call->Done = true;
+      }
+      gate->Changed.notify_all();
+    });
     gate->Changed.wait(lock, [&] { return call->Done || (gate->Released && !call->Taken); });
   }
   if (call->Done) {

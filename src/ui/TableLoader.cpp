@@ -1,8 +1,9 @@
 #include "TableLoader.h"
 
-#include <QMetaObject>
 #include <algorithm>
 #include <exception>
+
+#include "QueuedCall.h"
 
 namespace quillon {
 
@@ -42,14 +43,11 @@ bool TTableLoader::Start(TRead read, std::uint64_t expectedBytes, TDone done) {
     // Queued behind the log lines of the reading. The loader outlives the
     // thread (its destructor joins), and a call still queued when it goes
     // is dropped with it.
-    QMetaObject::invokeMethod(
-        this,
-        [this, load, done] {
-          if (Current != load) return;  // abandoned
-          Current.reset();
-          done(*load);
-        },
-        Qt::QueuedConnection);
+    QueueCall(this, [this, load, done] {
+      if (Current != load) return;  // abandoned
+      Current.reset();
+      done(*load);
+    });
   });
   return true;
 }

@@ -48,6 +48,7 @@
 #include "MessageBoxes.h"
 #include "NetWindows.h"
 #include "ProgramVersion.h"
+#include "QueuedCall.h"
 #include "RunHandOver.h"
 #include "TableActions.h"
 #include "WindowFitDetails.h"
@@ -110,8 +111,7 @@ class TWindowLog : public TLogSink {
       Window.ShowLogLine(line);
     } else {
       TMainWindow* window = &Window;
-      QMetaObject::invokeMethod(
-          window, [window, line] { window->ShowLogLine(line); }, Qt::QueuedConnection);
+      QueueCall(window, [window, line] { window->ShowLogLine(line); });
     }
   }
 
