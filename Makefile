@@ -13,7 +13,8 @@
 # make bench builds and runs the benchmarks
 # make fuzz  builds the libFuzzer targets with clang and runs each for
 #            FUZZ_SECONDS (default 60)
-# make tsan  the thread tests (queue, run driver, command line) under
+# make tsan  the thread tests (queue, run driver, command line, and the
+#            window's tests where threads hand over to it) under
 #            ThreadSanitizer
 
 BUILD   ?= build
@@ -24,6 +25,7 @@ TSAN    ?= build-tsan
 CROSS   ?= build-aarch64
 FUZZ_SECONDS ?= 60
 EXAMPLE ?= examples/ALL_8samples_head.txt
+space   := $(subst ,, )
 GEN     := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
 .PHONY: run test check bench fuzz tsan deps build-deps build clean desktop package cross screenshots lint tidy
@@ -120,13 +122,22 @@ fuzz: deps $(FUZZ)/CMakeCache.txt
 	scripts/fuzz.sh $(FUZZ) $(FUZZ_SECONDS)
 
 $(TSAN)/CMakeCache.txt:
-	cmake -S . -B $(TSAN) $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLON_TSAN=ON -DQUILLON_BUILD_UI=OFF
+	cmake -S . -B $(TSAN) $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLON_TSAN=ON
 
-# The tests that run threads: the queue, the run driver, the command line.
+# The tests that run threads: the queue, the run driver, the command line,
+# and the window's tests in which a run, the table reader or the writers hand
+# over to the window's thread. Debian's Qt is not built with ThreadSanitizer:
+# tests/sanitizers/tsan.supp leaves out what Qt's own libraries do between
+# their threads (never our code; the file says why, entry by entry).
+# die_after_fork=0: the tests start the command line through QProcess, whose
+# child only calls exec.
+TSAN_WINDOW_TESTS := RunHandOverTest ReproducibleRunTest StabilityCheckWindowTest TableLoaderTest
 tsan: deps $(TSAN)/CMakeCache.txt
-	cmake --build $(TSAN) -j $(JOBS) --target quillon_analysis_tests quillon_cli_tests quillon-cli
-	cd $(TSAN) && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-	  ctest --output-on-failure -j $(JOBS) -R '^(BlockingQueue|ConsumerThread|AnalysisRun|Cli[A-Za-z]*)[.]'
+	cmake -S . -B $(TSAN) -DQUILLON_BUILD_UI=ON >/dev/null
+	cmake --build $(TSAN) -j $(JOBS) --target quillon_analysis_tests quillon_cli_tests quillon-cli $(TSAN_WINDOW_TESTS)
+	cd $(TSAN) && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 die_after_fork=0 suppressions=$(abspath tests/sanitizers/tsan.supp)" \
+	  ctest --output-on-failure -j $(JOBS) \
+	  -R '^(BlockingQueue|ConsumerThread|AnalysisRun|Cli[A-Za-z]*)[.]|^($(subst $(space),|,$(TSAN_WINDOW_TESTS)))$$'
 
 # The analysis library cross-compiled for 64-bit ARM: it must not need x86.
 # -O2 as in the other builds: GCC 12 at -O3 warns falsely (-Wrestrict) inside
