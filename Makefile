@@ -4,7 +4,7 @@
 #            the layout and clang-tidy, cross-compiles the library for
 #            aarch64, and runs every test again, the window's offscreen,
 #            under AddressSanitizer, UndefinedBehaviorSanitizer and
-#            LeakSanitizer
+#            LeakSanitizer, and the thread tests under ThreadSanitizer
 # make desktop builds and starts the desktop program (needs a display)
 # make package builds the Debian package in the build folder
 #            (MAINTAINER='Name <address>', HOMEPAGE=URL; see README)
@@ -74,6 +74,7 @@ test: build
 	$(MAKE) --no-print-directory tidy
 	$(MAKE) --no-print-directory cross
 	$(MAKE) --no-print-directory check
+	$(MAKE) --no-print-directory tsan
 
 # The code as the checked-in .clang-format lays it out.
 lint:
