@@ -1,10 +1,14 @@
 # make run   installs what building needs, builds the command line, and
 #            analyses the bundled example
-# make test  installs what is missing, builds, and runs every test, checks
-#            the layout and clang-tidy, cross-compiles the library for
-#            aarch64, and runs every test again, the window's offscreen,
-#            under AddressSanitizer, UndefinedBehaviorSanitizer and
-#            LeakSanitizer, and the thread tests under ThreadSanitizer
+# make test  the developer's loop: installs what is missing, builds, runs
+#            every unit and integration test (all but those labelled "ci")
+#            and checks the layout
+# make ci    what CI runs: make test, then the slow checks: the tests labelled
+#            "ci" (the Debian package and lintian, R's package check),
+#            clang-tidy, the aarch64 cross build of the library, every test
+#            again under AddressSanitizer, UndefinedBehaviorSanitizer and
+#            LeakSanitizer (the window's offscreen), and the thread tests
+#            under ThreadSanitizer
 # make desktop builds and starts the desktop program (needs a display)
 # make package builds the Debian package in the build folder
 #            (MAINTAINER='Name <address>', HOMEPAGE=URL; see README)
@@ -28,7 +32,7 @@ EXAMPLE ?= examples/ALL_8samples_head.txt
 space   := $(subst ,, )
 GEN     := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
-.PHONY: run test check bench fuzz tsan deps build-deps build clean desktop package cross screenshots lint tidy
+.PHONY: run test ci check bench fuzz tsan deps build-deps build clean desktop package cross screenshots lint tidy
 
 deps:
 	@scripts/install-deps.sh
@@ -36,9 +40,10 @@ deps:
 build-deps:
 	@scripts/install-deps.sh build
 
-# make test builds with warnings as errors, so a new warning fails CI.
+# make test and make ci build with warnings as errors, so a new warning fails
+# CI.
 WERROR  ?= OFF
-test: WERROR = ON
+test ci: WERROR = ON
 
 $(BUILD)/CMakeCache.txt:
 	cmake -S . -B $(BUILD) $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLON_WERROR=$(WERROR)
@@ -69,8 +74,11 @@ package: build-deps $(BUILD)/CMakeCache.txt
 	cd $(BUILD) && cpack -G DEB
 
 test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -LE '^ci$$'
 	$(MAKE) --no-print-directory lint
+
+ci: test
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -L '^ci$$'
 	$(MAKE) --no-print-directory tidy
 	$(MAKE) --no-print-directory cross
 	$(MAKE) --no-print-directory check
