@@ -13,6 +13,8 @@
 #include <cmath>
 
 #include "CellText.h"
+#include "ChartTicks.h"
+#include "CurveThinning.h"
 #include "CurvesLayer.h"
 #include "HistogramBarsLayer.h"
 #include "fitting/SampleCurve.h"
@@ -21,37 +23,12 @@ namespace quillon {
 
 namespace {
 
-// The colours of a look; curves of components keep the noise level
-// selection's colours (darkened on paper, where pale lines would vanish).
-struct TLookColours {
-  QRgb ChartBackground, PlotBackground, AxisText, GridLine, Bars, Mixture, Marker;
-  // What the mixture curve and the noise marker turn to in pictures.
-  QRgb PictureMixture, PictureMarker;
-  QRgb LabelFrame;  // 0: none
-};
-constexpr TLookColours ScreenColours{0xFF2E3440, 0xFF3B4252, 0xFFD8DEE9,      0xFF4C566A,      ChartBarColour,
-                                     ChartWhite, ChartWhite, ChartExportGrey, ChartExportGrey, 0};
-constexpr TLookColours PaperColours{0xFFFFFFFF, 0xFFFFFFFF, 0xFF000000, 0xFFDDDDDD, 0xCCA0A0A0,
-                                    0xFF202020, 0xFF000000, 0xFF202020, 0xFF000000, 0xFF808080};
-const TLookColours& ColoursOf(TChartLook look) {
-  return look == TChartLook::Paper ? PaperColours : ScreenColours;
-}
-
-constexpr QRgb MarkerLabelText = 0xFF1E1E1E;
 constexpr int LabelPadding = 3;         // pixels around a marker label's text
 constexpr int TickSpacingX = 90;        // pixels wanted between two value-axis ticks
 constexpr int TickSpacingY = 45;        // and between two count-axis ticks
 constexpr double BarShare = 0.8;        // of the spacing of the bin centres
 constexpr double RaisedLabelAt = 0.08;  // of the marker height
 constexpr double ZoomStep = 0.2;        // of the axis width, at each end
-
-// Two pixels of the chart, not of the device: a PNG at a finer resolution
-// enlarges its lines with everything else, as the vector formats do.
-QPen CurvePen(QColor colour, Qt::PenStyle style = Qt::SolidLine) {
-  QPen pen(colour, 2, style);
-  pen.setCosmetic(false);
-  return pen;
-}
 
 TAxisRange Range(const QValueAxis* axis) { return {axis->min(), axis->max()}; }
 
@@ -70,34 +47,6 @@ TAxisRange Panned(TAxisRange view, double delta, TAxisRange data) {
   return {min, min + width};
 }
 
-// A step of 1, 2, 2.5 or 5 times a power of ten that divides span into at
-// most about count parts.
-double RoundStep(double span, int count) {
-  if (!(span > 0) || !std::isfinite(span)) return 1.0;
-  const double raw = span / std::max(count, 1);
-  const double power = std::pow(10.0, std::floor(std::log10(raw)));
-  for (const double mantissa : {1.0, 2.0, 2.5, 5.0})
-    if (mantissa * power >= raw * (1 - 1e-9)) return mantissa * power;
-  return 10.0 * power;
-}
-
-// Decimals that show every multiple of step exactly (0.25 needs two, 25 none).
-int StepDecimals(double step) {
-  const double power = std::floor(std::log10(step) + 1e-9);
-  const double mantissa = step / std::pow(10.0, power);
-  return std::max(0, -static_cast<int>(power) + (std::abs(mantissa - 2.5) < 1e-6 ? 1 : 0));
-}
-
-// The next round step below step (5 to 2.5, 2.5 to 2, 2 to 1, 1 to 0.5).
-double FinerStep(double step) {
-  const double power = std::pow(10.0, std::floor(std::log10(step) + 1e-9));
-  const double mantissa = step / power;
-  if (mantissa > 4) return 2.5 * power;
-  if (mantissa > 2.2) return 2 * power;
-  if (mantissa > 1.5) return power;
-  return 0.5 * power;
-}
-
 // Pixels a tick label needs along its axis: the widest label and a line's
 // height between two on the value axis, two lines' height on the count axis.
 double LabelRoom(const QValueAxis* axis, TAxisRange range, double step, bool across) {
@@ -110,20 +59,8 @@ double LabelRoom(const QValueAxis* axis, TAxisRange range, double step, bool acr
   return widest + metrics.height();
 }
 
-// A step of about one tick per spacing pixels over range. A small figure
-// (a journal's column) has room for few ticks, and a step rounded up from
-// so few could leave a single labelled tick: there the step grows finer
-// while the labels still fit, up to three ticks.
 double TickStep(const QValueAxis* axis, TAxisRange range, double pixels, int spacing, bool across) {
-  const double span = range.Max - range.Min;
-  double step = RoundStep(span, std::max(2, static_cast<int>(pixels / spacing)));
-  if (!(span > 0) || !std::isfinite(span) || !(pixels > 0)) return step;
-  for (int finer = 0; finer < 4 && span / step < 3; ++finer) {
-    const double next = FinerStep(step);
-    if (pixels * next / span < LabelRoom(axis, range, next, across)) break;
-    step = next;
-  }
-  return step;
+  return TickStep(range, pixels, spacing, [&](double step) { return LabelRoom(axis, range, step, across); });
 }
 
 void SetTickStep(QValueAxis* axis, double step) {
@@ -200,14 +137,6 @@ static QString ValueTitleText(TFilterType filter, TScale scale, const std::strin
 
 static QString CountTitleText(int language) {
   return QString::fromUtf8(language == 1 ? PolishAxisTexts.Rows : EnglishAxisTexts.Rows);
-}
-
-QColor BarPaletteColour(int bar) {
-  static const QRgb palette[BarPaletteSize] = {0xFF5E81AC, 0xFFBF616A, 0xFFD08770, 0xFFEBCB8B, 0xFFA3BE8C,
-                                               0xFFB48EAD, 0xFF88C0D0, 0xFF8FBCBB, 0xFFE5E9F0, 0xFF81A1C1};
-  QColor colour(palette[bar % BarPaletteSize]);
-  colour.setAlpha(qAlpha(ChartBarColour));
-  return colour;
 }
 
 TMixtureChart::TMixtureChart(QWidget* parent) : QChartView(parent) {
@@ -457,8 +386,7 @@ void TMixtureChart::SetComponentColours(const std::vector<std::uint32_t>& argb,
 void TMixtureChart::ApplyCurvePens() {
   const bool paper = Look == TChartLook::Paper;
   for (int k = 0; k < MaxChartComponents; ++k) {
-    QColor colour = QColor::fromRgba(ComponentColours[k]);
-    if (paper) colour = colour.darker(160);
+    const QColor colour = ComponentColourIn(Look, ComponentColours[k]);
     Lines[FirstComponentCurve + k - 1]->setPen(
         CurvePen(colour, paper && NoiseComponents[k] ? Qt::DashLine : Qt::SolidLine));
   }
@@ -754,95 +682,11 @@ void TMixtureChart::mouseReleaseEvent(QMouseEvent* event) {
   event->accept();
 }
 
-// Drops the points a straight line from the last kept one passes within
-// tolerance (vertically, in pixels) of, in one pass: the slopes from the
-// anchor that stay close to every point passed over narrow to a cone, and a
-// point outside it becomes the next anchor. The flat tails of the components
-// shrink to their ends, and every kept stroke costs Qt a join to lay out and
-// a segment to paint.
-static QList<QPointF> Simplified(const QList<QPointF>& points, double pixelsPerX, double pixelsPerY,
-                                 double tolerance) {
-  if (points.size() <= 2 || !(pixelsPerX > 0) || !(pixelsPerY > 0)) return points;
-  auto pixel = [&](const QPointF& p) { return QPointF(p.x() * pixelsPerX, p.y() * pixelsPerY); };
-  QList<QPointF> kept;
-  kept.append(points.front());
-  QPointF anchor = pixel(points.front());
-  double low = -std::numeric_limits<double>::infinity(), high = std::numeric_limits<double>::infinity();
-  for (qsizetype i = 1; i < points.size(); ++i) {
-    const QPointF p = pixel(points[i]);
-    const double dx = p.x() - anchor.x();
-    const double slope = dx > 0 ? (p.y() - anchor.y()) / dx : 0.0;
-    if (dx > 0 && slope >= low && slope <= high) {
-      low = std::max(low, (p.y() - tolerance - anchor.y()) / dx);
-      high = std::min(high, (p.y() + tolerance - anchor.y()) / dx);
-      continue;
-    }
-    // The point before this one ends the stroke and anchors the next.
-    const qsizetype end = i - 1;
-    if (kept.back() != points[end]) kept.append(points[end]);
-    anchor = pixel(points[end]);
-    const double dxEnd = p.x() - anchor.x();
-    low = -std::numeric_limits<double>::infinity();
-    high = std::numeric_limits<double>::infinity();
-    if (dxEnd > 0) {
-      low = (p.y() - tolerance - anchor.y()) / dxEnd;
-      high = (p.y() + tolerance - anchor.y()) / dxEnd;
-    } else {
-      kept.append(points[i]);
-      anchor = p;
-    }
-  }
-  if (kept.back() != points.back()) kept.append(points.back());
-  return kept;
-}
-
-// How far, in pixels, a thinned curve may run from its grid points.
-constexpr double CurveTolerance = 0.25;
-
 void TMixtureChart::ShowCurves(bool full) {
-  const TAxisRange x = XRange(), y = YRange();
   const QRectF plot = chart()->plotArea();
   ThinnedFor = static_cast<int>(plot.width());
-  const int columns = std::max(1, ThinnedFor);
-  const double columnWidth = (x.Max - x.Min) / columns;
-  const double pixelsPerY = y.Max > y.Min ? plot.height() / (y.Max - y.Min) : 0.0;
-  for (std::size_t c = 0; c < Curves.size(); ++c) {
-    const QList<QPointF>& all = Curves[c];
-    if (full || all.size() <= 4 * static_cast<qsizetype>(columns)) {
-      CurvesLayer->SetPoints(c, all);
-      continue;
-    }
-    // The grid ascends: the visible slice, with one point beyond each end so
-    // the curve runs to the plot's border.
-    auto first =
-        std::lower_bound(all.begin(), all.end(), x.Min, [](const QPointF& p, double v) { return p.x() < v; });
-    auto last =
-        std::upper_bound(first, all.end(), x.Max, [](double v, const QPointF& p) { return v < p.x(); });
-    if (first != all.begin()) --first;
-    if (last != all.end()) ++last;
-    QList<QPointF> shown;
-    shown.reserve(4 * columns + 4);
-    for (auto it = first; it != last;) {
-      const auto column = std::floor((it->x() - x.Min) / columnWidth);
-      auto end = it;
-      auto low = it, high = it;
-      while (end != last && std::floor((end->x() - x.Min) / columnWidth) == column) {
-        if (end->y() < low->y()) low = end;
-        if (end->y() > high->y()) high = end;
-        ++end;
-      }
-      // First, lowest, highest and last of the column, in their own order.
-      auto keep = {it, std::min(low, high), std::max(low, high), end - 1};
-      auto previous = last;
-      for (auto point : keep)
-        if (point != previous) {
-          shown.append(*point);
-          previous = point;
-        }
-      it = end;
-    }
-    CurvesLayer->SetPoints(c, Simplified(shown, 1.0 / columnWidth, pixelsPerY, CurveTolerance));
-  }
+  for (std::size_t c = 0; c < Curves.size(); ++c)
+    CurvesLayer->SetPoints(c, full ? Curves[c] : ThinnedCurve(Curves[c], XRange(), YRange(), plot.size()));
 }
 
 void TMixtureChart::WithExportColours(const std::function<void()>& paint) {
@@ -913,7 +757,7 @@ void TMixtureChart::Settle() {
 void TMixtureChart::Paint(QPainter& painter, const QRectF& target) {
   Settle();
   // Paper is white to its edges; the screen look leaves its margin clear.
-  if (Look == TChartLook::Paper) painter.fillRect(target, QColor::fromRgba(PaperColours.ChartBackground));
+  if (Look == TChartLook::Paper) painter.fillRect(target, QColor::fromRgba(ColoursOf(Look).ChartBackground));
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setRenderHint(QPainter::TextAntialiasing);
   scene()->render(&painter, target, chart()->sceneBoundingRect());

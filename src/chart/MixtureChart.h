@@ -14,6 +14,7 @@
 #include <optional>
 #include <vector>
 
+#include "ChartLooks.h"
 #include "LevelBand.h"
 #include "PlotLayer.h"
 #include "core/AnalysisSettings.h"
@@ -47,11 +48,6 @@ enum TChartSeries : int {
 inline constexpr int MaxChartComponents = 10;
 inline constexpr int ChartGridPoints = 10000;
 
-inline constexpr QRgb ChartWhite = 0xFFFFFFFF;
-inline constexpr QRgb ChartExportGrey = 0xFFC8C8C8;
-inline constexpr QRgb ChartBarColour = 0xCCA0A0A0;  // A0A0A0 with 20 % transparency
-inline constexpr QRgb ChartLabelBackground = 0xFFFCFCF6;
-
 // Where the markers of one sample's chart stand.
 struct TChartLevels {
   // The level applied to the table: the dashed marker, labelled at its foot.
@@ -60,10 +56,6 @@ struct TChartLevels {
   // samples): an intersection mark, its label raised.
   double Own = std::numeric_limits<double>::quiet_NaN();
 };
-
-// "Screen": light curves on a dark ground, as on the page; "Paper": a white
-// ground, black axes and text, and lines told apart without colour.
-enum class TChartLook { Screen = 0, Paper = 1 };
 
 // A marker line's label: at the line's point (X, Y) in data units; Noise for
 // the noise marker's, else an intersection mark's.
@@ -249,10 +241,5 @@ class TMixtureChart : public QChartView {
   std::optional<std::pair<TAxisRange, TAxisRange>> ZoomStart;
   std::optional<QPointF> DragFrom;
 };
-
-// The chart's own palette for bars with colours of their own; bar b takes
-// colour b modulo the size.
-inline constexpr int BarPaletteSize = 10;
-QColor BarPaletteColour(int bar);
 
 }  // namespace quillon

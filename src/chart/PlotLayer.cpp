@@ -6,20 +6,6 @@
 
 namespace quillon {
 
-double TPlotMapping::PixelX(double x) const {
-  const double width = X.Max - X.Min;
-  return Plot.left() + (width > 0 ? (x - X.Min) / width : 0.0) * Plot.width();
-}
-
-double TPlotMapping::PixelY(double y) const {
-  const double height = Y.Max - Y.Min;
-  return Plot.bottom() - (height > 0 ? (y - Y.Min) / height : 0.0) * Plot.height();
-}
-
-QRectF TPlotMapping::Box(double x0, double y0, double x1, double y1) const {
-  return QRectF(QPointF(PixelX(x0), PixelY(y0)), QPointF(PixelX(x1), PixelY(y1))).normalized();
-}
-
 TPlotLayer::TPlotLayer(TMixtureChart& chart, double depth) : QGraphicsItem(chart.chart()), Chart(chart) {
   setZValue(depth);
 }

@@ -8,25 +8,11 @@
 #include <QPointF>
 #include <QRectF>
 
+#include "PlotMapping.h"
+
 namespace quillon {
 
 class TMixtureChart;
-
-struct TAxisRange {
-  double Min = 0;
-  double Max = 0;
-  friend bool operator==(const TAxisRange&, const TAxisRange&) = default;
-};
-
-// From data units to the chart's own coordinates, for the ranges shown now.
-struct TPlotMapping {
-  QRectF Plot;
-  TAxisRange X, Y;
-  double PixelX(double x) const;
-  double PixelY(double y) const;
-  // The box between two corners in data units, normalised.
-  QRectF Box(double x0, double y0, double x1, double y1) const;
-};
 
 // Depths of the layers among the chart's items: Qt Charts puts the grid at
 // 2, the axes at 3 and every series at 4; a deeper layer is painted first.

@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The colours and pens of the chart's looks, apart from the chart itself:
+// the grounds, axes, bars, curves and markers of "screen" and "paper", and
+// the palette of bars with colours of their own.
+#include <QColor>
+#include <QPen>
+
+namespace quillon {
+
+inline constexpr QRgb ChartWhite = 0xFFFFFFFF;
+inline constexpr QRgb ChartExportGrey = 0xFFC8C8C8;
+inline constexpr QRgb ChartBarColour = 0xCCA0A0A0;  // A0A0A0 with 20 % transparency
+inline constexpr QRgb ChartLabelBackground = 0xFFFCFCF6;
+inline constexpr QRgb MarkerLabelText = 0xFF1E1E1E;
+
+// "Screen": light curves on a dark ground, as on the page; "Paper": a white
+// ground, black axes and text, and lines told apart without colour.
+enum class TChartLook { Screen = 0, Paper = 1 };
+
+// The colours of a look; curves of components keep the noise level
+// selection's colours (darkened on paper, where pale lines would vanish).
+struct TLookColours {
+  QRgb ChartBackground, PlotBackground, AxisText, GridLine, Bars, Mixture, Marker;
+  // What the mixture curve and the noise marker turn to in pictures.
+  QRgb PictureMixture, PictureMarker;
+  QRgb LabelFrame;  // 0: none
+};
+const TLookColours& ColoursOf(TChartLook look);
+
+// Two pixels of the chart, not of the device: a PNG at a finer resolution
+// enlarges its lines with everything else, as the vector formats do.
+QPen CurvePen(QColor colour, Qt::PenStyle style = Qt::SolidLine);
+
+// A component's colour as a look draws it: darker on paper.
+QColor ComponentColourIn(TChartLook look, QRgb argb);
+
+// The chart's own palette for bars with colours of their own; bar b takes
+// colour b modulo the size.
+inline constexpr int BarPaletteSize = 10;
+QColor BarPaletteColour(int bar);
+
+}  // namespace quillon
