@@ -202,9 +202,18 @@ py::tuple Judge(const py::array& x, const TPyFit& fit, const std::string& mode, 
   const TFiltrationMethod method = ParseFiltrationName(mode);
   const TFiltrationSettings settings = FiltrationSettingsOf(ttest, alpha, qvalues);
   TMatrixVerdicts verdicts;
-  {
+  try {
     py::gil_scoped_release release;
-    verdicts = JudgeMatrixRows(view, fit.Fit, method, settings);
+    // The t-test and q-values take seconds on millions of rows: a Ctrl-C
+    // meanwhile stops them as it stops a fit.
+    verdicts = JudgeMatrixRows(view, fit.Fit, method, settings, [] {
+      py::gil_scoped_acquire gil;
+      return PyErr_CheckSignals() != 0;
+    });
+  } catch (const TMatrixInterrupted&) {
+    if (PyErr_Occurred()) throw py::error_already_set();
+    PyErr_SetNone(PyExc_KeyboardInterrupt);
+    throw py::error_already_set();
   }
   return py::make_tuple(BoolArray(verdicts.Keep), ArrayOf(verdicts.Marks));
 }

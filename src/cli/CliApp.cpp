@@ -553,11 +553,13 @@ int TCliSession::FilterRowsOnce(std::string& complaint) {
     // The q-value bootstrap follows the run's seed, drawn or given.
     TFiltrationSettings filtration = Settings.Filtration;
     if (!filtration.Seed) filtration.Seed = Analysis.Settings.Seed;
-    Filtration = FilterRows(Analysis, *Summary.NoiseLevel, Settings.Noise.Filtration, filtration, &Results);
+    Filtration =
+        FilterRows(Analysis, *Summary.NoiseLevel, Settings.Noise.Filtration, filtration, &Results, Interrupt);
   } catch (const std::exception& failure) {
     complaint = std::string("the filtration failed: ") + failure.what();
     return ExitWriteFailed;
   }
+  if (Filtration->Stopped) return StopInterrupted();
   Summary = SummariseRun(Analysis, Outcome, Settings.Noise, &*Filtration);
   TakeFiles();
   if (!Filtration->Done) {
@@ -580,6 +582,10 @@ int TCliSession::FilterThenWriteFigures() {
   AnalysisLog.Hold();
   std::string complaint;
   const int filtered = FilterRowsOnce(complaint);
+  if (filtered == ExitInterrupted) {
+    AnalysisLog.Release(false);
+    return filtered;
+  }
   // A stability check fits and filters the table again.
   if (Settings.Stability == 0) ReleaseCells();
   const int drawn = WriteFigures();

@@ -121,11 +121,20 @@ TFigureSize ParseFigureSize(std::string_view value) {
   return size;
 }
 
-void RefuseFigureSize(const TFigureSize& size, int dpi) {
+// sizeGiven: --figure-size was given; else the default size in pixels
+// shrinks on paper as --dpi grows, and --dpi is what made it too small.
+void RefuseFigureSize(const TFigureSize& size, int dpi, bool sizeGiven) {
   switch (CheckFigureSize(size, dpi)) {
     case TFigureSizeCheck::Fits:
       return;
     case TFigureSizeCheck::TooSmall:
+      if (!sizeGiven && size.Unit == TSizeUnit::Px)
+        throw TRefusal("--dpi: at " + std::to_string(dpi) + " dpi the default figure size of " +
+                       std::to_string(std::lround(size.Width)) + "x" +
+                       std::to_string(std::lround(size.Height)) +
+                       " pixels is too small on paper to hold the chart; each side needs at least 2.7 cm (" +
+                       std::to_string((MinFigureSide * dpi + FigureLayoutDpi - 1) / FigureLayoutDpi) +
+                       " pixels at " + std::to_string(dpi) + " dpi): give --figure-size in cm or in as well");
       throw TRefusal("--figure-size: too small to hold the chart; each side needs at least 2.7 cm (" +
                      std::to_string(MinFigureSide) + " pixels at 96 dpi)");
     case TFigureSizeCheck::TooLarge:
@@ -389,7 +398,7 @@ bool WasGiven(const TGiven& given, std::string_view name) {
 
 // Refusals that concern several options together.
 void CheckCombination(const TCliSettings& s, const TGiven& given) {
-  RefuseFigureSize(s.FigureSize, s.Dpi);
+  RefuseFigureSize(s.FigureSize, s.Dpi, WasGiven(given, "figure-size"));
   if (s.Fit.KMin > s.Fit.KMax)
     throw TRefusal("--kmin " + std::to_string(s.Fit.KMin) + " is greater than --kmax " +
                    std::to_string(s.Fit.KMax));

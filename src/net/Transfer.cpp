@@ -32,10 +32,19 @@ int ProgressCallback(void* abandon, curl_off_t, curl_off_t, curl_off_t, curl_off
   return flag && flag->load() ? 1 : 0;
 }
 
+// A reply's body, cut off (the transfer ends) once it passes the cap.
+struct TReplyBody {
+  std::string Text;
+  bool TooLarge = false;
+};
+
 std::size_t AppendBody(char* data, std::size_t size, std::size_t count, void* target) {
-  auto* body = static_cast<std::string*>(target);
-  if (body->size() + size * count > MaxReplyBytes) return 0;
-  body->append(data, size * count);
+  auto* body = static_cast<TReplyBody*>(target);
+  if (body->Text.size() + size * count > MaxReplyBytes) {
+    body->TooLarge = true;
+    return 0;
+  }
+  body->Text.append(data, size * count);
   return size * count;
 }
 
@@ -127,7 +136,7 @@ TTransferResult HttpGet(const std::string& url, const TTransferOptions& options)
   TCurl curl = NewTransfer(options, errorText);
   if (!curl) return Failure("no transfer handle");
   CURL* c = curl.get();
-  std::string body;
+  TReplyBody body;
   curl_easy_setopt(c, CURLOPT_URL, url.c_str());
   curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
@@ -139,6 +148,13 @@ TTransferResult HttpGet(const std::string& url, const TTransferOptions& options)
   curl_easy_setopt(c, CURLOPT_WRITEDATA, &body);
   const CURLcode code = curl_easy_perform(c);
   TTransferResult result = Finish(c, code, errorText, options);
+  // curl words both limits as its own failures ("Failure writing output to
+  // destination", "Out of memory"); a header line past curl's limit is the
+  // only way a reply makes it run out.
+  if (!result.Ok && body.TooLarge)
+    result.Error = "reply too large (more than " + std::to_string(MaxReplyBytes >> 20) + " MiB)";
+  else if (!result.Ok && code == CURLE_OUT_OF_MEMORY)
+    result.Error = "header too large (a reply header line passes 100 KiB)";
   // Redirects with a place to go were followed above, so a 3xx here (a 302
   // without Location, a 304 we never asked for) carries no answer either.
   if (result.Ok && (result.Status < 200 || result.Status >= 300)) {
@@ -148,7 +164,7 @@ TTransferResult HttpGet(const std::string& url, const TTransferOptions& options)
         (result.Status >= 300 && result.Status < 400 ? " (a redirection that was not followed)" : "");
   }
   if (result.Ok) {
-    result.Body = std::move(body);
+    result.Body = std::move(body.Text);
     const char* type = nullptr;
     if (curl_easy_getinfo(c, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type) result.ContentType = type;
   }

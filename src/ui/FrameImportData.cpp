@@ -27,6 +27,7 @@
 #include "MessageBoxes.h"
 #include "TableActions.h"
 #include "TableLoader.h"
+#include "core/FileIo.h"
 
 namespace quillon {
 
@@ -280,9 +281,12 @@ bool TImportDataFrame::StartRead(const TSource& source, std::function<void(bool,
   if (source.Text) {
     start = source.Text->left(2);
     size = source.Text->size();
-  } else if (QFile opened(source.File); opened.open(QIODevice::ReadOnly)) {
-    start = opened.read(2);
-    size = opened.size();
+  } else if (const TRegularFile opened = OpenRegularFile(file); opened.File) {
+    // Opened without waiting: a pipe or a device is left to the reader,
+    // which refuses it on its own thread.
+    char magic[2] = {};
+    start = QByteArray(magic, static_cast<qsizetype>(std::fread(magic, 1, sizeof magic, opened.File.get())));
+    size = static_cast<qint64>(opened.Size);
   }
   const bool packed =
       StartsLikeGzip(std::string_view(start.constData(), static_cast<std::size_t>(start.size())));

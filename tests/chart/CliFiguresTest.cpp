@@ -166,7 +166,8 @@ class CliFiguresTest : public QObject {
     for (const QStringList& refused :
          {QStringList{"--figure-size", "10x10"}, QStringList{"--figure-size", "8x"},
           QStringList{"--figure-size", "3x2ft"}, QStringList{"--dpi", "20"},
-          QStringList{"--figure-style", "print"}}) {
+          // The default size in pixels at this resolution is what is too small.
+          QStringList{"--dpi", "1000"}, QStringList{"--figure-style", "print"}}) {
       const TCliRun bad = RunCli(refused + QStringList{QUILLON_FIXTURES "/cli_two_groups.txt"});
       QCOMPARE(bad.Exit, 2);
       QVERIFY2(bad.Err.contains(refused.front()), qPrintable(bad.Err));

@@ -189,6 +189,23 @@ TEST(CliRun, NoNoiseLevelStillWritesTheFittedTables) {
   }
 }
 
+// Rows whose values are all equal have no variance to summarise them by: the
+// failure says so, not only that the sample was empty.
+TEST(CliRun, VarianceOfConstantRowsSaysWhyNothingCanBeFitted) {
+  TTempFolder folder;
+  const std::string table = folder.Str() + "/constant.txt";
+  std::ofstream(table) << "Gene\tA\tB\tC\ng1\t5\t5\t5\ng2\t3\t3\t3\ng3\t7\t7\t7\n";
+  for (const char* filter : {"V", "LV"}) {
+    SCOPED_TRACE(filter);
+    const auto result = RunCliWith(Args(Quick, {"--filter", filter, "--out", folder.Str(), table}));
+    EXPECT_EQ(result.Status, ExitFitFailed) << result.Err;
+    EXPECT_NE(result.Err.find(std::string("Reason: no row has a variance above 0: ") + filter +
+                              " fits the log2 of each row's variance"),
+              std::string::npos)
+        << result.Err;
+  }
+}
+
 TEST(CliRun, ManualIndexPicksThatIntersectionPoint) {
   TTempFolder out;
   const auto result = RunCliWith(

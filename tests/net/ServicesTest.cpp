@@ -81,6 +81,27 @@ TEST(UpdateService, FailsOnErrorStatusClosedPortSilenceAndMissingAddress) {
   EXPECT_FALSE(CheckForUpdates(ServiceAt("file:///etc/hostname"), Within(5000)).Ok);
 }
 
+// The caps on a reply are named as such, not as curl's own failures.
+TEST(UpdateService, OversizedRepliesAndHeadersSaySo) {
+  struct TCase {
+    const char* Name;
+    std::string Body;
+    std::string Headers;
+    const char* Error;
+  } cases[] = {
+      {"a body past 4 MiB", std::string((4 << 20) + 1, 'x'), "", "reply too large (more than 4 MiB)"},
+      {"a header line of 200 KiB", "2.3|a|F|U", "X-Filler: " + std::string(200 << 10, 'h') + "\r\n",
+       "header too large"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TLocalHttpServer server(200, c.Body, false, c.Headers);
+    const TUpdateCheckResult result = CheckForUpdates(ServiceAt(server.Url()), Within(10000));
+    EXPECT_FALSE(result.Ok);
+    EXPECT_NE(result.Error.find(c.Error), std::string::npos) << result.Error;
+  }
+}
+
 TEST(UpdateService, AbandonedRequestEndsLongBeforeItsTimeLimit) {
   TLocalHttpServer silent(200, "", true);
   std::atomic<bool> abandon{false};

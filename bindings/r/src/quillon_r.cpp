@@ -164,8 +164,13 @@ Rcpp::List QuillonJudge(SEXP x, Rcpp::IntegerVector dim, double level, std::stri
   fit.Scale = *fitScale;
   fit.Seed = static_cast<std::uint64_t>(seed);
   if (!std::isnan(level)) fit.Summary.NoiseLevel = level;
-  const TMatrixVerdicts verdicts =
-      JudgeMatrixRows(view, fit, ParseFiltrationName(mode), FiltrationSettingsOf(ttest, alpha, qvalues));
+  TMatrixVerdicts verdicts;
+  try {
+    verdicts = JudgeMatrixRows(view, fit, ParseFiltrationName(mode),
+                               FiltrationSettingsOf(ttest, alpha, qvalues), InterruptPending);
+  } catch (const TMatrixInterrupted&) {
+    throw Rcpp::internal::InterruptedException();
+  }
   Rcpp::LogicalVector keep(verdicts.Keep.begin(), verdicts.Keep.end());
   Rcpp::IntegerVector marks(static_cast<R_xlen_t>(verdicts.Marks.size()));
   for (std::size_t r = 0; r < verdicts.Marks.size(); ++r)

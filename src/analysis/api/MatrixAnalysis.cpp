@@ -6,8 +6,11 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <exception>
 #include <limits>
+#include <mutex>
+#include <thread>
 
 #include "core/AnalysisLog.h"
 #include "core/Random.h"
@@ -309,7 +312,8 @@ TMatrixFit FitMatrix(const TMatrixView& x, const TMatrixRequest& request) {
 }
 
 TMatrixVerdicts JudgeMatrixRows(const TMatrixView& x, const TMatrixFit& fit, TFiltrationMethod method,
-                                const TFiltrationSettings& filtration) {
+                                const TFiltrationSettings& filtration,
+                                const std::function<bool()>& interrupted) {
   if (x.Rows != fit.Rows || x.Cols != fit.Cols)
     throw TMatrixInputError("the matrix has " + std::to_string(x.Rows) + " rows and " +
                             std::to_string(x.Cols) + " columns, the fit was made on " +
@@ -330,8 +334,51 @@ TMatrixVerdicts JudgeMatrixRows(const TMatrixView& x, const TMatrixFit& fit, TFi
   import.Missing = TMissingValues::Skip;
   TFiltrationSettings settings = filtration;
   if (!settings.Seed) settings.Seed = fit.Seed;
-  const TFiltrationInput input{table, import, rowSummary, fit.Filter, fit.Scale, '.'};
-  TRowVerdicts verdicts = JudgeRows(input, *fit.Summary.NoiseLevel, method, settings);
+  std::atomic<bool> stop{false};
+  const TFiltrationInput input{table, import, rowSummary, fit.Filter, fit.Scale, '.', &stop};
+  TRowVerdicts verdicts;
+  if (interrupted) {
+    // Judged on a thread of its own, so that this one can ask the caller.
+    std::exception_ptr failure;
+    bool ended = false;
+    std::mutex lock;
+    std::condition_variable changed;
+    std::thread judge([&] {
+      TRowVerdicts judged;
+      std::exception_ptr thrown;
+      try {
+        judged = JudgeRows(input, *fit.Summary.NoiseLevel, method, settings);
+      } catch (...) {
+        thrown = std::current_exception();
+      }
+      const std::lock_guard<std::mutex> guard(lock);
+      verdicts = std::move(judged);
+      if (thrown) failure = thrown;
+      ended = true;
+      changed.notify_all();
+    });
+    std::exception_ptr askFailure;
+    {
+      std::unique_lock<std::mutex> guard(lock);
+      while (!changed.wait_for(guard, InterruptPoll, [&] { return ended; })) {
+        if (stop) continue;
+        guard.unlock();
+        try {
+          if (interrupted()) stop = true;
+        } catch (...) {
+          askFailure = std::current_exception();
+          stop = true;
+        }
+        guard.lock();
+      }
+    }
+    judge.join();
+    if (askFailure) std::rethrow_exception(askFailure);
+    if (failure) std::rethrow_exception(failure);
+    if (stop) throw TMatrixInterrupted();
+  } else {
+    verdicts = JudgeRows(input, *fit.Summary.NoiseLevel, method, settings);
+  }
   if (!verdicts.Ok) {
     std::string why;
     for (const std::string& line : verdicts.LogLines) why += (why.empty() ? "" : "; ") + line.substr(3);

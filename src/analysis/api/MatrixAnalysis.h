@@ -143,8 +143,13 @@ struct TMatrixVerdicts {
   bool TTest = false;
   std::vector<std::string> LogLines;
 };
+// interrupted, when given, is polled from the calling thread about every
+// 50 ms while the rows are judged (the t-test and the q-value bootstrap take
+// seconds on millions of rows); true stops the judging, which then throws
+// TMatrixInterrupted, as does an exception it throws (passed on instead).
 TMatrixVerdicts JudgeMatrixRows(const TMatrixView& x, const TMatrixFit& fit, TFiltrationMethod method,
-                                const TFiltrationSettings& filtration);
+                                const TFiltrationSettings& filtration,
+                                const std::function<bool()>& interrupted = {});
 
 // The names front ends take for the choices: "S", "V", "LV", "IS";
 // "linear", "log"; "kmeans", "top3", "first"; "low", "high", "mark". Parse*

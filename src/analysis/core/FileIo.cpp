@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <system_error>
 
@@ -42,26 +43,22 @@ struct TDescriptor {
 
 }  // namespace
 
-TFileBytes ReadRegularFile(const std::string& path, std::size_t maxBytes) {
-  TFileBytes result;
+TRegularFile OpenRegularFile(const std::string& path) {
+  TRegularFile result;
   // The type is looked at before the open, which would wait for a pipe's
   // writer or act on a device, and again on the descriptor, in case
   // something else took the name in between.
   struct stat status {};
   if (::stat(path.c_str(), &status) != 0) {
     result.Exists = errno != ENOENT && errno != ENOTDIR;
-    if (result.Exists) result.Problem = SystemErrorText(errno);
+    result.Problem = SystemErrorText(errno);
     return result;
   }
   result.Exists = true;
   result.Problem = NotRegularFileText(status.st_mode);
   if (!result.Problem.empty()) return result;
-  const TDescriptor file{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
-  if (file.Fd < 0) {
-    result.Problem = SystemErrorText(errno);
-    return result;
-  }
-  if (::fstat(file.Fd, &status) != 0) {
+  TDescriptor file{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
+  if (file.Fd < 0 || ::fstat(file.Fd, &status) != 0) {
     result.Problem = SystemErrorText(errno);
     return result;
   }
@@ -70,13 +67,34 @@ TFileBytes ReadRegularFile(const std::string& path, std::size_t maxBytes) {
   // A regular file never blocks; the flag goes so that reads behave as usual.
   const int flags = ::fcntl(file.Fd, F_GETFL);
   if (flags >= 0) ::fcntl(file.Fd, F_SETFL, flags & ~O_NONBLOCK);
-  if (status.st_size > 0 && static_cast<unsigned long long>(status.st_size) > maxBytes) {
+  errno = 0;
+  result.File.reset(::fdopen(file.Fd, "rb"));
+  if (!result.File) {
+    result.Problem = SystemErrorText(errno != 0 ? errno : EIO);
+    return result;
+  }
+  file.Fd = -1;  // the stream owns it now
+  std::setvbuf(result.File.get(), nullptr, _IONBF, 0);
+  result.Size = static_cast<std::uint64_t>(std::max<off_t>(status.st_size, 0));
+  return result;
+}
+
+TFileBytes ReadRegularFile(const std::string& path, std::size_t maxBytes) {
+  TFileBytes result;
+  TRegularFile opened = OpenRegularFile(path);
+  result.Exists = opened.Exists;
+  if (!opened.File) {
+    if (result.Exists) result.Problem = opened.Problem;
+    return result;
+  }
+  const int descriptor = fileno(opened.File.get());
+  if (opened.Size > maxBytes) {
     result.Problem = "Is larger than " + std::to_string(maxBytes) + " bytes";
     return result;
   }
   char block[4096];
   for (;;) {
-    const ssize_t read = ::read(file.Fd, block, sizeof block);
+    const ssize_t read = ::read(descriptor, block, sizeof block);
     if (read < 0 && errno == EINTR) continue;
     if (read < 0) {
       result.Problem = SystemErrorText(errno);

@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -26,6 +27,18 @@ std::string NotRegularFileText(mode_t mode);
 // Opens fileName in binary mode ("rb", "wb"), unbuffered: the callers read and
 // write in large blocks of their own. Null on failure, with reason set.
 TFileHandle OpenFile(const std::string& fileName, const char* mode, std::string& reason);
+
+// A regular file opened for reading (unbuffered, as OpenFile opens it). A
+// pipe, a device or a folder at the path is refused without waiting on it:
+// the file is opened without blocking and its type checked before a byte is
+// read.
+struct TRegularFile {
+  TFileHandle File;     // null when the path is no regular file or cannot be opened
+  bool Exists = false;  // something is at the path
+  std::string Problem;  // why File is null: "Is a pipe, not a regular file", "No such file or directory"
+  std::uint64_t Size = 0;
+};
+TRegularFile OpenRegularFile(const std::string& path);
 
 // A small file of settings read whole. A pipe, a device or a folder at the
 // path is refused without waiting on it: the file is opened without blocking

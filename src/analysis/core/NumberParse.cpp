@@ -56,9 +56,14 @@ std::optional<float> ParseTableNumber(std::string_view text, char decimalSeparat
     canonical.append(exponentText);
     const std::string_view exponentDigits = text.substr(digitsStart, i - digitsStart);
     const bool negative = text[exponentStart] == '-';
+    // Saturated far beyond any float's range but far from the long long
+    // limits, so the magnitude sum below cannot overflow: only the
+    // exponent's direction matters once it is this large.
+    constexpr long long saturated = 1LL << 40;
     if (std::from_chars(exponentDigits.data(), exponentDigits.data() + exponentDigits.size(), exponent).ec !=
-        std::errc())
-      exponent = 1LL << 40;  // only its direction matters below
+            std::errc() ||
+        exponent > saturated)
+      exponent = saturated;
     if (negative) exponent = -exponent;
   }
   if (i != n) return std::nullopt;
@@ -72,6 +77,14 @@ std::optional<float> ParseTableNumber(std::string_view text, char decimalSeparat
   const long long magnitude = static_cast<long long>(integerDigits) - 1 - firstSignificant + exponent;
   if (magnitude >= 0) return std::nullopt;
   return canonical.front() == '-' ? -0.0f : 0.0f;
+}
+
+bool HasNonZeroDigit(std::string_view numberText) {
+  for (const char c : numberText) {
+    if (c == 'e' || c == 'E') return false;
+    if (c >= '1' && c <= '9') return true;
+  }
+  return false;
 }
 
 std::optional<float> ParseDataCell(std::string_view text, char decimalSeparator) {

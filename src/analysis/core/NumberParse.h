@@ -12,9 +12,15 @@ namespace quillon {
 // decimalSeparator (at least one digit), and an optional exponent (e or E,
 // optional sign, digits). Anything else is not a number: the empty text,
 // blanks, "NA", "nan", "inf", hexadecimal. A magnitude beyond the largest
-// single float is not a number either; one below the smallest becomes the
-// nearest single float (a subnormal or a signed zero). Locale independent.
+// single float is not a number either, however large its exponent; one below
+// the smallest becomes the nearest single float (a subnormal or a signed
+// zero), however small its exponent. Locale independent.
 std::optional<float> ParseTableNumber(std::string_view text, char decimalSeparator);
+
+// A number text with a non-zero digit before its exponent: one that
+// ParseTableNumber read as zero only because it lies below the smallest
+// single float.
+bool HasNonZeroDigit(std::string_view numberText);
 
 // A cell of a data column as the file holds it: ParseTableNumber with either
 // a point or a comma read as the decimal separator, as the import used to

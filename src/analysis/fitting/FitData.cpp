@@ -224,6 +224,9 @@ TPrepareOutcome PrepareNumericTable(TGridTable& table, const std::vector<bool>& 
   std::size_t i = 0;
   float largest = 0.0f;
   bool parsed = true;
+  int underflowRow = -1;  // the first cell read as 0 for lying below the smallest float
+  std::size_t underflowColumn = 0;
+  std::string underflowCell;
   for (std::size_t k = 0; k < cols && k < chosenColumns.size() && parsed; ++k) {
     if (!chosenColumns[k]) continue;
     table.HeadersNum[i] = header(k);
@@ -244,6 +247,11 @@ TPrepareOutcome PrepareNumericTable(TGridTable& table, const std::vector<bool>& 
       }
       if (keep) table.Nums[j][i] = *value;
       if (*value > largest) largest = *value;
+      if (*value == 0.0f && HasNonZeroDigit(text) && underflowRow < 0) {
+        underflowRow = static_cast<int>(j);
+        underflowColumn = k;
+        underflowCell = text;
+      }
     }
     if (parsed) ++i;
   }
@@ -275,6 +283,10 @@ TPrepareOutcome PrepareNumericTable(TGridTable& table, const std::vector<bool>& 
                      std::to_string(outcome.MissingRows));
   }
 
+  if (report && underflowRow >= 0)
+    log.AddLogLine("   Note: values below the smallest single-precision number are read as 0 (row " +
+                   std::to_string(underflowRow + 1) + ", column \"" + header(underflowColumn) + "\": \"" +
+                   underflowCell + "\")");
   outcome.Ok = true;
   outcome.Scale = ScaleOfLargestValue(largest);
   if (report) log.AddLogLine(std::string("   Detected scale: ") + ScaleText(outcome.Scale));

@@ -1,6 +1,7 @@
 #include "noise/FilterVerdicts.h"
 
 #include <cmath>
+#include <limits>
 
 #include "noise/TTest.h"
 
@@ -29,11 +30,13 @@ TRowSides ClassicSides(const TGridTable& table, const TTab1d& rowSummary, TFilte
   return sides;
 }
 
-TTab1d RowPValues(const TGridTable& table, TFilterType type, TScale scale, double level) {
+TTab1d RowPValues(const TGridTable& table, TFilterType type, TScale scale, double level,
+                  const std::atomic<bool>* stop) {
   const std::size_t rows = static_cast<std::size_t>(table.Rows);
-  TTab1d p(rows);
+  TTab1d p(rows, std::numeric_limits<float>::quiet_NaN());
   std::vector<double> values;
   for (std::size_t j = 0; j < rows; ++j) {
+    if (j % 4096 == 0 && stop != nullptr && stop->load(std::memory_order_relaxed)) break;
     values.clear();
     for (const float raw : table.Nums[j]) {
       const float v = type == TFilterType::IndividualSample ? FitScaleValue(raw, scale) : raw;

@@ -1,6 +1,7 @@
 #pragma once
 // How the filtration judges the rows of the imported table against the noise
 // level: by their values on the fitting scale, or by a t-test.
+#include <atomic>
 #include <vector>
 
 #include "core/AnalysisSettings.h"
@@ -26,7 +27,9 @@ TRowSides ClassicSides(const TGridTable& table, const TTab1d& rowSummary, TFilte
 // The left-tail p-value of each row's one-sample t-test against the level, on
 // the fitting scale (for IS on the linear scale through FitScaleValue; Nums of
 // S already hold the fitted logarithms). Undefined values are left out; a row
-// with fewer than two defined values gets NaN.
-TTab1d RowPValues(const TGridTable& table, TFilterType type, TScale scale, double level);
+// with fewer than two defined values gets NaN. A stop ends the tests early,
+// the rows not reached NaN.
+TTab1d RowPValues(const TGridTable& table, TFilterType type, TScale scale, double level,
+                  const std::atomic<bool>* stop = nullptr);
 
 }  // namespace quillon

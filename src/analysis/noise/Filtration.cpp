@@ -113,10 +113,14 @@ TRowVerdicts JudgeRows(const TFiltrationInput& input, double noiseLevel, TFiltra
   std::vector<bool>& passes = verdicts.Passes;
   passes.resize(static_cast<std::size_t>(R));
   if (tTest) {
-    TTab1d p = RowPValues(table, input.FilterType, input.Scale, noiseLevel);
+    TTab1d p = RowPValues(table, input.FilterType, input.Scale, noiseLevel, input.Stop);
     if (filtration.MultipleTesting) {
       TRandomEngine engine(filtration.Seed ? *filtration.Seed : RandomDeviceSeed());
-      p = QValues(p, engine);
+      p = QValues(p, engine, input.Stop);
+    }
+    if (input.Stop != nullptr && input.Stop->load()) {
+      verdicts.Stopped = true;
+      return verdicts;
     }
     for (std::size_t j = 0; j < passes.size(); ++j) passes[j] = p[j] > alpha;
   } else {
@@ -147,6 +151,7 @@ TFiltrationOutcome FilterRows(const TFiltrationInput& input, double noiseLevel, 
   log.push_back("[4] Filtration");
   const TRowVerdicts verdicts = JudgeRows(input, noiseLevel, method, filtration);
   log.insert(log.end(), verdicts.LogLines.begin(), verdicts.LogLines.end());
+  outcome.Stopped = verdicts.Stopped;
   if (!verdicts.Ok) return outcome;
   const std::string cells = CellsProblem(input);
   if (!cells.empty()) {

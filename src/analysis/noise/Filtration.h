@@ -1,5 +1,6 @@
 #pragma once
 // Applying the noise level to the imported table.
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,8 @@
 namespace quillon {
 
 struct TFiltrationOutcome {
-  bool Done = false;  // false for a NaN level (nothing changed) or an unusable significance level
+  bool Done = false;     // false for a NaN level (nothing changed) or an unusable significance level
+  bool Stopped = false;  // the input's stop ended the judging; Done is false
   int RowsIn = 0;
   int Filtered = 0;  // rows removed
   int Marked = 0;    // rows marked "0" with "Add result into new column"
@@ -33,6 +35,9 @@ struct TFiltrationInput {
   TFilterType FilterType = TFilterType::Signal;
   TScale Scale = TScale::Linear;
   char DecimalSeparator = '.';
+  // Read while the rows are tested (t-test, q-value bootstrap), which takes
+  // seconds on millions of rows: once true the judging ends as stopped.
+  const std::atomic<bool>* Stop = nullptr;
 };
 
 // How every row is judged at one level: Passes[j] means kept by "Remove low
@@ -43,7 +48,8 @@ struct TFiltrationInput {
 // significance level).
 struct TRowVerdicts {
   bool Ok = false;
-  bool TTest = false;  // t-test filtering was used
+  bool Stopped = false;  // input.Stop ended the judging (Ok false, nothing logged)
+  bool TTest = false;    // t-test filtering was used
   std::vector<bool> Passes;
   int Unjudged = 0;
   std::vector<std::string> LogLines;

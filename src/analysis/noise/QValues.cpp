@@ -111,7 +111,7 @@ TTab1d Pi0AtLambdas(const std::vector<long double>& x, const std::vector<long do
 
 int BootstrapRounds(int m) { return m <= 10000 ? 1000 : 100; }
 
-TTab1d QValues(const TTab1d& p, TRandomEngine& engine) {
+TTab1d QValues(const TTab1d& p, TRandomEngine& engine, const std::atomic<bool>* stop) {
   TTab1d q(p.size(), NaN);
   std::vector<std::size_t> defined;
   defined.reserve(p.size());
@@ -148,6 +148,8 @@ TTab1d QValues(const TTab1d& p, TRandomEngine& engine) {
   TTab1d mse(lambdas.size(), 0.0f);
   const int rounds = BootstrapRounds(m);
   for (int round = 0; round < rounds; ++round) {
+    // A round of millions of values takes a good part of a second.
+    if (stop != nullptr && stop->load(std::memory_order_relaxed)) return TTab1d(p.size(), NaN);
     std::fill(draws.begin(), draws.end(), 0);
     for (int k = 0; k < m; ++k)
       ++draws[static_cast<std::size_t>(groupOfEntry[UniformIndex(engine, static_cast<std::uint64_t>(m))])];

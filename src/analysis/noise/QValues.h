@@ -2,6 +2,8 @@
 // Storey's q-values: the multiple testing correction of the t-test filtering,
 // with the proportion of true null hypotheses pi0 estimated on a grid of
 // lambda values and lambda chosen by bootstrap.
+#include <atomic>
+
 #include "core/Arrays.h"
 #include "core/Random.h"
 
@@ -30,7 +32,8 @@ int BootstrapRounds(int m);
 // The q-value of every p-value, in the order of p: pi0 * m * p / rank, made
 // monotone in rank order and not capped at 1. m counts the defined p-values; a
 // NaN p-value gets a NaN q-value, and all are NaN when no lambda gives an
-// estimate. The bootstrap resamples with engine.
-TTab1d QValues(const TTab1d& p, TRandomEngine& engine);
+// estimate. The bootstrap resamples with engine. A stop seen between its
+// rounds ends it early with every q-value NaN.
+TTab1d QValues(const TTab1d& p, TRandomEngine& engine, const std::atomic<bool>* stop = nullptr);
 
 }  // namespace quillon

@@ -17,9 +17,14 @@ void WriteLog(TLogSink& log, const std::vector<std::string>& lines) {
 
 // What filtration reads of the analysis: the imported table, the import
 // choices and the last run's summaries.
-TFiltrationInput FiltrationInput(const TAnalysis& analysis) {
-  return {analysis.ImportedTable,       analysis.Import,         analysis.RowSummary,
-          analysis.Settings.FilterType, analysis.Settings.Scale, analysis.DecimalSeparator};
+TFiltrationInput FiltrationInput(const TAnalysis& analysis, const std::atomic<bool>* stop) {
+  return {analysis.ImportedTable,
+          analysis.Import,
+          analysis.RowSummary,
+          analysis.Settings.FilterType,
+          analysis.Settings.Scale,
+          analysis.DecimalSeparator,
+          stop};
 }
 
 }  // namespace
@@ -86,12 +91,12 @@ TAssembly KeepFitResults(TAnalysis& analysis, TAssembly assembly) {
 
 TNoiseSelection SelectNoiseLevel(TAnalysis& analysis, const TNoiseChoice& choice,
                                  const std::atomic<bool>& abort, std::optional<std::uint64_t> seed,
-                                 const TFiltrationSettings& filtration) {
+                                 const TFiltrationSettings& filtration, const std::atomic<bool>* countStop) {
   TNoiseSelection selection = SelectNoiseLevel(analysis.FitResults, analysis.Settings.FilterType, choice,
                                                abort, seed, analysis.DecimalSeparator);
   if (!selection.Ran) return selection;
   RestoreFiltrationValues(analysis, filtration);
-  CountKeptRows(selection.Levels, FiltrationInput(analysis), choice.Filtration, filtration);
+  CountKeptRows(selection.Levels, FiltrationInput(analysis, countStop), choice.Filtration, filtration);
   const std::string note =
       LevelsNote(selection.Levels, std::max(analysis.ImportedTable.Rows, 0), analysis.DecimalSeparator);
   if (!note.empty()) selection.LogLines.push_back(note);
@@ -104,8 +109,9 @@ TNoiseSelection SelectNoiseLevel(TAnalysis& analysis, const TNoiseChoice& choice
 }
 
 TFiltrationOutcome FilterRows(TAnalysis& analysis, double noiseLevel, TFiltrationMethod method,
-                              const TFiltrationSettings& filtration, TCommitSet* results) {
-  TFiltrationOutcome outcome = FilterRowsUnsaved(analysis, noiseLevel, method, filtration);
+                              const TFiltrationSettings& filtration, TCommitSet* results,
+                              const std::atomic<bool>* stop) {
+  TFiltrationOutcome outcome = FilterRowsUnsaved(analysis, noiseLevel, method, filtration, stop);
   if (outcome.Done && analysis.Settings.AutoSave)
     SaveFilteredTable(analysis.FilteredTable, analysis.Import, analysis.DecimSym, analysis.Log,
                       outcome.SavedFiles, results);
@@ -113,9 +119,9 @@ TFiltrationOutcome FilterRows(TAnalysis& analysis, double noiseLevel, TFiltratio
 }
 
 TFiltrationOutcome FilterRowsUnsaved(TAnalysis& analysis, double noiseLevel, TFiltrationMethod method,
-                                     const TFiltrationSettings& filtration) {
+                                     const TFiltrationSettings& filtration, const std::atomic<bool>* stop) {
   RestoreFiltrationValues(analysis, filtration);
-  TFiltrationOutcome outcome = FilterRows(FiltrationInput(analysis), noiseLevel, method, filtration);
+  TFiltrationOutcome outcome = FilterRows(FiltrationInput(analysis, stop), noiseLevel, method, filtration);
   WriteLog(analysis.Log, outcome.LogLines);
   if (!outcome.Done) return outcome;
   analysis.FilteredTable = std::move(outcome.Table);

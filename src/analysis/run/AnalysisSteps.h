@@ -37,11 +37,14 @@ TAssembly KeepFitResults(TAnalysis& analysis, TAssembly assembly);
 // FitResults[0].Noise and SelectedNoiseLevel, each sample's own level in
 // SampleLevels. The levels of the automatic
 // methods side by side get the rows that choice.Filtration with filtration
-// keeps at each, and their note goes to the log.
+// keeps at each, and their note goes to the log. countStop ends that
+// counting early (a t-test on millions of rows takes seconds), leaving the
+// counts not reached unset.
 TNoiseSelection SelectNoiseLevel(TAnalysis& analysis, const TNoiseChoice& choice,
                                  const std::atomic<bool>& abort,
                                  std::optional<std::uint64_t> seed = std::nullopt,
-                                 const TFiltrationSettings& filtration = {});
+                                 const TFiltrationSettings& filtration = {},
+                                 const std::atomic<bool>* countStop = nullptr);
 
 // Gives the imported table back the parsed values that judging rows with
 // filtration reads (every sample's values for IS, the t-test's for S) when
@@ -55,14 +58,17 @@ void RestoreFiltrationValues(TAnalysis& analysis, const TFiltrationSettings& fil
 
 // Builds analysis.FilteredTable from the imported table, analysis.Import and
 // the last run's analysis.Settings, and saves it with automatic saving. An
-// unusable input leaves the filtered table as it was.
+// unusable input leaves the filtered table as it was, and so does a stop
+// (the outcome says Stopped).
 TFiltrationOutcome FilterRows(TAnalysis& analysis, double noiseLevel, TFiltrationMethod method,
-                              const TFiltrationSettings& filtration, TCommitSet* results = nullptr);
+                              const TFiltrationSettings& filtration, TCommitSet* results = nullptr,
+                              const std::atomic<bool>* stop = nullptr);
 // The same without the saving, for a front end that saves the table with
 // SaveFilteredTable where it does not hold up its user (the desktop program:
 // on a worker, with a copy of the table, which shares its cells).
 TFiltrationOutcome FilterRowsUnsaved(TAnalysis& analysis, double noiseLevel, TFiltrationMethod method,
-                                     const TFiltrationSettings& filtration);
+                                     const TFiltrationSettings& filtration,
+                                     const std::atomic<bool>* stop = nullptr);
 // What automatic saving does with the filtered table: written to the file
 // named by import's folder and analysis name, the line saying so (or the
 // error) logged to log, the file named in savedFiles. Any thread.

@@ -198,6 +198,18 @@ void TAnalysisRun::TState::PrepareAndQueueTasks() {
   SampleCount = samples;
   if (!BuildFitData(Table, Settings.FilterType, Settings.Scale, samples, FitDataSet, RowSummary, AbortFlag))
     return;
+  // Rows whose values are all equal have no variance (its log2 is not
+  // defined): with only such rows V and LV leave nothing to fit, and the
+  // fit's own "no values" would not say why.
+  const bool variance =
+      Settings.FilterType == TFilterType::Variance || Settings.FilterType == TFilterType::LogVariance;
+  if (variance && !FitDataSet.empty() && FitDataSet.front().NRow == 0) {
+    RecordFailure(std::string("no row has a variance above 0: ") +
+                  (Settings.FilterType == TFilterType::Variance ? "V" : "LV") +
+                  " fits the log2 of each row's variance, and a row whose values are all equal (or "
+                  "missing) has none; choose another summarization for such a table");
+    return;
+  }
   TaskCount = BuildFitQueue(FitDataSet, Table, samples, Settings, FitQueue);
   if (TaskCount <= 0) {
     // Nothing to fit (no sample): the fitting fails for the provided data.
@@ -345,7 +357,10 @@ TRunOutcome TAnalysisRun::TState::CompleteFitting() {
   TNoiseChoice choice = Choice;
   choice.ManualCount = static_cast<int>(outcome.Assembly.ManualLevelItems.size());
   if (choice.ManualIndex < 0) choice.ManualIndex = outcome.Assembly.ManualSelected;
-  outcome.Noise = SelectNoiseLevel(a, choice, notStopped, Settings.Seed, Filtration);
+  // The counts of rows kept at each level are only a note, but with the
+  // t-test on millions of rows they take seconds: a stop ends them, and the
+  // front end, seeing its stop, discards the run.
+  outcome.Noise = SelectNoiseLevel(a, choice, notStopped, Settings.Seed, Filtration, &AbortFlag);
   outcome.Status = TRunStatus::Completed;
   return outcome;
 }

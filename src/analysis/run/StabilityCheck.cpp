@@ -155,8 +155,8 @@ void TStabilityCheck::TState::SelectLevels(TRepeat& repeat) {
     repeat.Methods.push_back(entry.Method);
     repeat.Levels.push_back(entry.Level);
   }
-  const TFiltrationInput input{Table,          Import,          RowSummary, Settings.FilterType,
-                               Settings.Scale, DecimalSeparator};
+  const TFiltrationInput input{Table,          Import,           RowSummary, Settings.FilterType,
+                               Settings.Scale, DecimalSeparator, &AbortFlag};
   for (const double level : repeat.Levels) repeat.Kept.push_back(KeptRows(input, level, Method, Filtration));
   ++RepeatsDone;
 }

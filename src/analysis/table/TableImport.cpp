@@ -1,5 +1,7 @@
 #include "table/TableImport.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -9,6 +11,7 @@
 #include <iterator>
 #include <limits>
 #include <new>
+#include <optional>
 
 #include "core/FileIo.h"
 #include "core/NumberParse.h"
@@ -122,6 +125,20 @@ bool CountLines(std::FILE* file, TSourceCheck& check, std::int64_t& lines, std::
   return true;
 }
 
+// What tells a file's content changed: its size and when it was last written.
+struct TFileState {
+  std::int64_t Size = 0;
+  std::int64_t ModifiedSeconds = 0;
+  std::int64_t ModifiedNanoseconds = 0;
+  bool operator==(const TFileState&) const = default;
+};
+
+std::optional<TFileState> FileState(std::FILE* file) {
+  struct stat status {};
+  if (::fstat(fileno(file), &status) != 0) return std::nullopt;
+  return TFileState{status.st_size, status.st_mtim.tv_sec, status.st_mtim.tv_nsec};
+}
+
 // The data column rule, read on row `sample`.
 std::vector<bool> DataColumnsOf(const TGridTable& table, std::size_t sample) {
   std::vector<bool> columns(static_cast<std::size_t>(table.Cols), false);
@@ -171,6 +188,7 @@ TImportResult FailedImport(const std::string& message) {
 
 struct TReadRows {
   bool Complete = false;
+  bool Short = false;    // the lines ran out before the counted rows were filled
   std::size_t Rows = 0;  // rows filled, without blank lines at the end
   std::string Problem;   // where the reading stopped
 };
@@ -201,6 +219,7 @@ TReadRows ReadRows(TLineReader& reader, std::size_t row, std::int64_t line, TGri
     ++row;
   }
   result.Complete = true;
+  result.Short = row + blanks < table.Data.RowCount();
   result.Rows = row;
   return result;
 }
@@ -338,6 +357,16 @@ TImportResult ImportOpenTable(std::FILE* file, const std::string& fileName, bool
       return GiveUp(log, table, check.Verdict, false, source, limits);
     return cannotRead(error);
   }
+  // A file that changes between the line count and the reading of its
+  // cells (cut short, still being written, rewritten) would give a table of
+  // other rows than those counted, or fewer of them without a word.
+  const std::optional<TFileState> counted = FileState(file);
+  const auto changed = [&] {
+    return fail("   Error: " + source + " changed while being read; the table was not loaded");
+  };
+  if (!counted) return cannotRead(errno);
+  if (counted->Size != bytes) return changed();
+  if (limits.BetweenPasses) limits.BetweenPasses();
   if (std::fseek(file, 0, SEEK_SET) != 0) return cannotRead(errno);
 
   TLineReader reader(file);
@@ -418,6 +447,9 @@ TImportResult ImportOpenTable(std::FILE* file, const std::string& fileName, bool
     if (!read.Complete) read.Rows = static_cast<std::size_t>(rows);
     if (reader.Stopped()) return stopped();
     if (reader.Error() != 0) return cannotRead(reader.Error());
+    const std::optional<TFileState> after = FileState(file);
+    if (!after) return cannotRead(errno);
+    if (read.Short || *after != *counted) return changed();
   } catch (const std::bad_alloc&) {
     return fail("   Error: Not enough memory to load file " + fileName);
   } catch (const std::length_error&) {

@@ -94,16 +94,17 @@ struct TGzCloser {
   void operator()(gzFile file) const { gzclose(file); }
 };
 
-// The temporary file's text unpacked: gzdopen takes over the descriptor it
-// is given, so it gets a copy.
-TTableSource UnpackTemporary(const TTableSource& temporary, const TReadLimits& limits) {
-  const int descriptor = dup(fileno(temporary.File.get()));
+// The open file's text from its current position on, unpacked: gzdopen
+// takes over the descriptor it is given, so it gets a copy.
+TTableSource UnpackOpenFile(const TTableSource& packedSource, const TReadLimits& limits) {
+  const int descriptor = dup(fileno(packedSource.File.get()));
   if (descriptor < 0) return Failed(SystemErrorText(errno));
   const std::unique_ptr<gzFile_s, TGzCloser> packed(gzdopen(descriptor, "rb"));
   if (!packed) {
     ::close(descriptor);
     return Failed("cannot unpack the gzip data");
   }
+  gzbuffer(packed.get(), 1u << 17);
   return Unpack(packed.get(), limits);
 }
 
@@ -173,8 +174,13 @@ bool StartsLikeGzip(std::string_view bytes) {
 
 TTableSource OpenTableSource(const std::string& fileName, const TReadLimits& limits) {
   TTableSource source;
-  source.File = OpenFile(fileName, "rb", source.Reason);
-  if (!source.File) return source;
+  // Never by name again after this: what the name points to may change.
+  TRegularFile opened = OpenRegularFile(fileName);
+  source.File = std::move(opened.File);
+  if (!source.File) {
+    source.Reason = opened.Problem;
+    return source;
+  }
   char magic[2] = {};
   errno = 0;
   const std::size_t read = std::fread(magic, 1, sizeof magic, source.File.get());
@@ -185,10 +191,9 @@ TTableSource OpenTableSource(const std::string& fileName, const TReadLimits& lim
       return Failed(SystemErrorText(errno != 0 ? errno : EIO));
     return source;
   }
-  const std::unique_ptr<gzFile_s, TGzCloser> packed(gzopen(fileName.c_str(), "rb"));
-  if (!packed) return Failed(SystemErrorText(errno != 0 ? errno : EIO));
-  gzbuffer(packed.get(), 1u << 17);
-  return Unpack(packed.get(), limits);
+  if (std::fseek(source.File.get(), 0, SEEK_SET) != 0)
+    return Failed(SystemErrorText(errno != 0 ? errno : EIO));
+  return UnpackOpenFile(source, limits);
 }
 
 TTableSource TableSourceFromText(std::string_view text, const TReadLimits& limits) {
@@ -199,7 +204,7 @@ TTableSource TableSourceFromText(std::string_view text, const TReadLimits& limit
     return source;
   }
   if (!StartsLikeGzip(text)) return source;
-  return UnpackTemporary(source, limits);
+  return UnpackOpenFile(source, limits);
 }
 
 TTableSource TableSourceFromStream(std::FILE* stream, const TReadLimits& limits) {
@@ -231,7 +236,7 @@ TTableSource TableSourceFromStream(std::FILE* stream, const TReadLimits& limits)
     }
   }
   if (!Rewind(source) || !StartsLikeGzip(start)) return source;
-  return UnpackTemporary(source, limits);
+  return UnpackOpenFile(source, limits);
 }
 
 }  // namespace quillon

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -34,6 +35,9 @@ struct TReadLimits {
   // text held in memory pass twice (the line count, then the cells); what
   // had to be unpacked or copied from a stream passes once more.
   std::atomic<std::uint64_t>* Progress = nullptr;
+  // Called once the lines are counted, before the cells are read: lets a
+  // test change the file between the two passes.
+  std::function<void()> BetweenPasses;
 };
 
 // Why reading gave up on a source before its end.

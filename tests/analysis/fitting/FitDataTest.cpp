@@ -72,6 +72,12 @@ TEST(NumberParse, AcceptsSignedDecimalsWithExponent) {
       {"-0,25e+1", ',', -2.5f},
       {"1e-60", '.', 0.0f},  // below the smallest float: rounds to zero
       {"1e-99999999999999999999", '.', 0.0f},
+      {"1e-50", '.', 0.0f},
+      // Exponents at and past the long long limits, with mantissas that pull
+      // the other way: only the sum's direction decides.
+      {"0.001E-9223372036854775807", '.', 0.0f},
+      {"1000e-9223372036854775808", '.', 0.0f},
+      {"-1e-9223372036854775807", '.', -0.0f},
       {"3.4e38", '.', 3.4e38f},
   };
   for (const Case& c : cases) {
@@ -81,6 +87,7 @@ TEST(NumberParse, AcceptsSignedDecimalsWithExponent) {
     EXPECT_EQ(*value, c.value);
   }
   EXPECT_TRUE(std::signbit(*ParseTableNumber("-1e-60", '.')));
+  EXPECT_TRUE(std::signbit(*ParseTableNumber("-1e-9223372036854775807", '.')));
 }
 
 TEST(NumberParse, RejectsEverythingElse) {
@@ -88,13 +95,34 @@ TEST(NumberParse, RejectsEverythingElse) {
     const char* text;
     char separator;
   } cases[] = {
-      {"", '.'},     {" 1", '.'},    {"1 ", '.'},
-      {"NA", '.'},   {"nan", '.'},   {"inf", '.'},
-      {"-inf", '.'}, {"0x1A", '.'},  {"1.2.3", '.'},
-      {"1,5", '.'},  {"1.5", ','},   {"e5", '.'},
-      {"1e", '.'},   {"1e+", '.'},   {"--1", '.'},
-      {"+", '.'},    {".", '.'},     {"1e5x", '.'},
-      {"1e40", '.'}, {"-1e40", '.'}, {"1e99999999999999999999", '.'},
+      {"", '.'},
+      {" 1", '.'},
+      {"1 ", '.'},
+      {"NA", '.'},
+      {"nan", '.'},
+      {"inf", '.'},
+      {"-inf", '.'},
+      {"0x1A", '.'},
+      {"1.2.3", '.'},
+      {"1,5", '.'},
+      {"1.5", ','},
+      {"e5", '.'},
+      {"1e", '.'},
+      {"1e+", '.'},
+      {"--1", '.'},
+      {"+", '.'},
+      {".", '.'},
+      {"1e5x", '.'},
+      {"1e40", '.'},
+      {"-1e40", '.'},
+      {"1e99999999999999999999", '.'},
+      {"1E39", '.'},
+      {"3.5e38", '.'},
+      // A signed overflow found by the fuzzer read this as 0.
+      {"10E9223372036854775807", '.'},
+      {"-10E9223372036854775807", '.'},
+      {"0,001e9223372036854775807", ','},
+      {"1e9223372036854775808", '.'},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("\"") + c.text + "\"");
@@ -121,6 +149,25 @@ TEST(PrepareNumericTable, DetectsScaleFromTheLargestValue) {
     EXPECT_EQ(outcome.Scale, c.scale);
     EXPECT_EQ(log.Messages(), (std::vector<std::string>{"   Data columns: C2, C3", c.logLine}));
   }
+}
+
+// A value below the smallest single float is read as 0, wherever its
+// exponent lies, and the reporting parse says so once, naming the first.
+TEST(PrepareNumericTable, NotesValuesReadAsZero) {
+  TGridTable table =
+      TextTable({{"g1", "0", "1e-50"}, {"g2", "0.0e-99", "0.001E-9223372036854775807"}, {"g3", "2", "3"}});
+  TRecordingLog log;
+  const TPrepareOutcome outcome = PrepareNumericTable(table, {false, true, true}, true, '.', log);
+  ASSERT_TRUE(outcome.Ok);
+  EXPECT_EQ(table.Nums, (TValueGrid{{0.0f, 0.0f}, {0.0f, 0.0f}, {2.0f, 3.0f}}));
+  EXPECT_EQ(log.Messages(),
+            (std::vector<std::string>{"   Data columns: C2, C3",
+                                      "   Note: values below the smallest single-precision number are read "
+                                      "as 0 (row 1, column \"C3\": \"1e-50\")",
+                                      "   Detected scale: Logarithmic"}));
+  log.Clear();
+  EXPECT_TRUE(PrepareNumericTable(table, {false, true, true}, false, '.', log).Ok);
+  EXPECT_TRUE(log.Messages().empty());
 }
 
 TEST(PrepareNumericTable, ParsesOnlyTheChosenColumnsInOrder) {

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <stdexcept>
@@ -11,6 +12,7 @@
 #include "core/NumberParse.h"
 #include "fitting/FitData.h"
 #include "noise/Filtration.h"
+#include "noise/QValues.h"
 #include "run/AnalysisSteps.h"
 
 using namespace quillon;
@@ -329,6 +331,31 @@ TEST(FilterRows, TTestWithMultipleTestingCorrection) {
   for (const auto& name : run.Column(0)) EXPECT_EQ(std::stoi(name.substr(1)) % 2, 1) << name;
   EXPECT_EQ(run.Log.Messages()[1],
             "   Filtration type: t-test with multiple testing correction (alpha=0.05)");
+}
+
+// On millions of rows the t-test and the q-value bootstrap take seconds: a
+// stop ends them, and the filtration ends as stopped with nothing changed.
+TEST(FilterRows, AStopEndsTheTTestAndTheBootstrap) {
+  TFilterRun run;
+  TRows cells;
+  for (int j = 0; j < 40; ++j)
+    cells.push_back({"r" + std::to_string(j), std::to_string(j % 7), std::to_string(j % 5), "3"});
+  run.SetTable({"Name", "A", "B", "C"}, cells, {false, true, true, true}, 0);
+  run.Analysis.FilteredTable = TableOf({"Old"}, {{"kept"}});
+  const std::atomic<bool> stop{true};
+  for (const bool correction : {false, true}) {
+    SCOPED_TRACE(correction);
+    const TFiltrationOutcome outcome = FilterRows(run.Analysis, 10.0, TFiltrationMethod::RemoveLow,
+                                                  TTestSettings("0.05", correction), nullptr, &stop);
+    EXPECT_TRUE(outcome.Stopped);
+    EXPECT_FALSE(outcome.Done);
+    EXPECT_EQ(run.Column(0), std::vector<std::string>{"kept"});
+  }
+  TTab1d p(50000, 0.5f);
+  TRandomEngine engine(1);
+  const TTab1d q = QValues(p, engine, &stop);
+  ASSERT_EQ(q.size(), p.size());
+  EXPECT_TRUE(std::all_of(q.begin(), q.end(), [](float v) { return std::isnan(v); }));
 }
 
 TEST(FilterRows, TTestNeedsTwoDataColumns) {

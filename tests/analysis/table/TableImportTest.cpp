@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -681,6 +682,63 @@ TEST(TableImport, ProgressAndStopOfFilesAndText) {
     EXPECT_EQ(stopLog.Messages(),
               (std::vector<std::string>{"[1] Data import", "   The reading of " + source + " was stopped"}));
   }
+}
+
+// The line count and the cells are two passes over a file: one that changes
+// in between (cut short at a line end, still being written, rewritten in
+// place) is refused, never loaded with other or fewer rows than counted.
+TEST(TableImport, AFileChangedBetweenThePassesIsRefused) {
+  std::string text = "Gene\tS1\n";
+  for (int i = 0; i < 4000; ++i) text += "g" + std::to_string(i) + "\t" + std::to_string(i) + ".5\n";
+  const std::size_t halfway = text.find('\n', text.size() / 2) + 1;
+  const auto cut = [](std::size_t size) {
+    return [size](const std::string& path) { std::filesystem::resize_file(path, size); };
+  };
+  const auto append = [](const std::string& path) { std::ofstream(path, std::ios::app) << "late\t1\n"; };
+  const auto rewrite = [&](const std::string& path) {
+    std::string other = text;
+    other[text.size() - 2] = '7';
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << other;
+    // Coarse time stamps could leave the time as it was.
+    std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) + std::chrono::seconds(2));
+  };
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> change;
+  } cases[] = {
+      {"cut at a line end", cut(halfway)},
+      {"cut within a line", cut(halfway + 3)},
+      {"grown", append},
+      {"rewritten, same size", rewrite},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TTempFolder folder;
+    const std::string path = folder.Write("t.txt", text);
+    TReadLimits limits;
+    limits.BetweenPasses = [&] { c.change(path); };
+    TGridTable table = StaleTable();
+    TRecordingLog log;
+    const TImportResult result = ImportTableFile(
+        path, table, '.', log, THeaderMode::Automatic, [] { return Noon; }, limits);
+    EXPECT_FALSE(result.Loaded);
+    EXPECT_EQ(result.Problem, "file " + path + " changed while being read; the table was not loaded");
+    EXPECT_TRUE(table.Data.Empty());
+    // (A cut within a line is also logged as the short line it left.)
+    EXPECT_EQ(log.Messages().back(),
+              "   Error: File " + path + " changed while being read; the table was not loaded");
+  }
+  // Unchanged, the same file loads whole.
+  TTempFolder folder;
+  TReadLimits limits;
+  limits.BetweenPasses = [] {};
+  TGridTable table;
+  TRecordingLog log;
+  const std::string path = folder.Write("t.txt", text);
+  EXPECT_TRUE(ImportTableFile(
+                  path, table, '.', log, THeaderMode::Automatic, [] { return Noon; }, limits)
+                  .Complete);
+  EXPECT_EQ(table.Rows, 4000);
 }
 
 TEST(TableImport, RefusesFilesBeyondFourGiBWithoutReadingThem) {
