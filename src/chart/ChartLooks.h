@@ -5,6 +5,7 @@
 // the palette of bars with colours of their own.
 #include <QColor>
 #include <QPen>
+#include <QRgb>
 
 namespace quillon {
 
@@ -25,12 +26,23 @@ struct TLookColours {
   // What the mixture curve and the noise marker turn to in pictures.
   QRgb PictureMixture, PictureMarker;
   QRgb LabelFrame;  // 0: none
+  // The noise and signal components in pictures: apart in hue for every
+  // common kind of colour vision and apart in greyscale (noise is dashed
+  // as well).
+  QRgb PictureNoise, PictureSignal;
 };
 const TLookColours& ColoursOf(TChartLook look);
 
 // Two pixels of the chart, not of the device: a PNG at a finer resolution
 // enlarges its lines with everything else, as the vector formats do.
-QPen CurvePen(QColor colour, Qt::PenStyle style = Qt::SolidLine);
+QPen CurvePen(QColor colour, Qt::PenStyle style = Qt::SolidLine, double width = 2);
+
+// Pixels at 96 dots per inch of a length in points.
+inline constexpr double PixelsOfPoints(double points) { return points * 96.0 / 72.0; }
+
+// The relative luminance of a colour (0 black, 1 white), as contrast ratios
+// and a greyscale print see it.
+double Luminance(QColor colour);
 
 // A component's colour as a look draws it: darker on paper.
 QColor ComponentColourIn(TChartLook look, QRgb argb);

@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QPolygonF>
 
+#include "SvgPaintDevice.h"
+
 namespace quillon {
 
 TCurvesLayer::TCurvesLayer(TMixtureChart& chart, std::vector<QLineSeries*> series)
@@ -31,6 +33,7 @@ void TCurvesLayer::PaintIn(QPainter& painter, const TPlotMapping& map) {
       line[i] = QPointF(map.PixelX(points[i].x()), map.PixelY(points[i].y()));
     const QPen pen = Series[c]->pen();
     painter.setPen(pen);
+    BeginSvgGroup(painter, c == 0 ? "mixture" : "components");
     if (bitmap && pen.style() == Qt::SolidLine) {
       segments.resize(line.size() - 1);
       for (qsizetype i = 1; i < line.size(); ++i) segments[i - 1] = QLineF(line[i - 1], line[i]);

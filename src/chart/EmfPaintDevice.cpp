@@ -72,9 +72,11 @@ class TEmfPaintEngine : public TClippingPaintEngine {
       Device.Failure = "There is no memory for the picture.";
       return false;
     }
-    const int w = Device.PixelSize.width(), h = Device.PixelSize.height();
     // The frame is in 0.01 mm; the picture keeps its size at 96 dots per inch.
-    const RECT frame{0, 0, w * 2540 / DotsPerInch, h * 2540 / DotsPerInch};
+    auto hundredths = [](double pixels) {
+      return static_cast<LONG>(std::lround(pixels * 2540.0 / DotsPerInch));
+    };
+    const RECT frame{0, 0, hundredths(Device.ExactSize.width()), hundredths(Device.ExactSize.height())};
     try {
       Dc = CreateEnhMetaFileWithFILEA(0, File, &frame, "Quillon\0Mixture model chart\0\0");
     } catch (...) {
@@ -357,8 +359,10 @@ class TEmfPaintEngine : public TClippingPaintEngine {
   std::vector<TOpaqueFill> Fills;
 };
 
-TEmfPaintDevice::TEmfPaintDevice(QSize size)
-    : PixelSize(size.expandedTo({1, 1})), Engine(std::make_unique<TEmfPaintEngine>(*this)) {}
+TEmfPaintDevice::TEmfPaintDevice(QSizeF size)
+    : PixelSize(size.toSize().expandedTo({1, 1})),
+      ExactSize(size.expandedTo({1, 1})),
+      Engine(std::make_unique<TEmfPaintEngine>(*this)) {}
 
 TEmfPaintDevice::~TEmfPaintDevice() = default;
 

@@ -16,9 +16,10 @@ class TEmfPaintEngine;
 
 class TEmfPaintDevice : public QPaintDevice {
  public:
-  // size in pixels at 96 dots per inch; the picture is complete when the
-  // painter ends.
-  explicit TEmfPaintDevice(QSize size);
+  // size in pixels at 96 dots per inch, fractions kept for the frame, which
+  // states the size on paper to the hundredth of a millimetre; the picture
+  // is complete when the painter ends.
+  explicit TEmfPaintDevice(QSizeF size);
   ~TEmfPaintDevice() override;
   TEmfPaintDevice(const TEmfPaintDevice&) = delete;
   TEmfPaintDevice& operator=(const TEmfPaintDevice&) = delete;
@@ -36,6 +37,7 @@ class TEmfPaintDevice : public QPaintDevice {
  private:
   friend class TEmfPaintEngine;
   QSize PixelSize;
+  QSizeF ExactSize;
   QByteArray Picture;
   QString Failure;
   std::unique_ptr<TEmfPaintEngine> Engine;

@@ -5,11 +5,17 @@
 // through the checked atomic writer, so a short write (a full disk) is a
 // failure and never a cut-off file under the figure's name.
 #include <QByteArray>
+#include <QSizeF>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <string>
 
 #include "core/FigureSize.h"
+
+QT_BEGIN_NAMESPACE
+class QPainter;
+QT_END_NAMESPACE
 
 namespace quillon {
 
@@ -23,6 +29,13 @@ enum class TFigureFormat { Png, Svg, Pdf, Emf };
 std::optional<TFigureFormat> FigureFormatOfName(const QString& fileName);
 // "png", "svg", "pdf", "emf".
 QString FigureExtension(TFigureFormat format);
+
+// The bytes of a picture of size (pixels at 96 dots per inch) in format,
+// painted by paint in those pixels: a PNG enlarged to dpi on white, an SVG
+// and EMF of that size to the hundredth of a millimetre, a PDF page of it.
+// Returns an empty text on success, else why it could not be made.
+QString DrawPicture(TFigureFormat format, QSizeF size, const QString& title, int dpi,
+                    const std::function<void(QPainter&)>& paint, QByteArray& bytes);
 
 // The file's bytes of the chart as it is drawn now, at its current size,
 // with the mixture curve and noise marker in their picture colours. Returns
@@ -47,5 +60,10 @@ QString SaveChartFigure(TMixtureChart& chart, const QString& fileName, TFigureFo
 // could not be written; results then fails as a whole.
 std::string AddChartFigure(TMixtureChart& chart, const std::string& fileName, TFigureFormat format,
                            TCommitSet& results, int dpi = 96);
+
+// The bytes draw makes (returning an empty text, else why it could not),
+// written beside fileName to wait in results as AddChartFigure's do.
+std::string AddDrawnFigure(const std::string& fileName, const std::function<QString(QByteArray& bytes)>& draw,
+                           TCommitSet& results);
 
 }  // namespace quillon

@@ -1,8 +1,11 @@
 #include "HistogramBarsLayer.h"
 
+#include <QPaintEngine>
 #include <QPainter>
+#include <QPainterPath>
 
 #include "MixtureChart.h"
+#include "SvgPaintDevice.h"
 
 namespace quillon {
 
@@ -19,7 +22,11 @@ void THistogramBarsLayer::SetColours(QColor colour, bool perBar) {
 
 void THistogramBarsLayer::PaintIn(QPainter& painter, const TPlotMapping& map) {
   if (BarBoxes.empty()) return;
+  BeginSvgGroup(painter, "bars");
   painter.setPen(Qt::NoPen);
+  // A vector picture takes the bars of one colour as one path, which an
+  // editor selects and recolours at once.
+  const bool bitmap = painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster;
   // Upright rectangles need no smoothing, and smoothed ones cost the window's
   // thread most of a chart's repaint (each bar rasterised on its own, its
   // blending handed to helper threads and waited for).
@@ -37,7 +44,13 @@ void THistogramBarsLayer::PaintIn(QPainter& painter, const TPlotMapping& map) {
       boxes.append(box);
     }
     painter.setBrush(PerBar ? BarPaletteColour(c) : Colour);
-    painter.drawRects(boxes.constData(), static_cast<int>(boxes.size()));
+    if (bitmap) {
+      painter.drawRects(boxes.constData(), static_cast<int>(boxes.size()));
+      continue;
+    }
+    QPainterPath path;
+    for (const QRectF& box : boxes) path.addRect(box);
+    painter.drawPath(path);
   }
 }
 

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "FigureLayout.h"
+#include "SvgPaintDevice.h"
+
 namespace quillon {
 
 namespace {
@@ -19,9 +22,10 @@ constexpr QRgb ScreenTint = 0xFF88C0D0;
 constexpr QRgb PaperTint = 0xFF5E81AC;
 // Z values of a chart's own items: plot background 0, shades 1, grid 2,
 // axes 3, series 4. The band lies on the background, under the grid; its
-// share texts lie over the grid, under the curves.
+// share texts lie over everything in the plot, so no marker line strikes
+// through them.
 constexpr double FillsZ = 1.5;
-constexpr double SharesZ = 2.5;
+constexpr double SharesZ = 4.5;
 
 QColor Mixed(QColor tint, QColor ground, double share) {
   auto mix = [&](int top, int bottom) {
@@ -43,24 +47,28 @@ void PaintShares(QPainter& painter, const TLevelBand& band, const TLevelBandPlac
   painter.setPen(place.Text);
   const QFontMetricsF metrics(place.Font);
   const double height = metrics.height() + TextPadding;
-  double rowEnds[2] = {plot.left() - 1e9, plot.left() - 1e9};
+  // Beside each group rather than over it (the noise marker often stands in
+  // it), in two rows; shares too close for either row are joined into one
+  // text, never left out.
+  std::vector<TLevelLabelText> shares;
   for (const TLevelBandGroup& group : band.Groups) {
     const QRectF span = columns(group.Low, group.High);
     if (group.Share.isEmpty() || span.center().x() < plot.left() || span.center().x() > plot.right())
       continue;
-    // Beside the group rather than over it: the noise marker often stands in it.
     const double width = metrics.horizontalAdvance(group.Share) + 2 * TextPadding;
-    const double left = std::clamp(span.right(), plot.left(), std::max(plot.left(), plot.right() - width));
-    // Too close to the text before it in both rows: the page's labels still list it.
-    const int row = left >= rowEnds[0] ? 0 : left >= rowEnds[1] ? 1 : -1;
-    if (row < 0) continue;
-    const QRectF box(left, plot.top() + TextPadding + row * height, width, height);
+    shares.push_back({span.right() + width / 2, group.Share, false});
+  }
+  // Equal shares of different groups stay two texts.
+  const auto placed = PlaceLevelLabels(
+      shares, plot.left(), plot.right(), plot.top() + TextPadding + 2 * height, height, 2, TextPadding,
+      [&](const QString& text, bool) { return metrics.horizontalAdvance(text); }, false);
+  for (const TPlacedLevelLabel& label : placed) {
+    const QRectF box = label.Box;
     painter.setPen(Qt::NoPen);
     painter.setBrush(range.contains(box.center().x(), range.center().y()) ? rangeColour : place.Ground);
     painter.drawRect(box);
     painter.setPen(place.Text);
-    painter.drawText(box, Qt::AlignCenter, group.Share);
-    rowEnds[row] = left + width;
+    painter.drawText(box, Qt::AlignCenter, LabelText(label));
   }
 }
 
@@ -82,6 +90,7 @@ void PaintLevelBand(QPainter& painter, const TLevelBand& band, const TLevelBandP
     return QRectF(QPointF(left, plot.top()), QPointF(right, plot.bottom()));
   };
   painter.save();
+  BeginSvgGroup(painter, part == TLevelBandPart::Shares ? "band-shares" : "band");
   painter.setPen(Qt::NoPen);
   const QColor rangeColour = Mixed(tint, place.Ground, RangeTint);
   if (part == TLevelBandPart::Shares) {
@@ -98,6 +107,21 @@ void PaintLevelBand(QPainter& painter, const TLevelBand& band, const TLevelBandP
   }
 
   painter.restore();
+}
+
+TLevelBand LevelBandOf(const TStabilityReport& report, TNoiseMethod method, char decimalSeparator) {
+  TLevelBand band;
+  for (const TMethodStability& stability : report.Methods) {
+    if (stability.Method != method || stability.Groups.empty()) continue;
+    const TStabilityTexts texts = StabilityTexts(stability, report.Seeds, decimalSeparator);
+    band.Low = stability.Low;
+    band.High = stability.High;
+    for (std::size_t g = 0; g < stability.Groups.size(); ++g)
+      band.Groups.push_back(
+          {stability.Groups[g].Low, stability.Groups[g].High,
+           QString::fromStdString(g < texts.Shares.size() ? texts.Shares[g] : std::string())});
+  }
+  return band;
 }
 
 TLevelBandItem::TLevelBandItem(QGraphicsItem* chart, std::function<TLevelBandPlace()> place)

@@ -13,6 +13,8 @@
 #include <limits>
 #include <vector>
 
+#include "noise/LevelStability.h"
+
 class QPainter;
 
 namespace quillon {
@@ -53,6 +55,10 @@ struct TLevelBandPlace {
 enum class TLevelBandPart { Fills, Shares };
 void PaintLevelBand(QPainter& painter, const TLevelBand& band, const TLevelBandPlace& place,
                     TLevelBandPart part);
+
+// The band of method's levels in a stability check's report, share texts
+// with decimalSeparator; empty when the report has no groups for it.
+TLevelBand LevelBandOf(const TStabilityReport& report, TNoiseMethod method, char decimalSeparator);
 
 // The items that paint the band inside a chart (their parent), behind the
 // series; place is asked at each painting.

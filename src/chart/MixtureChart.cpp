@@ -17,6 +17,7 @@
 #include "CurveThinning.h"
 #include "CurvesLayer.h"
 #include "HistogramBarsLayer.h"
+#include "SvgPaintDevice.h"
 #include "fitting/SampleCurve.h"
 
 namespace quillon {
@@ -29,6 +30,9 @@ constexpr int TickSpacingY = 45;        // and between two count-axis ticks
 constexpr double BarShare = 0.8;        // of the spacing of the bin centres
 constexpr double RaisedLabelAt = 0.08;  // of the marker height
 constexpr double ZoomStep = 0.2;        // of the axis width, at each end
+constexpr int LabelRows = 2;            // rows of level labels above the plot, at most
+constexpr double LegendSample = 1.8;    // a legend entry's line, in heights of its text
+constexpr double LegendGap = 0.6;       // between a line and its text, and half that between entries
 
 TAxisRange Range(const QValueAxis* axis) { return {axis->min(), axis->max()}; }
 
@@ -100,10 +104,43 @@ constexpr TAxisTexts PolishAxisTexts{
     "Średni sygnał (log2)", "Wariancja sygnału (log2)", "Wariancja logarytmu sygnału (log2)", " (log2)",
     " (skala log.)",        "Liczba wierszy",           "%1 - liczba składowych: %2"};
 
+// The words of the level labels and the legend.
+struct TFigureWords {
+  const char* TableLevel;
+  const char* SampleLevel;
+  const char* Level;
+  const char* Noise;
+  const char* Signal;
+  const char* Components;
+  const char* Mixture;
+  const char* Crossing;
+  const char* ChosenLevel;
+};
+constexpr TFigureWords EnglishWords{"table level", "sample level", "level",        "noise",       "signal",
+                                    "components",  "mixture",      "intersection", "chosen level"};
+constexpr TFigureWords PolishWords{"poziom tabeli", "poziom próbki", "poziom",     "szum",          "sygnał",
+                                   "składowe",      "mieszanina",    "przecięcie", "wybrany poziom"};
+
+// A marker's place in the picture that an SVG names: what Qt Charts paints
+// between two of the chart's own items goes into the group named here.
+class TSvgGroupMark : public QGraphicsItem {
+ public:
+  TSvgGroupMark(QGraphicsItem* chart, double depth, QString id) : QGraphicsItem(chart), Id(std::move(id)) {
+    setZValue(depth);
+  }
+  QRectF boundingRect() const override { return parentItem()->boundingRect(); }
+  void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override {
+    BeginSvgGroup(*painter, Id);
+  }
+
+ private:
+  QString Id;
+};
+
 }  // namespace
 
-// The labels of the marker lines: drawn by the chart itself, so each has a
-// box behind its text and keeps clear of the axis labels.
+// The texts around the plot, drawn by the chart itself: the title, the
+// labels of the marker lines above the plot and the legend under it.
 class TMarkerLabelItem : public QGraphicsItem {
  public:
   TMarkerLabelItem(TMixtureChart& owner, QGraphicsItem* parent) : QGraphicsItem(parent), Owner(owner) {
@@ -111,7 +148,7 @@ class TMarkerLabelItem : public QGraphicsItem {
   }
   QRectF boundingRect() const override { return Owner.chart()->rect(); }
   void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override {
-    Owner.PaintMarkerLabels(*painter);
+    Owner.PaintFigureTexts(*painter);
   }
   void Resized() { prepareGeometryChange(); }
 
@@ -191,6 +228,12 @@ TMixtureChart::TMixtureChart(QWidget* parent) : QChartView(parent) {
   NoiseComponents.assign(MaxChartComponents, false);
   Curves.resize(MaxChartComponents + 1);
   Labels = new TMarkerLabelItem(*this, chart);
+  // The groups of an SVG: the grounds, then the grid and axes (the band's
+  // fills lie between, the bars, curves and texts name their own), then the
+  // level lines, which Qt Charts paints as series.
+  new TSvgGroupMark(chart, -10, "background");
+  new TSvgGroupMark(chart, 1.9, "axes");
+  new TSvgGroupMark(chart, 3.95, "level");
   Band = new TLevelBandItem(chart, [this] { return BandPlace(); });
   // A new plot size (a resized window) needs the curves thinned and the
   // ticks spaced afresh.
@@ -204,12 +247,14 @@ TMixtureChart::TMixtureChart(QWidget* parent) : QChartView(parent) {
         [this] {
           ShowCurves();
           UpdateTicks();
+          ShowValueAxisTitle();
         },
         Qt::QueuedConnection);
   });
   SetLook(TChartLook::Screen);
   AxisY->setTitleText(CountTitleText(Language));
   connect(chart, &QGraphicsWidget::geometryChanged, this, [this] { FitMargins(); });
+  connect(chart, &QChart::plotAreaChanged, this, [this] { ReserveTextRoom(); });
 
   SetFontSize(8);
   SetRanges({0, 1}, {0, 1});
@@ -251,9 +296,12 @@ QColor TMixtureChart::ColourAt(int position) const {
 
 QString TMixtureChart::Title() const { return TitleText; }
 
+// The chart draws its title itself (see PaintFigureTexts), in two lines
+// where one would be cut.
 void TMixtureChart::SetTitle(const QString& title) {
   TitleText = title;
-  chart()->setTitle(title.toHtmlEscaped());
+  ReserveTextRoom();
+  if (Labels) Labels->update();
 }
 
 void TMixtureChart::Draw(const TFitResult& r, double curvePeak, bool markAll) {
@@ -298,8 +346,11 @@ void TMixtureChart::Draw(const TFitResult& r, double curvePeak, bool markAll, co
   MarkedAll = markAll;
   if (markAll) {
     const float top = static_cast<float>(curvePeak);
-    for (int j = r.StoredIntersections() - 1; j >= 0; --j)
-      AddIntersectionMark(j % 2 == 1, r.IStab[j][0], top);
+    // The table's level among the crossings is drawn solid, its label bold.
+    for (int j = r.StoredIntersections() - 1; j >= 0; --j) {
+      const bool chosen = !std::isnan(levels.Table) && LevelText(r.IStab[j][0]) == LevelText(levels.Table);
+      AddIntersectionMark(j % 2 == 1, r.IStab[j][0], top, chosen);
+    }
   } else {
     SetLevels(levels, curvePeak);
   }
@@ -317,30 +368,33 @@ void TMixtureChart::Draw(const TFitResult& r, double curvePeak, bool markAll, co
   viewport()->update();
 }
 
-QLineSeries* TMixtureChart::AddMarkerSeries(const QList<QPointF>& points, bool labelled) {
+QLineSeries* TMixtureChart::AddMarkerSeries(const QList<QPointF>& points, bool labelled, Qt::PenStyle style,
+                                            bool own, bool chosen) {
   auto* series = new QLineSeries;
   series->append(points);  // before the series is in the chart: cheap
   chart()->addSeries(series);
   series->attachAxis(AxisX);
   series->attachAxis(AxisY);
-  series->setPen(CurvePen(QColor::fromRgba(ColoursOf(Look).Marker), Qt::DashLine));
-  if (labelled && !points.isEmpty()) AddLabel({points.front().x(), points.front().y(), false});
+  series->setPen(Pen(QColor::fromRgba(ColoursOf(Look).Marker), style));
+  if (labelled && !points.isEmpty()) AddLabel({points.front().x(), points.front().y(), false, own, chosen});
   return series;
 }
 
 void TMixtureChart::AddLabel(const TMarkerLabel& label) {
   MarkerLabelList.push_back(label);
+  ReserveTextRoom();
   Labels->update();
 }
 
-void TMixtureChart::AddIntersectionMark(bool raised, float x, float top) {
+void TMixtureChart::AddIntersectionMark(bool raised, float x, float top, bool chosen) {
+  const Qt::PenStyle style = chosen ? Qt::SolidLine : Qt::DashLine;
   if (!raised) {
-    AddMarkerSeries({{x, 0.0}, {x, top}}, true);
+    AddMarkerSeries({{x, 0.0}, {x, top}}, true, style, false, chosen);
     return;
   }
   const double foot = RaisedLabelAt * top;
-  AddMarkerSeries({{x, foot}, {x, top}}, true);
-  AddMarkerSeries({{x, 0.0}, {x, foot}}, false);
+  AddMarkerSeries({{x, foot}, {x, top}}, true, style, false, chosen);
+  AddMarkerSeries({{x, 0.0}, {x, foot}}, false, style);
 }
 
 void TMixtureChart::SetNoiseMarker(double level, double curvePeak) {
@@ -349,6 +403,7 @@ void TMixtureChart::SetNoiseMarker(double level, double curvePeak) {
   Labels->update();
   if (std::isnan(level)) {
     marker->clear();
+    ReserveTextRoom();
     return;
   }
   marker->replace(QList<QPointF>{{level, 0.0}, {level, curvePeak}});
@@ -365,11 +420,14 @@ void TMixtureChart::SetLevels(const TChartLevels& levels, double curvePeak) {
   AddOwnLevelMark(levels.Own, curvePeak);
 }
 
-// Raised, so that its label stays clear of the noise marker's at the foot
-// even where the two levels are close or the same.
+// Dotted, against the table level's dashes; its series stand as a raised
+// intersection mark's.
 void TMixtureChart::AddOwnLevelMark(double level, double curvePeak) {
   if (std::isnan(level)) return;
-  AddIntersectionMark(true, static_cast<float>(level), static_cast<float>(curvePeak));
+  const auto x = static_cast<float>(level), top = static_cast<float>(curvePeak);
+  const double foot = RaisedLabelAt * top;
+  AddMarkerSeries({{x, foot}, {x, top}}, true, Qt::DotLine, true);
+  AddMarkerSeries({{x, 0.0}, {x, foot}}, false, Qt::DotLine);
 }
 
 void TMixtureChart::SetComponentColours(const std::vector<std::uint32_t>& argb,
@@ -378,18 +436,27 @@ void TMixtureChart::SetComponentColours(const std::vector<std::uint32_t>& argb,
     ComponentColours[k] = argb[k];
     NoiseComponents[k] = k < noise.size() && noise[k];
   }
+  ColoursChosen = ColoursChosen || !argb.empty();
   ApplyCurvePens();
 }
 
-// On paper the curves must stay apart in greyscale: noise components are
-// dashed, and every colour is darker than on the dark screen background.
+// The curves must stay apart in greyscale and for every kind of colour
+// vision: noise components are dashed in every look, and on paper every
+// colour is darker than on the dark screen background. A picture takes its
+// colours from the look's palette for colour-blind readers.
 void TMixtureChart::ApplyCurvePens() {
-  const bool paper = Look == TChartLook::Paper;
+  const TLookColours& colours = ColoursOf(Look);
   for (int k = 0; k < MaxChartComponents; ++k) {
-    const QColor colour = ComponentColourIn(Look, ComponentColours[k]);
+    QColor colour = ComponentColourIn(Look, ComponentColours[k]);
+    if (InPicture && ColoursChosen)
+      colour = QColor::fromRgba(NoiseComponents[k] ? colours.PictureNoise : colours.PictureSignal);
     Lines[FirstComponentCurve + k - 1]->setPen(
-        CurvePen(colour, paper && NoiseComponents[k] ? Qt::DashLine : Qt::SolidLine));
+        Pen(colour, NoiseComponents[k] ? Qt::DashLine : Qt::SolidLine));
   }
+}
+
+QPen TMixtureChart::Pen(QColor colour, Qt::PenStyle style) const {
+  return CurvePen(colour, style, PixelsOfPoints(LinePoints));
 }
 
 void TMixtureChart::SetLook(TChartLook look) {
@@ -405,13 +472,16 @@ void TMixtureChart::SetLook(TChartLook look) {
     axis->setLinePenColor(QColor::fromRgba(c.AxisText));
     axis->setGridLineColor(QColor::fromRgba(c.GridLine));
   }
-  Lines[MixtureCurve - 1]->setPen(CurvePen(QColor::fromRgba(c.Mixture)));
+  Lines[MixtureCurve - 1]->setPen(Pen(QColor::fromRgba(c.Mixture)));
+  // Each marker keeps its dashes (the table level's, a sample level's dots).
   const QList<QAbstractSeries*> all = chart()->series();
   for (qsizetype i = NoiseMarker; i < all.size(); ++i)
     if (auto* marker = qobject_cast<QLineSeries*>(all[i]))
-      marker->setPen(CurvePen(QColor::fromRgba(c.Marker), Qt::DashLine));
+      marker->setPen(
+          Pen(QColor::fromRgba(c.Marker), i == NoiseMarker ? Qt::DashLine : marker->pen().style()));
   ApplyBarBrush();
   ApplyCurvePens();
+  ReserveTextRoom();
   Labels->update();
 }
 
@@ -434,16 +504,22 @@ void TMixtureChart::SetDecimalSeparator(QChar separator) {
 }
 
 QString TMixtureChart::LevelText(double level) const {
-  QString text = QString::number(level, 'f', 5);
+  QString text = QString::number(level, 'f', LabelDecimals());
   if (DecimalSeparator != '.') text.replace('.', DecimalSeparator);
   return text;
 }
 
 // Qt draws axis titles as markup too; an individual sample's name shows as
 // the characters it holds.
+// A long one (a sample's long name) takes two lines before it is cut.
 void TMixtureChart::ShowValueAxisTitle() {
   ValueTitle = ValueTitleText(Filter, Scale, ShownSample, Language);
-  AxisX->setTitleText(ValueTitle.toHtmlEscaped());
+  const QFontMetricsF metrics(AxisX->titleFont());
+  QStringList lines = WrapLines(ValueTitle, PlotWidth(), 2,
+                                [&](const QString& text, bool) { return metrics.horizontalAdvance(text); });
+  for (QString& line : lines) line = line.toHtmlEscaped();
+  const QString shown = lines.join("<br>");
+  if (AxisX->titleText() != shown) AxisX->setTitleText(shown);
 }
 
 QString TMixtureChart::ValueAxisTitle() const { return ValueTitle; }
@@ -451,55 +527,201 @@ QString TMixtureChart::CountAxisTitle() const { return AxisY->titleText(); }
 
 std::vector<TMarkerLabel> TMixtureChart::MarkerLabels() const { return MarkerLabelList; }
 
-// A box behind each label's text, in the font of the axis labels. A label at
-// the foot of its line sits just above the value axis, inside the plot, so
-// it never covers the axis labels; a raised one sits above that row.
-std::vector<TMarkerLabelBox> TMixtureChart::MarkerLabelBoxes() const {
-  std::vector<TMarkerLabelBox> boxes;
+QString TMixtureChart::LabelTextOf(const TMarkerLabel& label) const {
+  const QString number = LevelText(label.X);
+  const TFigureWords& words = Language == 1 ? PolishWords : EnglishWords;
+  // A sample's own level beside the table's: each label says which it is.
+  const bool both = std::any_of(MarkerLabelList.begin(), MarkerLabelList.end(),
+                                [](const TMarkerLabel& other) { return other.Own; });
+  if (label.Own) return QString::fromUtf8(words.SampleLevel) + ' ' + number;
+  if (label.Noise && both) return QString::fromUtf8(words.TableLevel) + ' ' + number;
+  return number;
+}
+
+double TMixtureChart::LabelRowHeight() const {
+  return QFontMetricsF(AxisX->labelsFont()).height() + LabelPadding;
+}
+
+// The labels in rows above the plot, each over its line: nothing of the
+// data lies under them, and the line's foot on the axis stays in view.
+std::vector<TPlacedLevelLabel> TMixtureChart::PlacedLabels() const {
   const QRectF plot = chart()->plotArea();
-  if (MarkerLabelList.empty() || plot.width() <= 0 || plot.height() <= 0) return boxes;
-  const QFontMetricsF metrics(AxisX->labelsFont());
-  const double height = metrics.height() + 2 * LabelPadding / 2.0;
-  const double footBottom = plot.bottom() - LabelPadding;
-  const double row = height + LabelPadding;
+  if (MarkerLabelList.empty() || plot.width() <= 0 || plot.height() <= 0) return {};
+  QFont bold = AxisX->labelsFont();
+  bold.setBold(true);
+  const QFontMetricsF normal(AxisX->labelsFont()), strong(bold);
+  const TTextWidth widthOf = [&](const QString& text, bool isBold) {
+    return (isBold ? strong : normal).horizontalAdvance(text);
+  };
+  const TPlotMapping map{plot, XRange(), YRange()};
   const TAxisRange x = XRange();
+  std::vector<TLevelLabelText> texts;
   for (const TMarkerLabel& label : MarkerLabelList) {
     if (label.X < x.Min || label.X > x.Max) continue;
-    const QPointF anchor = chart()->mapToPosition(QPointF(label.X, label.Y), Lines[NoiseMarker - 1]);
-    const QString text = LevelText(label.X);
-    const double width = metrics.horizontalAdvance(text) + 2 * LabelPadding;
-    double bottom = footBottom;
-    if (label.Y > 0) bottom = std::min(anchor.y() + height / 2, footBottom - height - LabelPadding);
-    const double left =
-        std::clamp(anchor.x() - width / 2, plot.left(), std::max(plot.left(), plot.right() - width));
-    QRectF box(left, std::max(plot.top(), bottom - height), width, height);
-    // Marks close together on a narrow chart: a label that would cover one
-    // laid out before it climbs a row at a time while the plot has room.
-    auto covers = [&](const QRectF& at) {
-      return std::any_of(boxes.begin(), boxes.end(), [&](const TMarkerLabelBox& other) {
-        return other.Box.intersects(at.adjusted(-1, -1, 1, 1));
-      });
-    };
-    while (covers(box) && box.top() - row >= plot.top()) box.translate(0, -row);
-    boxes.push_back({box, text});
+    texts.push_back({map.PixelX(label.X), LabelTextOf(label), label.Chosen});
   }
+  return PlaceLevelLabels(std::move(texts), plot.left(), plot.right(), plot.top() - LabelPadding / 2.0,
+                          LabelRowHeight(), LabelRows, LabelPadding, widthOf);
+}
+
+std::vector<TMarkerLabelBox> TMixtureChart::MarkerLabelBoxes() const {
+  std::vector<TMarkerLabelBox> boxes;
+  for (const TPlacedLevelLabel& label : PlacedLabels())
+    boxes.push_back({label.Box, LabelText(label), label.Pieces});
   return boxes;
 }
 
-void TMixtureChart::PaintMarkerLabels(QPainter& painter) {
-  const std::vector<TMarkerLabelBox> boxes = MarkerLabelBoxes();
-  if (boxes.empty()) return;
+QStringList TMixtureChart::TitleLines() const {
+  const QString title = FigureTitle.value_or(TitleText);
+  if (title.trimmed().isEmpty()) return {};
+  const QFontMetricsF metrics(chart()->titleFont());
+  const double width = chart()->size().width() - BaseMargins.left() - BaseMargins.right();
+  return WrapLines(title, std::max(width, 10.0), 2,
+                   [&](const QString& text, bool) { return metrics.horizontalAdvance(text); });
+}
+
+double TMixtureChart::TitleHeight() const {
+  const qsizetype lines = TitleLines().size();
+  return lines > 0
+             ? static_cast<double>(lines) * QFontMetricsF(chart()->titleFont()).lineSpacing() + LabelPadding
+             : 0.0;
+}
+
+std::vector<TLegendEntry> TMixtureChart::LegendEntries() const {
+  std::vector<TLegendEntry> entries;
+  const TFigureWords& words = Language == 1 ? PolishWords : EnglishWords;
+  auto word = [](const char* text) { return QString::fromUtf8(text); };
+  int noise = -1, signal = -1;
+  for (int k = 0; k < MaxChartComponents; ++k) {
+    if (Curves[static_cast<std::size_t>(k) + 1].isEmpty()) continue;
+    int& first = NoiseComponents[static_cast<std::size_t>(k)] ? noise : signal;
+    if (first < 0) first = k;
+  }
+  if (!ColoursChosen) {
+    const int any = signal >= 0 ? signal : noise;
+    if (any >= 0) entries.push_back({word(words.Components), Lines[FirstComponentCurve + any - 1]->pen()});
+  } else {
+    if (noise >= 0) entries.push_back({word(words.Noise), Lines[FirstComponentCurve + noise - 1]->pen()});
+    if (signal >= 0) entries.push_back({word(words.Signal), Lines[FirstComponentCurve + signal - 1]->pen()});
+  }
+  if (!Curves.front().isEmpty()) entries.push_back({word(words.Mixture), Lines[MixtureCurve - 1]->pen()});
+  const bool own = std::any_of(MarkerLabelList.begin(), MarkerLabelList.end(),
+                               [](const TMarkerLabel& label) { return label.Own; });
+  if (Lines[NoiseMarker - 1]->count() > 0)
+    entries.push_back({word(own ? words.TableLevel : words.Level), Lines[NoiseMarker - 1]->pen()});
+  const QList<QAbstractSeries*> all = chart()->series();
+  bool crossing = false, chosen = false, sample = false;
+  for (qsizetype i = FixedSeriesCount; i < all.size(); ++i) {
+    auto* marker = qobject_cast<QLineSeries*>(all[i]);
+    if (!marker) continue;
+    const Qt::PenStyle style = marker->pen().style();
+    if (style == Qt::DotLine && !sample) {
+      entries.push_back({word(words.SampleLevel), marker->pen()});
+      sample = true;
+    } else if (style == Qt::DashLine && !crossing) {
+      entries.push_back({word(words.Crossing), marker->pen()});
+      crossing = true;
+    } else if (style == Qt::SolidLine && !chosen) {
+      entries.push_back({word(words.ChosenLevel), marker->pen()});
+      chosen = true;
+    }
+  }
+  return entries;
+}
+
+bool TMixtureChart::LegendShown() const { return LegendAsked.value_or(Look == TChartLook::Paper); }
+
+// Centred under the axes, in the room the bottom margin keeps for it.
+QRectF TMixtureChart::LegendPlace(const std::vector<TLegendEntry>& entries) const {
+  if (!LegendShown() || entries.empty()) return {};
+  const QFontMetricsF metrics(AxisX->labelsFont());
+  QStringList texts;
+  for (const TLegendEntry& entry : entries) texts << entry.Text;
+  const double width = chart()->size().width() - BaseMargins.left() - BaseMargins.right();
+  const TLegendPlace place = PlaceLegend(
+      texts, width, metrics.height(), LegendSample * metrics.height(), LegendGap * metrics.height(),
+      [&](const QString& text, bool) { return metrics.horizontalAdvance(text); });
+  const double top = chart()->size().height() - BaseMargins.bottom() - place.Size.height();
+  return QRectF(QPointF(BaseMargins.left(), top), place.Size);
+}
+
+QRectF TMixtureChart::LegendBox() const { return LegendPlace(LegendEntries()); }
+
+void TMixtureChart::PaintFigureTexts(QPainter& painter) {
   const TLookColours& colours = ColoursOf(Look);
   painter.save();
-  painter.setFont(AxisX->labelsFont());
-  for (const TMarkerLabelBox& label : boxes) {
-    painter.setPen(colours.LabelFrame ? QPen(QColor::fromRgba(colours.LabelFrame), 0) : QPen(Qt::NoPen));
-    painter.setBrush(QColor::fromRgba(ChartLabelBackground & 0xBFFFFFFF));  // 25 % transparency
-    painter.drawRect(label.Box);
-    painter.setPen(QColor::fromRgba(MarkerLabelText));
-    painter.drawText(label.Box, Qt::AlignCenter, label.Text);
+  // The title, centred over the chart.
+  BeginSvgGroup(painter, "title");
+  const QStringList title = TitleLines();
+  if (!title.isEmpty()) {
+    painter.setFont(chart()->titleFont());
+    painter.setPen(QColor::fromRgba(colours.AxisText));
+    const QFontMetricsF metrics(chart()->titleFont());
+    double y = BaseMargins.top();
+    for (const QString& line : title) {
+      painter.drawText(QRectF(0, y, chart()->size().width(), metrics.lineSpacing()), Qt::AlignCenter, line);
+      y += metrics.lineSpacing();
+    }
+  }
+  // The level labels, on the ground of the chart: nothing beneath to hide.
+  BeginSvgGroup(painter, "level");
+  QFont normal = AxisX->labelsFont(), bold = normal;
+  bold.setBold(true);
+  const QFontMetricsF normalMetrics(normal), boldMetrics(bold);
+  painter.setPen(QColor::fromRgba(colours.AxisText));
+  for (const TPlacedLevelLabel& label : PlacedLabels()) {
+    double x = label.Box.left() + LabelPadding;
+    for (std::size_t i = 0; i < label.Pieces.size(); ++i) {
+      if (i > 0) {
+        painter.setFont(normal);
+        painter.drawText(QRectF(x, label.Box.top(), label.Box.right() - x, label.Box.height()),
+                         Qt::AlignLeft | Qt::AlignVCenter, LabelJoint);
+        x += normalMetrics.horizontalAdvance(LabelJoint);
+      }
+      const TLabelPiece& piece = label.Pieces[i];
+      painter.setFont(piece.Chosen ? bold : normal);
+      painter.drawText(QRectF(x, label.Box.top(), label.Box.right() - x + 1, label.Box.height()),
+                       Qt::AlignLeft | Qt::AlignVCenter, piece.Text);
+      x += (piece.Chosen ? boldMetrics : normalMetrics).horizontalAdvance(piece.Text);
+    }
+  }
+  // The legend: a piece of each line and what it is.
+  BeginSvgGroup(painter, "legend");
+  const std::vector<TLegendEntry> entries = LegendEntries();
+  const QRectF legend = LegendPlace(entries);
+  if (!legend.isEmpty()) {
+    painter.setFont(normal);
+    QStringList texts;
+    for (const TLegendEntry& entry : entries) texts << entry.Text;
+    const double height = normalMetrics.height();
+    const TLegendPlace place =
+        PlaceLegend(texts, legend.width(), height, LegendSample * height, LegendGap * height,
+                    [&](const QString& text, bool) { return normalMetrics.horizontalAdvance(text); });
+    for (std::size_t i = 0; i < entries.size() && i < place.Entries.size(); ++i) {
+      const QRectF box = place.Entries[i].translated(legend.topLeft());
+      const double y = box.center().y();
+      painter.setPen(entries[i].Pen);
+      painter.drawLine(QPointF(box.left(), y), QPointF(box.left() + LegendSample * height, y));
+      painter.setPen(QColor::fromRgba(colours.AxisText));
+      painter.drawText(
+          QRectF(box.left() + (LegendSample + LegendGap / 2) * height, box.top(), box.width(), box.height()),
+          Qt::AlignLeft | Qt::AlignVCenter, entries[i].Text);
+    }
   }
   painter.restore();
+}
+
+// The margins keep room for the texts the chart draws around the plot:
+// the title and the label rows above, the legend below.
+void TMixtureChart::ReserveTextRoom() {
+  if (!AxisX || !Labels) return;
+  const int rows = RowsUsed(PlacedLabels());
+  const double top = TitleHeight() + rows * LabelRowHeight() + (rows > 0 ? LabelPadding : 0);
+  const QRectF legend = LegendBox();
+  const double bottom = legend.isEmpty() ? 0.0 : legend.height() + LabelPadding;
+  const QMargins wanted(BaseMargins.left(), BaseMargins.top() + static_cast<int>(std::ceil(top)),
+                        BaseMargins.right(), BaseMargins.bottom() + static_cast<int>(std::ceil(bottom)));
+  if (chart()->margins() != wanted) chart()->setMargins(wanted);
 }
 
 // Qt's margins suit a chart on screen; a figure for a journal's column,
@@ -510,8 +732,8 @@ void TMixtureChart::FitMargins() {
   const double side = std::min(size.width(), size.height());
   if (!(side > 0)) return;
   const int margin = std::clamp(static_cast<int>(std::lround(side / 25)), 4, 20);
-  if (chart()->margins() != QMargins(margin, margin, margin, margin))
-    chart()->setMargins(QMargins(margin, margin, margin, margin));
+  BaseMargins = QMargins(margin, margin, margin, margin);
+  ReserveTextRoom();
   const double inset = std::clamp(std::round(side / 55), 2.0, 9.0);
   if (QGraphicsLayout* layout = chart()->layout()) {
     qreal left = 0, top = 0, right = 0, bottom = 0;
@@ -596,18 +818,50 @@ void TMixtureChart::SetPerBarColours(bool perBar) {
 
 void TMixtureChart::ApplyBarBrush() { BarsLayer->SetColours(QColor::fromRgba(ColoursOf(Look).Bars), PerBar); }
 
-void TMixtureChart::SetFontSize(int points) {
+void TMixtureChart::SetFontSize(double points) {
+  if (!(points > 0) || !std::isfinite(points)) return;
+  FontPoints = points;
   for (QValueAxis* axis : {AxisX, AxisY}) {
     QFont labels = axis->labelsFont();
-    labels.setPointSize(points);
+    labels.setPointSizeF(points);
     axis->setLabelsFont(labels);
     QFont title = axis->titleFont();
-    title.setPointSize(points);
+    title.setPointSizeF(points);
     axis->setTitleFont(title);
   }
   QFont title = chart()->titleFont();
-  title.setPointSize(points + 2);
+  title.setPointSizeF(points + 2);
   chart()->setTitleFont(title);
+  ReserveTextRoom();
+  Labels->update();
+}
+
+void TMixtureChart::SetLineWidth(double points) {
+  if (!(points > 0) || !std::isfinite(points)) return;
+  LinePoints = points;
+  SetLook(Look);
+}
+
+void TMixtureChart::SetLabelDecimals(int decimals) {
+  Decimals = std::clamp(decimals, -1, 10);
+  ReserveTextRoom();
+  Labels->update();
+}
+
+int TMixtureChart::LabelDecimals() const {
+  if (Decimals >= 0) return Decimals;
+  return Look == TChartLook::Paper ? 2 : 5;
+}
+
+void TMixtureChart::SetLegendVisible(std::optional<bool> shown) {
+  LegendAsked = shown;
+  ReserveTextRoom();
+  Labels->update();
+}
+
+void TMixtureChart::SetFigureTitle(std::optional<QString> title) {
+  FigureTitle = std::move(title);
+  ReserveTextRoom();
   Labels->update();
 }
 
@@ -700,12 +954,16 @@ void TMixtureChart::WithExportColours(const std::function<void()>& paint) {
   };
   recolour(mixture, colours.PictureMixture);
   recolour(marker, colours.PictureMarker);
+  InPicture = true;
+  ApplyCurvePens();
   struct TRestore {
     std::function<void()> Fn;
     ~TRestore() { Fn(); }
   } restore{[&] {
     recolour(mixture, colours.Mixture);
     recolour(marker, colours.Marker);
+    InPicture = false;
+    ApplyCurvePens();
   }};
   paint();
 }
@@ -750,14 +1008,15 @@ void TMixtureChart::Settle() {
   if (static_cast<int>(chart()->plotArea().width()) != ThinnedFor) {
     ShowCurves(ShowingFull);
     UpdateTicks();
+    ShowValueAxisTitle();
     if (QGraphicsLayout* layout = chart()->layout()) layout->activate();
   }
 }
 
 void TMixtureChart::Paint(QPainter& painter, const QRectF& target) {
   Settle();
-  // Paper is white to its edges; the screen look leaves its margin clear.
-  if (Look == TChartLook::Paper) painter.fillRect(target, QColor::fromRgba(ColoursOf(Look).ChartBackground));
+  // Every look's ground reaches the picture's edges: no clear border.
+  painter.fillRect(target, QColor::fromRgba(ColoursOf(Look).ChartBackground));
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setRenderHint(QPainter::TextAntialiasing);
   scene()->render(&painter, target, chart()->sceneBoundingRect());

@@ -5,6 +5,7 @@
 // touch a series themselves.
 #include <QChartView>
 #include <QImage>
+#include <QMargins>
 #include <QPointF>
 #include <QRectF>
 #include <QString>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "ChartLooks.h"
+#include "FigureLayout.h"
 #include "LevelBand.h"
 #include "PlotLayer.h"
 #include "core/AnalysisSettings.h"
@@ -58,18 +60,30 @@ struct TChartLevels {
 };
 
 // A marker line's label: at the line's point (X, Y) in data units; Noise for
-// the noise marker's, else an intersection mark's.
+// the noise marker's (the table's level), Own for a sample's own level, else
+// an intersection mark's; Chosen for the intersection that is the table's
+// level among all marked ones.
 struct TMarkerLabel {
   double X = 0;
   double Y = 0;
   bool Noise = false;
+  bool Own = false;
+  bool Chosen = false;
   friend bool operator==(const TMarkerLabel&, const TMarkerLabel&) = default;
 };
 
-// A marker label as it is drawn: its box in chart pixels and its text.
+// A marker label as it is drawn: its box in chart pixels, above the plot,
+// and its text (labels too close to stand apart joined into one).
 struct TMarkerLabelBox {
   QRectF Box;
   QString Text;
+  std::vector<TLabelPiece> Pieces;
+};
+
+// A legend entry: its text and the pen of the line it names.
+struct TLegendEntry {
+  QString Text;
+  QPen Pen;
 };
 
 class TMixtureChart : public QChartView {
@@ -99,8 +113,9 @@ class TMixtureChart : public QChartView {
   // levels the noise marker stands at r.Noise.
   void Draw(const TFitResult& r, double curvePeak, bool markAll, const TChartLevels& levels);
   void Draw(const TFitResult& r, double curvePeak, bool markAll);
-  // One labelled intersection marker; raised puts its label at 8 % of top.
-  void AddIntersectionMark(bool raised, float x, float top);
+  // One labelled intersection marker; raised starts its labelled line at 8 %
+  // of top, over a foot of its own; chosen draws it solid, its label bold.
+  void AddIntersectionMark(bool raised, float x, float top, bool chosen = false);
   // The noise marker alone, as the noise level selection places it.
   void SetNoiseMarker(double level, double curvePeak);
   // The noise marker and the sample's own level, as a new selection places
@@ -111,7 +126,9 @@ class TMixtureChart : public QChartView {
   void SetComponentColours(const std::vector<std::uint32_t>& argb, const std::vector<bool>& noise = {});
   // The labels of the marker lines, in the order they were added.
   std::vector<TMarkerLabel> MarkerLabels() const;
-  // Those within the visible range, laid out as they are drawn now.
+  // Those within the visible range, laid out as they are drawn now: in at
+  // most two rows above the plot, one label per level, merged where they
+  // cannot stand apart.
   std::vector<TMarkerLabelBox> MarkerLabelBoxes() const;
   // A level as its label shows it.
   QString LevelText(double level) const;
@@ -129,7 +146,29 @@ class TMixtureChart : public QChartView {
   // Each bar its own palette colour instead of the series colour.
   void SetPerBarColours(bool perBar);
   bool PerBarColours() const { return PerBar; }
-  void SetFontSize(int points);
+  // Points of the axis texts, the labels and the legend; the title is two
+  // points larger.
+  void SetFontSize(double points);
+  double FontSize() const { return FontPoints; }
+  // Points of the curves and level lines (1.5: two pixels at 96 dots per inch).
+  void SetLineWidth(double points);
+  double LineWidth() const { return LinePoints; }
+  // Decimals of the level labels; -1: the look's own (2 on paper, 5 on screen).
+  void SetLabelDecimals(int decimals);
+  int LabelDecimals() const;
+  // The legend under the plot (noise, signal, mixture, levels); unset: shown
+  // on paper only.
+  void SetLegendVisible(std::optional<bool> shown);
+  bool LegendShown() const;
+  std::optional<bool> LegendSetting() const { return LegendAsked; }
+  std::vector<TLegendEntry> LegendEntries() const;
+  // Where the legend is drawn; empty when it is not.
+  QRectF LegendBox() const;
+  // The title drawn over the chart: unset, the sample and its component
+  // count; an empty text, none. Long titles wrap to two lines before
+  // they are cut.
+  void SetFigureTitle(std::optional<QString> title);
+  QStringList TitleLines() const;
   void SetLook(TChartLook look);
   TChartLook CurrentLook() const { return Look; }
   // What the values are, for the value axis's title (an individual sample's
@@ -157,7 +196,9 @@ class TMixtureChart : public QChartView {
   void SetRanges(TAxisRange x, TAxisRange y);
 
   // Runs paint with the mixture curve and the noise marker in light grey, as
-  // every picture of the chart shows them, and restores white afterwards.
+  // every picture of the chart shows them, and the components in colours
+  // that stay apart for every kind of colour vision (noise and signal also
+  // by their dashes), and restores the screen's colours afterwards.
   void WithExportColours(const std::function<void()>& paint);
   // Runs paint with every grid point of the curves in their series, for
   // vector pictures that keep their detail when enlarged.
@@ -178,7 +219,7 @@ class TMixtureChart : public QChartView {
   // chart as it was last drawn.
   void Settle();
   // The picture for the clipboard or a PNG: export colours, current size
-  // enlarged by dpi / 96, transparent where the chart paints nothing.
+  // enlarged by dpi / 96, the look's ground to its edges.
   QImage Picture(int dpi = 96);
 
  protected:
@@ -194,9 +235,18 @@ class TMixtureChart : public QChartView {
   QString TitleText;
   friend class TMarkerLabelItem;
   void ShowValueAxisTitle();
-  QLineSeries* AddMarkerSeries(const QList<QPointF>& points, bool labelled);
+  QLineSeries* AddMarkerSeries(const QList<QPointF>& points, bool labelled, Qt::PenStyle style = Qt::DashLine,
+                               bool own = false, bool chosen = false);
   void AddLabel(const TMarkerLabel& label);
-  void PaintMarkerLabels(QPainter& painter);
+  void PaintFigureTexts(QPainter& painter);
+  QPen Pen(QColor colour, Qt::PenStyle style = Qt::SolidLine) const;
+  QString LabelTextOf(const TMarkerLabel& label) const;
+  std::vector<TPlacedLevelLabel> PlacedLabels() const;
+  double LabelRowHeight() const;
+  double TitleHeight() const;
+  QRectF LegendPlace(const std::vector<TLegendEntry>& entries) const;
+  // Room the texts around the plot need (title and labels above, legend below).
+  void ReserveTextRoom();
   void ApplyCurvePens();
   void UpdateTicks();
   // Margins in proportion to a small chart, Qt's own from about 500 pixels.
@@ -224,6 +274,14 @@ class TMixtureChart : public QChartView {
   TLevelBandPlace BandPlace() const;
   std::vector<TMarkerLabel> MarkerLabelList;
   TChartLook Look = TChartLook::Screen;
+  double FontPoints = 8;
+  double LinePoints = 1.5;
+  int Decimals = -1;
+  std::optional<bool> LegendAsked;
+  std::optional<QString> FigureTitle;
+  bool ColoursChosen = false;            // a selection coloured the components
+  bool InPicture = false;                // painting a picture (its colours)
+  QMargins BaseMargins{20, 20, 20, 20};  // Qt's, until the chart has a size
   std::vector<std::uint32_t> ComponentColours;
   std::vector<bool> NoiseComponents;
   TFilterType Filter = TFilterType::Signal;

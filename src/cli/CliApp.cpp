@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "CliOptions.h"
@@ -113,6 +114,11 @@ class THoldingLog : public TLogSink {
     if (write)
       for (const std::string& message : Held) Next.AddLogLine(message);
     Held.clear();
+  }
+  // Stops holding and hands the held lines over, for a later place.
+  std::vector<std::string> Take() {
+    Holding = false;
+    return std::exchange(Held, {});
   }
 
  private:
@@ -217,6 +223,17 @@ int TCliSession::Run() {
   // The figures draw from the models' histograms; only a stability check
   // fits the values again.
   if (Settings.Stability == 0) Analysis.FitDataSet = TFitDataSet();
+  // The figures draw the band of the levels the seeds give: the check comes
+  // before them, its log lines still after the filtration's, as without.
+  const bool checkFirst =
+      Settings.Stability > 0 && Settings.StabilityBand && FigureKindAsked() != TFigureKind::None;
+  std::vector<std::string> stabilityLines;
+  if (checkFirst && (status == ExitOk || status == ExitNoNoiseLevel)) {
+    AnalysisLog.Hold();
+    const int checked = CheckStability();
+    stabilityLines = AnalysisLog.Take();
+    if (checked != ExitOk) status = checked;
+  }
   if (status == ExitOk && FigureKindAsked() != TFigureKind::None) {
     status = FilterThenWriteFigures();
   } else {
@@ -226,10 +243,12 @@ int TCliSession::Run() {
     }
     if (status == ExitOk) status = Filter();
   }
-  if ((status == ExitOk || status == ExitNoNoiseLevel) && Settings.Stability > 0) {
+  if (!checkFirst && (status == ExitOk || status == ExitNoNoiseLevel) && Settings.Stability > 0) {
     const int checked = CheckStability();
     if (checked != ExitOk) status = checked;
   }
+  if (status == ExitOk || status == ExitNoNoiseLevel)
+    for (const std::string& line : stabilityLines) AnalysisLog.AddLogLine(line);
   status = PutResultsInPlace(status);
   ListWrittenFiles();
   // The summary describes a finished run; after a refusal or a failure the log says it all.
@@ -654,7 +673,7 @@ int TCliSession::CheckStability() {
   const TImportChoices& import = Analysis.Import;
   AutoSaveGridTable(StabilityTable(*Stability, Analysis.ImportedTable, import),
                     StabilityTableFileName(import.OutputFolder, import.AnalysisName), Analysis.DecimSym,
-                    "Stability table", Log, StabilityFiles, &Results);
+                    "Stability table", AnalysisLog, StabilityFiles, &Results);
   TakeFiles();
   if (StabilityFiles.empty()) {
     Complain(Err, "the stability table could not be written (see the log)");
@@ -668,10 +687,24 @@ int TCliSession::CheckStability() {
 int TCliSession::WriteFigures() {
   const TFigureKind kind = FigureKindAsked();
   if (kind == TFigureKind::None) return ExitOk;
-  const TFigureFiles drawn = (*Figures)(Analysis,
-                                        {kind, Outcome.Noise.Colours, Outcome.Noise.NoiseComponents,
-                                         Settings.FigureStyle, Settings.FigureSize, Settings.Dpi},
-                                        Results);
+  TFigureRequest request;
+  request.Kind = kind;
+  request.Colours = Outcome.Noise.Colours;
+  request.NoiseComponents = Outcome.Noise.NoiseComponents;
+  request.Style = Settings.FigureStyle;
+  request.Size = Settings.FigureSize;
+  request.Dpi = Settings.Dpi;
+  request.LabelDecimals = Settings.LabelDecimals;
+  request.Legend = Settings.Legend;
+  request.Title = Settings.FigureTitle;
+  request.FontSize = Settings.FontSize;
+  request.LineWidth = Settings.LineWidth;
+  request.MarkAll = Settings.MarkAll;
+  request.Method = Outcome.Noise.Method;
+  if (Stability && Settings.StabilityBand) request.Stability = &*Stability;
+  request.DecimalSeparator = Analysis.DecimalSeparator;
+  request.Overview = Settings.FiguresOverview;
+  const TFigureFiles drawn = (*Figures)(Analysis, request, Results);
   FigureFiles = drawn.Files;
   TakeFiles();
   if (!drawn.Error.empty()) {

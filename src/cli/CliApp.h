@@ -2,10 +2,12 @@
 #include <atomic>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "CliOptions.h"
+#include "noise/LevelStability.h"
 #include "run/Analysis.h"
 
 namespace quillon::cli {
@@ -39,6 +41,19 @@ struct TFigureRequest {
   TFigureStyle Style = TFigureStyle::Screen;
   TFigureSize Size;
   int Dpi = FigureDpiRange.Default;
+  std::optional<int> LabelDecimals;
+  std::optional<bool> Legend;
+  std::optional<std::string> Title;  // empty: none
+  double FontSize = FigureFontRange.Default;
+  double LineWidth = FigureLineRange.Default;
+  bool MarkAll = false;
+  // The method that chose the level and, when a stability check ran and
+  // its band is wanted, the check's report (the band of that method's
+  // levels is drawn behind the marker).
+  TNoiseMethod Method = TNoiseMethod::KMeans;
+  const TStabilityReport* Stability = nullptr;
+  char DecimalSeparator = '.';
+  bool Overview = false;  // also every sample's panel in one figure
 };
 // The figures join results, the run's other files waiting for their names.
 using TFigureWriter = std::function<TFigureFiles(const TAnalysis& analysis, const TFigureRequest& request,

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -45,6 +46,7 @@ constexpr std::array<TKeyword<TFigureKind>, 5> FigureKeywords{{{"emf", TFigureKi
                                                                {"none", TFigureKind::None}}};
 constexpr std::array<TKeyword<TFigureStyle>, 2> FigureStyleKeywords{
     {{"screen", TFigureStyle::Screen}, {"paper", TFigureStyle::Paper}}};
+constexpr std::array<TKeyword<bool>, 2> OnOffKeywords{{{"on", true}, {"off", false}}};
 constexpr std::array<TKeyword<TDecimalSymbol>, 2> DecimalKeywords{
     {{"dot", TDecimalSymbol::Dot}, {"comma", TDecimalSymbol::Comma}}};
 constexpr std::array<TKeyword<THeaderMode>, 3> HeaderKeywords{
@@ -144,6 +146,21 @@ void RefuseFigureSize(const TFigureSize& size, int dpi, bool sizeGiven) {
       throw TRefusal("--dpi: a figure of this size would be wider or higher than " +
                      std::to_string(MaxFigurePixels) + " pixels");
   }
+}
+
+// A length in points: a number with a point or a comma within range.
+double ParsePoints(std::string_view option, std::string_view value, const TPointRange& range) {
+  std::string text(value);
+  std::replace(text.begin(), text.end(), ',', '.');
+  double points = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), points);
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size() || !range.Contains(points)) {
+    std::ostringstream expected;
+    expected << "--" << option << ": expected points from " << range.Min << " to " << range.Max << ", got "
+             << Quoted(value);
+    throw TRefusal(expected.str());
+  }
+  return points;
 }
 
 std::uint64_t ParseSeed(std::string_view value) {
@@ -339,6 +356,50 @@ const std::array OptionTable{
         "size of the figures in px, cm or in, e.g. 8.5x6cm or 3.5x2.5in; px counts pixels at --dpi (default: "
         "800x500px)",
         [](const TOptionSpec&, std::string_view v, TCliSettings& s) { s.FigureSize = ParseFigureSize(v); }},
+    TOptionSpec{"figure-title", "TEXT|none",
+                "title over each figure instead of the sample and its component count; none for no title",
+                [](const TOptionSpec&, std::string_view v, TCliSettings& s) {
+                  if (HoldsControlCharacter(v))
+                    throw TRefusal("--figure-title: expected one line of text, got " +
+                                   Quoted(VisibleText(v)));
+                  s.FigureTitle = v == "none" ? std::string() : std::string(v);
+                }},
+    TOptionSpec{"legend", "on|off",
+                "legend of the noise, signal, mixture and level lines under each figure (default: on in the "
+                "paper look, off in the screen look)",
+                [](const TOptionSpec& o, std::string_view v, TCliSettings& s) {
+                  s.Legend = ParseKeyword(o.Name, v, OnOffKeywords);
+                }},
+    TOptionSpec{
+        "label-decimals", "N",
+        "decimals of the level labels in the figures, {min} to {max} (default: {default} in the paper "
+        "look, 5 in the screen look)",
+        [](const TOptionSpec& o, std::string_view v, TCliSettings& s) { s.LabelDecimals = IntOf(o, v); },
+        &LabelDecimalsRange},
+    TOptionSpec{"font-size", "PT",
+                "size of the figures' text in points, 6 to 25 (default: 8; the title is 2 points larger)",
+                [](const TOptionSpec& o, std::string_view v, TCliSettings& s) {
+                  s.FontSize = ParsePoints(o.Name, v, FigureFontRange);
+                }},
+    TOptionSpec{"line-width", "PT",
+                "width of the figures' curves and level lines in points, 0.25 to 5 (default: 1.5)",
+                [](const TOptionSpec& o, std::string_view v, TCliSettings& s) {
+                  s.LineWidth = ParsePoints(o.Name, v, FigureLineRange);
+                }},
+    TOptionSpec{"mark-all", "",
+                "mark every intersection in the figures instead of the noise level alone; the chosen level "
+                "is drawn solid, its label bold",
+                [](const TOptionSpec&, std::string_view, TCliSettings& s) { s.MarkAll = true; }},
+    TOptionSpec{"stability-band", "on|off",
+                "with --stability: the band of the levels the seeds gave behind the figures' marker "
+                "(default: on)",
+                [](const TOptionSpec& o, std::string_view v, TCliSettings& s) {
+                  s.StabilityBand = ParseKeyword(o.Name, v, OnOffKeywords);
+                }},
+    TOptionSpec{"figures-overview", "",
+                "also one figure of every sample's panel on shared axes, NAME [Overview] in the format of "
+                "--figures",
+                [](const TOptionSpec&, std::string_view, TCliSettings& s) { s.FiguresOverview = true; }},
     TOptionSpec{"dpi", "N",
                 "resolution of the figures in dots per inch, {min} to {max}: the pixels of a PNG, the size "
                 "of a px size (default: {default})",
@@ -409,6 +470,10 @@ void CheckCombination(const TCliSettings& s, const TGiven& given) {
     throw TRefusal("--name is needed to read the table from standard input ('-'): it names the result files");
   if (WasGiven(given, "alpha") && !s.Filtration.TTest) throw TRefusal("--alpha needs --ttest");
   if (s.StabilityTable && s.Stability == 0) throw TRefusal("--stability-table needs --stability N");
+  if (WasGiven(given, "stability-band") && s.Stability == 0)
+    throw TRefusal("--stability-band needs --stability N");
+  if (s.FiguresOverview && s.Figures == TFigureKind::None)
+    throw TRefusal("--figures-overview needs --figures other than none");
   if (s.Filtration.TTest && s.Filter &&
       (*s.Filter == TFilterType::Variance || *s.Filter == TFilterType::LogVariance))
     throw TRefusal(

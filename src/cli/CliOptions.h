@@ -58,6 +58,15 @@ struct TCliSettings {
   TFigureStyle FigureStyle = TFigureStyle::Screen;
   TFigureSize FigureSize;
   int Dpi = FigureDpiRange.Default;
+  // How the figures look; unset: the look's own choice.
+  std::optional<int> LabelDecimals;
+  std::optional<bool> Legend;
+  std::optional<std::string> FigureTitle;  // empty: no title
+  double FontSize = FigureFontRange.Default;
+  double LineWidth = FigureLineRange.Default;
+  bool MarkAll = false;          // every intersection marked, the chosen level apart
+  bool StabilityBand = true;     // with --stability: the band of levels behind the marker
+  bool FiguresOverview = false;  // one more figure with every sample's panel
 
   bool operator==(const TCliSettings&) const = default;
 };

@@ -310,8 +310,9 @@ class FigureAgreementTest : public QObject {
            QRect(QPoint(chartRect.left(), plot.top() - 10), QPoint(plot.left() - margin, plot.bottom() + 10)),
            false});
     // The EMF names a family that the converter's system replaces by one
-    // of other widths: there only where each text begins counts.
-    const bool startsOnly = vector == TFigureFormat::Emf;
+    // of other widths, and the SVG's texts are text the reader sets with its
+    // own glyph metrics: there only where each text begins counts.
+    const bool startsOnly = vector == TFigureFormat::Emf || vector == TFigureFormat::Svg;
     for (const TRegion& region : regions) {
       const auto e = InkBoxes(expected, region.Rect, background, region.Across, TextGap);
       const auto f = InkBoxes(found, region.Rect, background, region.Across, TextGap);
@@ -320,9 +321,10 @@ class FigureAgreementTest : public QObject {
       QVERIFY2(difference.isEmpty(), qPrintable(QString("%1: %2").arg(region.Name, difference)));
     }
     const QRect inside = plot.adjusted(3, 3, -3, -3);
-    // The components: the mixture runs under them in most columns here.
-    for (QRgb colour : {RedComponent, GreenComponent}) {
-      if (TChartLook(look) == TChartLook::Paper) colour = QColor::fromRgb(colour).darker(160).rgb();
+    // The components, in the pictures' colours: the mixture runs under them
+    // in most columns here.
+    for (QRgb colour :
+         {ColoursOf(TChartLook(look)).PictureNoise, ColoursOf(TChartLook(look)).PictureSignal}) {
       const QString difference = CompareCurve(expected, found, inside, colour);
       QVERIFY2(difference.isEmpty(), qPrintable(QString("curve %1: %2").arg(colour, 0, 16).arg(difference)));
     }
@@ -340,7 +342,8 @@ class FigureAgreementTest : public QObject {
       const QImage image = QImage::fromData(bytes);
       int count = 0;
       for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) count += Distance(image.pixel(x, y), GreenComponent) <= 60;
+        for (int x = 0; x < image.width(); ++x)
+          count += Distance(image.pixel(x, y), ColoursOf(TChartLook::Screen).PictureSignal) <= 60;
       return count;
     };
     const int at96 = curvePixels(96), at288 = curvePixels(288);

@@ -41,7 +41,7 @@ qint32 Int32At(const QByteArray& bytes, qsizetype offset) {
 // A chart of a two-group sample at a known size, its noise level at 4.
 void DrawExample(TMixtureChart& chart) {
   chart.SetPictureSize({800, 500});
-  chart.SetComponentColours({0xFFFD5757, 0xFF87E7A2});
+  chart.SetComponentColours({0xFFFD5757, 0xFF87E7A2}, {true, false});
   chart.Draw(testing::TwoGroupResult(2000), 200.0, false);
 }
 
@@ -233,7 +233,7 @@ class FigureFileTest : public QObject {
     QCOMPARE(DrawChartFigure(chart, TFigureFormat::Png, second), QString());
     TMixtureChart fresh;
     fresh.SetPictureSize({800, 500});
-    fresh.SetComponentColours({0xFFFD5757, 0xFF87E7A2});
+    fresh.SetComponentColours({0xFFFD5757, 0xFF87E7A2}, {true, false});
     fresh.Draw(other, 200.0, false);
     QCoreApplication::processEvents();
     QByteArray expected;
@@ -275,8 +275,8 @@ class FigureFileTest : public QObject {
     QCOMPARE(Int32At(bytes, 48), qint32(bytes.size()));
     QCOMPARE(Int32At(bytes, 52), qint32(records.size()));
     // The frame is the chart's size at 96 dots per inch, in 0.01 mm.
-    QCOMPARE(Int32At(bytes, 32), 800 * 2540 / 96);
-    QCOMPARE(Int32At(bytes, 36), 500 * 2540 / 96);
+    QCOMPARE(Int32At(bytes, 32), qint32(std::lround(800 * 2540 / 96.0)));
+    QCOMPARE(Int32At(bytes, 36), qint32(std::lround(500 * 2540 / 96.0)));
     int polylines = 0, fills = 0, texts = 0;
     for (const TEmfRecord& record : records) {
       polylines += record.Type == EmrPolyline || record.Type == EmrPolyline16;
@@ -300,6 +300,7 @@ class FigureFileTest : public QObject {
     // the grey marker is a column of dashes, each a line of its own (readers
     // differ on the lengths of the stock dash styles), over most of the
     // plot's height.
+    // The signal component, solid in the pictures' sky blue.
     bool mixture = false, red = false;
     QRectF marker;
     int dashes = 0;
@@ -311,7 +312,7 @@ class FigureFileTest : public QObject {
         marker = marker.isNull() ? extent : marker.united(extent);
         ++dashes;
       }
-      if (path.Stroke == "#FD5757" && path.Points.size() > 100) {
+      if (path.Stroke == "#56B4E9" && path.Points.size() > 100) {
         red = true;
         // 2 pixels of the chart's 800 in the reader's own units, which
         // follows the coordinates only where the file's units are the
@@ -342,14 +343,15 @@ class FigureFileTest : public QObject {
     const QSizeF svgSize = QSvgRenderer(svg).defaultSize();
     const double scale = svgSize.width() / 800.0;
     const QRectF plotInSvg(plot.topLeft() * scale, plot.size() * scale);
-    int curves = 0;
+    // The pictures' noise (dashed, so in pieces) and signal colours.
+    QSet<QString> curves;
     for (const TSvgPath& path : StrokedPaths(svg)) {
-      if (path.Stroke != "#FD5757" && path.Stroke != "#87E7A2") continue;
-      ++curves;
+      if (path.Stroke != "#F0E442" && path.Stroke != "#56B4E9") continue;
+      curves << path.Stroke;
       QVERIFY2(plotInSvg.adjusted(-scale, -scale, scale, scale).contains(path.Extent()),
                qPrintable(path.Stroke));
     }
-    QCOMPARE(curves, 2);
+    QCOMPARE(curves.size(), 2);
   }
 
   // Qt's SVG writer ignores clipping; the figure must not show curves
@@ -372,7 +374,7 @@ class FigureFileTest : public QObject {
     for (int y = 0; y < image.height(); ++y)
       for (int x = 0; x < image.width(); ++x) {
         const QRgb pixel = image.pixel(x, y);
-        if (pixel != 0xFFFD5757 && pixel != 0xFF87E7A2) continue;
+        if (pixel != 0xFFF0E442 && pixel != 0xFF56B4E9) continue;
         QVERIFY2(plot.contains(x, y), qPrintable(QString("curve at %1, %2").arg(x).arg(y)));
         ++inside;
       }

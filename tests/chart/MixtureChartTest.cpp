@@ -113,17 +113,20 @@ class MixtureChartTest : public QObject {
       QCOMPARE(chart.MarkerLabels(), (std::vector<TMarkerLabel>{{noise, 0.0, true}}));
     }
     if (!markAll) return;
-    // Drawn from the last intersection down; labels alternate between the foot and 8 %.
+    // Drawn from the last intersection down; labels alternate between the
+    // foot and 8 %; the chosen level (the noise level) is solid.
     for (int position = FixedSeriesCount; position < chart.SeriesCount(); ++position) {
       const QLineSeries* line = Line(chart, position);
-      QCOMPARE(line->pen().style(), Qt::DashLine);
+      QCOMPARE(line->pen().style(), line->at(0).x() == noise ? Qt::SolidLine : Qt::DashLine);
       QCOMPARE(line->pen().color().rgba(), ChartWhite);
       QVERIFY(line->at(1).y() == double(top) || line->at(1).y() == 0.08 * top);
     }
     const double raised = 0.08 * top;
-    QCOMPARE(chart.MarkerLabels(),
-             (std::vector<TMarkerLabel>{
-                 {5, 0, false}, {4, raised, false}, {3, 0, false}, {2, raised, false}, {1, 0, false}}));
+    QCOMPARE(chart.MarkerLabels(), (std::vector<TMarkerLabel>{{5, 0, false},
+                                                              {4, raised, false, false, true},
+                                                              {3, 0, false},
+                                                              {2, raised, false},
+                                                              {1, 0, false}}));
     // A redraw without marking removes every added series.
     chart.Draw(TwoGroupResult(400), top, false);
     QCOMPARE(chart.SeriesCount(), int(FixedSeriesCount));
@@ -225,7 +228,7 @@ class MixtureChartTest : public QObject {
 
   // "Mark all intersections" with marks close together: on a chart of the
   // usual size and on one for a journal's column, no label covers another,
-  // and every label stays inside the plot.
+  // every label stands above the plot, and every mark's number is shown.
   void labelsOfCloseMarksStayApart_data() {
     QTest::addColumn<QSizeF>("size");
     QTest::addRow("usual") << QSizeF(800, 500);
@@ -238,10 +241,16 @@ class MixtureChartTest : public QObject {
     chart.Draw(TwoGroupResult(2000, {3.6f, 3.9f, 4.3f, 5.0f, 7.5f}), 180, true);
     chart.Settle();
     const std::vector<TMarkerLabelBox> labels = chart.MarkerLabelBoxes();
-    QCOMPARE(labels.size(), std::size_t{5});
+    QVERIFY(!labels.empty() && labels.size() <= std::size_t{5});
     const QRectF plot = chart.chart()->plotArea();
+    QString all;
+    for (const TMarkerLabelBox& label : labels) all += label.Text + " ";
+    for (const TMarkerLabel& mark : chart.MarkerLabels())
+      QVERIFY2(all.contains(chart.LevelText(mark.X)), qPrintable(all));
     for (std::size_t i = 0; i < labels.size(); ++i) {
-      QVERIFY2(plot.contains(labels[i].Box), qPrintable(labels[i].Text));
+      QVERIFY2(labels[i].Box.bottom() <= plot.top() && labels[i].Box.left() >= plot.left() &&
+                   labels[i].Box.right() <= plot.right() && labels[i].Box.top() >= 0,
+               qPrintable(labels[i].Text));
       for (std::size_t j = 0; j < i; ++j)
         QVERIFY2(!labels[i].Box.intersects(labels[j].Box), qPrintable(labels[i].Text + " " + labels[j].Text));
     }
@@ -255,12 +264,14 @@ class MixtureChartTest : public QObject {
     chart.Draw(TwoGroupResult(400), 50, false);
     chart.Settle();
     const QRectF plot = chart.chart()->plotArea();
-    QVERIFY2(plot.width() > 0.7 * 321.3 && plot.height() > 0.55 * 226.8,
+    // The title and the label row take their room above the plot.
+    QVERIFY2(plot.width() > 0.7 * 321.3 && plot.height() > 0.5 * 226.8,
              qPrintable(QString("%1 x %2").arg(plot.width()).arg(plot.height())));
     // A chart of the usual size keeps Qt's margins.
     chart.SetPictureSize({800, 500});
     chart.Settle();
-    QCOMPARE(chart.chart()->margins(), QMargins(20, 20, 20, 20));
+    const QMargins margins = chart.chart()->margins();
+    QCOMPARE(QMargins(margins.left(), 20, margins.right(), margins.bottom()), QMargins(20, 20, 20, 20));
   }
 
   // The axis lays out a label per tick the moment its range changes: at
@@ -363,20 +374,22 @@ class MixtureChartTest : public QObject {
     QCOMPARE(chart.ValueAxisTitle(), QString("Signal variance (log2)"));
   }
 
-  // Paper: a white ground, and noise components dashed so that they stay
-  // apart from signal components in greyscale; the screen look is whole again after.
+  // Paper: a white ground; in every look noise components are dashed so
+  // that they stay apart from signal components in greyscale; the screen
+  // look is whole again after.
   void paperLookTellsCurvesApartWithoutColour() {
     TMixtureChart chart;
     chart.SetComponentColours({0xFFFD5757, 0xFF87E7A2}, {true, false});
     chart.Draw(TwoGroupResult(400), 50.0, false);
-    QCOMPARE(Line(chart, FirstComponentCurve)->pen().style(), Qt::SolidLine);
+    QCOMPARE(Line(chart, FirstComponentCurve)->pen().style(), Qt::DashLine);
     chart.SetLook(TChartLook::Paper);
     QCOMPARE(chart.chart()->backgroundBrush().color().rgba(), QRgb(0xFFFFFFFF));
     QCOMPARE(Line(chart, FirstComponentCurve)->pen().style(), Qt::DashLine);
     QCOMPARE(Line(chart, FirstComponentCurve + 1)->pen().style(), Qt::SolidLine);
     QVERIFY(QColor(chart.ColourAt(MixtureCurve)).lightness() < 64);
     chart.SetLook(TChartLook::Screen);
-    QCOMPARE(Line(chart, FirstComponentCurve)->pen().style(), Qt::SolidLine);
+    QCOMPARE(Line(chart, FirstComponentCurve)->pen().style(), Qt::DashLine);
+    QCOMPARE(Line(chart, FirstComponentCurve + 1)->pen().style(), Qt::SolidLine);
     QCOMPARE(chart.ColourAt(MixtureCurve).rgba(), ChartWhite);
     QCOMPARE(chart.ColourAt(FirstComponentCurve).rgba(), QRgb(0xFFFD5757));
   }

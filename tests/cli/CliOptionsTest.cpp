@@ -164,6 +164,31 @@ TEST(CliOptions, OptionListsGiveTheirSettings) {
          s.Stability = 20;
          s.StabilityTable = true;
        }},
+      // The figures' looks; points take a comma too, "none" removes the title.
+      {{"--label-decimals", "0", "--legend", "off", "--figure-title", "none", "--font-size", "7,5",
+        "--line-width", "0.25", "--mark-all", "t.txt"},
+       [](TCliSettings& s) {
+         s.LabelDecimals = 0;
+         s.Legend = false;
+         s.FigureTitle = "";
+         s.FontSize = 7.5;
+         s.LineWidth = 0.25;
+         s.MarkAll = true;
+       }},
+      {{"--figure-title", "Liver, day 3", "--legend=on", "--font-size=25", "--line-width=5", "t.txt"},
+       [](TCliSettings& s) {
+         s.FigureTitle = "Liver, day 3";
+         s.Legend = true;
+         s.FontSize = 25;
+         s.LineWidth = 5;
+       }},
+      {{"--stability", "8", "--stability-band", "off", "--figures", "svg", "--figures-overview", "t.txt"},
+       [](TCliSettings& s) {
+         s.Stability = 8;
+         s.StabilityBand = false;
+         s.Figures = TFigureKind::Svg;
+         s.FiguresOverview = true;
+       }},
   };
   for (const auto& c : cases) {
     std::string joined;
@@ -254,6 +279,16 @@ TEST(CliOptions, RefusalsNameTheOption) {
       {{"--stability", "1", "t.txt"}, "--stability"},
       {{"--stability", "1001", "t.txt"}, "--stability"},
       {{"--stability-table", "t.txt"}, "--stability"},
+      {{"--label-decimals", "11", "t.txt"}, "--label-decimals"},
+      {{"--label-decimals", "-1", "t.txt"}, "--label-decimals"},
+      {{"--font-size", "5.9", "t.txt"}, "--font-size: expected points from 6 to 25"},
+      {{"--font-size", "nan", "t.txt"}, "--font-size"},
+      {{"--line-width", "0", "t.txt"}, "--line-width"},
+      {{"--line-width", "5.5", "t.txt"}, "--line-width"},
+      {{"--legend", "yes", "t.txt"}, "--legend"},
+      {{"--figure-title", "two\nlines", "t.txt"}, "--figure-title"},
+      {{"--stability-band", "on", "t.txt"}, "--stability-band needs --stability"},
+      {{"--figures", "none", "--figures-overview", "t.txt"}, "--figures-overview needs --figures"},
   };
   for (const auto& c : cases) {
     std::string joined;

@@ -18,6 +18,21 @@ struct TFigureSize {
 
 inline constexpr TIntSettingRange FigureDpiRange{"Dpi", 36, 2400, 96};
 
+// The decimals of a figure's level labels (the default is the paper look's;
+// the screen look shows 5 unless asked).
+inline constexpr TIntSettingRange LabelDecimalsRange{"LabelDecimals", 0, 10, 2};
+
+// A length in points with its limits and default.
+struct TPointRange {
+  const char* Name;
+  double Min, Max, Default;
+  constexpr bool Contains(double points) const { return points >= Min && points <= Max; }
+};
+// Text of the axes, labels and legend (the title is 2 points larger), and
+// the curves and level lines.
+inline constexpr TPointRange FigureFontRange{"FontSize", 6, 25, 8};
+inline constexpr TPointRange FigureLineRange{"LineWidth", 0.25, 5, 1.5};
+
 // The chart is laid out in pixels at 96 per inch, whatever the resolution:
 // fonts in points keep their size on paper, and a PNG is drawn enlarged.
 inline constexpr int FigureLayoutDpi = 96;

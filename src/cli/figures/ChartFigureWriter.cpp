@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "MixtureChart.h"
+#include "OverviewFigure.h"
 #include "SampleFigures.h"
 
 namespace quillon::cli {
@@ -50,13 +51,23 @@ TFigureWriter ChartFigureWriter() {
     chart.SetLook(request.Style == TFigureStyle::Paper ? TChartLook::Paper : TChartLook::Screen);
     chart.SetComponentColours(request.Colours, request.NoiseComponents);
     chart.SetValueMeaning(analysis.Settings.FilterType, analysis.Settings.Scale);
-    const TSampleFigures written = WriteSampleFigures(
-        chart, analysis, FormatOf(request.Kind),
-        [&](int sample) {
-          chart.Draw(analysis.FitResults[static_cast<std::size_t>(sample)], analysis.CurvePeak, false,
-                     ChartLevelsOf(analysis, sample));
-        },
-        request.Dpi, &results);
+    chart.SetFontSize(request.FontSize);
+    chart.SetLineWidth(request.LineWidth);
+    if (request.LabelDecimals) chart.SetLabelDecimals(*request.LabelDecimals);
+    chart.SetLegendVisible(request.Legend);
+    if (request.Title) chart.SetFigureTitle(QString::fromStdString(*request.Title));
+    if (request.Stability)
+      chart.SetLevelBand(LevelBandOf(*request.Stability, request.Method, request.DecimalSeparator));
+    const auto show = [&](int sample) {
+      chart.Draw(analysis.FitResults[static_cast<std::size_t>(sample)], analysis.CurvePeak, request.MarkAll,
+                 ChartLevelsOf(analysis, sample));
+    };
+    const TFigureFormat format = FormatOf(request.Kind);
+    TSampleFigures written = WriteSampleFigures(chart, analysis, format, show, request.Dpi, &results);
+    if (written.Error.empty() && request.Overview) {
+      written.Error = AddOverviewFigure(chart, analysis, show, format, results, request.Dpi);
+      if (written.Error.empty()) written.Files.push_back(OverviewFigureFileName(analysis, format));
+    }
     return TFigureFiles{written.Files, written.Error};
   };
 }
