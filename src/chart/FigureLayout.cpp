@@ -148,7 +148,7 @@ TLegendPlace PlaceLegend(const QStringList& texts, double width, double rowHeigh
       x = 0;
     }
     rows.back().push_back(QRectF(x, (static_cast<double>(rows.size()) - 1) * rowHeight, entry, rowHeight));
-    x += entry + gap * 2;
+    x += entry + gap;
   }
   double widest = 0;
   for (auto& row : rows) {

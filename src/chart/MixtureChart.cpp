@@ -31,7 +31,7 @@ constexpr double BarShare = 0.8;        // of the spacing of the bin centres
 constexpr double RaisedLabelAt = 0.08;  // of the marker height
 constexpr double ZoomStep = 0.2;        // of the axis width, at each end
 constexpr int LabelRows = 2;            // rows of level labels above the plot, at most
-constexpr double LegendSample = 1.8;    // a legend entry's line, in heights of its text
+constexpr double LegendSample = 1.5;    // a legend entry's line, in heights of its text
 constexpr double LegendGap = 0.6;       // between a line and its text, and half that between entries
 
 TAxisRange Range(const QValueAxis* axis) { return {axis->min(), axis->max()}; }
@@ -716,7 +716,11 @@ void TMixtureChart::PaintFigureTexts(QPainter& painter) {
 void TMixtureChart::ReserveTextRoom() {
   if (!AxisX || !Labels) return;
   const int rows = RowsUsed(PlacedLabels());
-  const double top = TitleHeight() + rows * LabelRowHeight() + (rows > 0 ? LabelPadding : 0);
+  // Qt keeps some room above the plot itself (the top tick label stands out
+  // of it): the label rows take that first.
+  const double own = std::max(0.0, chart()->plotArea().top() - chart()->margins().top());
+  const double labels = rows * LabelRowHeight() + (rows > 0 ? LabelPadding : 0);
+  const double top = TitleHeight() + std::max(0.0, labels - own);
   const QRectF legend = LegendBox();
   const double bottom = legend.isEmpty() ? 0.0 : legend.height() + LabelPadding;
   const QMargins wanted(BaseMargins.left(), BaseMargins.top() + static_cast<int>(std::ceil(top)),
