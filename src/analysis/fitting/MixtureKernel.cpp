@@ -52,10 +52,11 @@ struct TEStepWork {
   double* exponentSum;  // Lanes exact sums of binary exponents
 };
 
-// The vector types below never cross a function boundary that is not inlined,
-// so the calling convention for them (which differs between instruction sets)
-// does not matter.
-#pragma GCC diagnostic ignored "-Wpsabi"
+// The vector types below are never passed or returned by value: their calling
+// convention differs between instruction sets, and a by-value AVX vector in
+// a function of the baseline set would change the ABI. The helpers take
+// references and write their results into them, all of them inlined; bits
+// are reinterpreted with __builtin_bit_cast, std::bit_cast being a function.
 
 // GCC vector types of W doubles, the native width of a variant: 2 for SSE2,
 // 4 for AVX2, 8 for AVX-512. Each group of Lanes values is Lanes / W vectors,
@@ -77,36 +78,31 @@ struct TVecOps {
   using Singles = typename TSimd<W>::Singles;
   static constexpr std::size_t Groups = Lanes / W;
 
-  [[gnu::always_inline]] static V Splat(double value) { return V{} + value; }
-  [[gnu::always_inline]] static V Load(const double* p) {
-    V v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-  }
-  [[gnu::always_inline]] static void Store(double* p, V v) { std::memcpy(p, &v, sizeof v); }
-  [[gnu::always_inline]] static V LoadSingles(const float* p) {
+  [[gnu::always_inline]] static void Load(V& v, const double* p) { std::memcpy(&v, p, sizeof v); }
+  [[gnu::always_inline]] static void Store(double* p, const V& v) { std::memcpy(p, &v, sizeof v); }
+  [[gnu::always_inline]] static void LoadSingles(V& out, const float* p) {
     Singles v;
     std::memcpy(&v, p, sizeof v);
-    return __builtin_convertvector(v, V);
+    out = __builtin_convertvector(v, V);
   }
   // Rounds to single floats, stores them and gives back the rounded values
   // (read back: GCC 12 widens a register of singles in two halves).
-  [[gnu::always_inline]] static V StoreAsSingles(float* p, V v) {
+  [[gnu::always_inline]] static void StoreAsSingles(float* p, const V& v, V& rounded) {
     const Singles single = __builtin_convertvector(v, Singles);
     std::memcpy(p, &single, sizeof single);
-    return LoadSingles(p);
+    LoadSingles(rounded, p);
   }
 
   // exp(y) for y <= 0 (exp(ExpArgFloor) below it; NaN stays NaN): Cody-Waite
   // reduction y = k ln 2 + r with |r| <= ln 2 / 2, a degree-11 polynomial (the
   // Chebyshev fit of exp on that interval, 2e-17 relative with these rounded
   // coefficients), 2^k from exponent bits. About one ulp.
-  [[gnu::always_inline]] static V ExpOfNonPositive(V y) {
-    y = y < ExpArgFloor ? Splat(ExpArgFloor) : y;
+  [[gnu::always_inline]] static void ExpOfNonPositive(const V& argument, V& out) {
+    const V y = argument < ExpArgFloor ? V{} + ExpArgFloor : argument;
     const V shifted = y * Log2E + RoundShift;
     const V k = shifted - RoundShift;
     const V r = (y - k * Ln2Hi) - k * Ln2Lo;
-    V p = Splat(0x1.af631d60cefdcp-26);
+    V p = V{} + 0x1.af631d60cefdcp-26;
     p = p * r + 0x1.28b405cda9f62p-22;
     p = p * r + 0x1.71ddf57468efap-19;
     p = p * r + 0x1.a01991ac32710p-16;
@@ -119,25 +115,25 @@ struct TVecOps {
     p = p * r + 1.0;
     p = p * r + 1.0;
     // k is in -1021 .. 0 here, so k + 1023 is a valid biased exponent.
-    const Bits kBits = std::bit_cast<Bits>(shifted) - std::bit_cast<std::uint64_t>(RoundShift);
-    return p * std::bit_cast<V>((kBits + 1023u) << 52);
+    const Bits kBits = __builtin_bit_cast(Bits, shifted) - std::bit_cast<std::uint64_t>(RoundShift);
+    out = p * __builtin_bit_cast(V, (kBits + 1023u) << 52);
   }
 
   // ln v = exponent ln 2 + lnMantissa for positive normal doubles v, with the
   // mantissa m in [sqrt(1/2), sqrt(2)): lnMantissa = 2 atanh(s), s = (m - 1) / (m + 1),
   // |s| <= 0.172, series to s^21 (truncation below 1e-17 relative). The
   // exponent comes back as a double so that its sum stays exact.
-  [[gnu::always_inline]] static void SplitLog(V v, V& exponent, V& lnMantissa) {
-    const Bits bits = std::bit_cast<Bits>(v);
-    V m = std::bit_cast<V>((bits & 0x000fffffffffffffu) | 0x3ff0000000000000u);
-    V e = std::bit_cast<V>((bits >> 52) | 0x4330000000000000u) - (0x1p52 + 1023.0);
+  [[gnu::always_inline]] static void SplitLog(const V& v, V& exponent, V& lnMantissa) {
+    const Bits bits = __builtin_bit_cast(Bits, v);
+    V m = __builtin_bit_cast(V, (bits & 0x000fffffffffffffu) | 0x3ff0000000000000u);
+    V e = __builtin_bit_cast(V, (bits >> 52) | 0x4330000000000000u) - (0x1p52 + 1023.0);
     const Mask high = m > 0x1.6a09e667f3bcdp0;  // sqrt(2)
     m = high ? m * 0.5 : m;
     e = high ? e + 1.0 : e;
     const V f = m - 1.0;  // exact
     const V s = f / (2.0 + f);
     const V w = s * s;
-    V p = Splat(2.0 / 21.0);
+    V p = V{} + 2.0 / 21.0;
     p = p * w + 2.0 / 19.0;
     p = p * w + 2.0 / 17.0;
     p = p * w + 2.0 / 15.0;
@@ -155,13 +151,11 @@ struct TVecOps {
   struct TSum {
     V s[Groups], c[Groups];
   };
-  [[gnu::always_inline]] static TSum ToRegisters(const TLaneSum& sum) {
-    TSum v;
+  [[gnu::always_inline]] static void ToRegisters(TSum& v, const TLaneSum& sum) {
     for (std::size_t g = 0; g < Groups; ++g) {
-      v.s[g] = Load(sum.s + g * W);
-      v.c[g] = Load(sum.c + g * W);
+      Load(v.s[g], sum.s + g * W);
+      Load(v.c[g], sum.c + g * W);
     }
-    return v;
   }
   [[gnu::always_inline]] static void ToMemory(TLaneSum& sum, const TSum& v) {
     for (std::size_t g = 0; g < Groups; ++g) {
@@ -170,7 +164,7 @@ struct TVecOps {
     }
   }
   // TwoSum: the rounding error of s + v is exact and goes into c.
-  [[gnu::always_inline]] static void Add(TSum& sum, std::size_t g, V v) {
+  [[gnu::always_inline]] static void Add(TSum& sum, std::size_t g, const V& v) {
     const V t = sum.s[g] + v;
     const V vPart = t - sum.s[g];
     const V sPart = t - vPart;
@@ -189,16 +183,30 @@ struct TVecOps {
     double* inverse = total + BlockValues;
     // The block's values widened once, for all the component loops.
     double* x = inverse + BlockValues;
-    for (std::size_t i = 0; i < count; i += W) Store(x + i, LoadSingles(values + i));
+    for (std::size_t i = 0; i < count; i += W) {
+      V widened;
+      LoadSingles(widened, values + i);
+      Store(x + i, widened);
+    }
 
     for (int j = 0; j < K; ++j) {
       const TKernelComponent c = w.components[j];
       double* density = w.block + static_cast<std::size_t>(j) * BlockValues;
       for (std::size_t i = 0; i < count; i += W) {
-        const V d = Load(x + i) - c.mean;
-        const V v = c.a * ExpOfNonPositive(d * d * c.negInvQ);
+        V d;
+        Load(d, x + i);
+        d = d - c.mean;
+        V e;
+        ExpOfNonPositive(d * d * c.negInvQ, e);
+        const V v = c.a * e;
         Store(density + i, v);
-        Store(total + i, j == 0 ? v : Load(total + i) + v);
+        if (j == 0) {
+          Store(total + i, v);
+        } else {
+          V sum;
+          Load(sum, total + i);
+          Store(total + i, sum + v);
+        }
       }
     }
     // Padding: mixture density 1 (logarithm 0) and component densities 0.
@@ -214,21 +222,23 @@ struct TVecOps {
     Mask inRangeCount{};
     V product[Groups], exponentSum[Groups];
     for (std::size_t g = 0; g < Groups; ++g) {
-      product[g] = Splat(1.0);
-      exponentSum[g] = Load(w.exponentSum + g * W);
+      product[g] = V{} + 1.0;
+      Load(exponentSum[g], w.exponentSum + g * W);
     }
     for (std::size_t i = 0; i < count; i += Lanes) {
       for (std::size_t g = 0; g < Groups; ++g) {
-        const V t = Load(total + i + g * W);
+        V t;
+        Load(t, total + i + g * W);
         const Mask inRange = t >= DoubleRangeFloor;
         inRangeCount -= inRange;  // true is -1
-        Store(inverse + i + g * W, inRange ? 1.0 / t : Splat(0.0));
-        const Bits bits = std::bit_cast<Bits>(inRange ? t : Splat(1.0));
-        product[g] *= std::bit_cast<V>((bits & 0x000fffffffffffffu) | 0x3ff0000000000000u);
-        exponentSum[g] += std::bit_cast<V>((bits >> 52) | 0x4330000000000000u) - (0x1p52 + 1023.0);
+        Store(inverse + i + g * W, inRange ? 1.0 / t : V{} + 0.0);
+        const Bits bits = __builtin_bit_cast(Bits, inRange ? t : V{} + 1.0);
+        product[g] *= __builtin_bit_cast(V, (bits & 0x000fffffffffffffu) | 0x3ff0000000000000u);
+        exponentSum[g] += __builtin_bit_cast(V, (bits >> 52) | 0x4330000000000000u) - (0x1p52 + 1023.0);
       }
     }
-    TSum logSum = ToRegisters(*w.logSum);
+    TSum logSum;
+    ToRegisters(logSum, *w.logSum);
     for (std::size_t g = 0; g < Groups; ++g) {
       V exponent, lnMantissa;
       SplitLog(product[g], exponent, lnMantissa);
@@ -242,26 +252,35 @@ struct TVecOps {
       float* r = w.r + static_cast<std::size_t>(j) * BlockValues;
       const double mean = w.components[j].mean;
       TLaneSum* sums = w.sums + 3 * static_cast<std::size_t>(j);
-      TSum sumR = ToRegisters(sums[0]);
-      TSum sumXR = ToRegisters(sums[1]);
+      TSum sumR, sumXR;
+      ToRegisters(sumR, sums[0]);
+      ToRegisters(sumXR, sums[1]);
       for (std::size_t i = 0; i < count; i += Lanes) {
         for (std::size_t g = 0; g < Groups; ++g) {
           const std::size_t at = i + g * W;
-          const V rv = StoreAsSingles(r + at, Load(density + at) * Load(inverse + at));
+          V density_at, inverse_at, x_at, rv;
+          Load(density_at, density + at);
+          Load(inverse_at, inverse + at);
+          Load(x_at, x + at);
+          StoreAsSingles(r + at, density_at * inverse_at, rv);
           Add(sumR, g, rv);
-          Add(sumXR, g, Load(x + at) * rv);  // exact: two 24-bit significands
+          Add(sumXR, g, x_at * rv);  // exact: two 24-bit significands
         }
       }
       ToMemory(sums[0], sumR);
       ToMemory(sums[1], sumXR);
       // A pass of its own over the block, still in the first-level cache,
       // keeps every sum in registers.
-      TSum sumQ = ToRegisters(sums[2]);
+      TSum sumQ;
+      ToRegisters(sumQ, sums[2]);
       for (std::size_t i = 0; i < count; i += Lanes) {
         for (std::size_t g = 0; g < Groups; ++g) {
           const std::size_t at = i + g * W;
-          const V d = Load(x + at) - mean;
-          Add(sumQ, g, d * d * LoadSingles(r + at));
+          V d, rAt;
+          Load(d, x + at);
+          d = d - mean;
+          LoadSingles(rAt, r + at);
+          Add(sumQ, g, d * d * rAt);
         }
       }
       ToMemory(sums[2], sumQ);
