@@ -28,7 +28,10 @@ test=(
   emf2svg poppler-utils librsvg2-bin
   python3-aiosmtpd python3-jsonschema snakemake
   python3-numpy python3-pandas python3-anndata python3-pytest python3-matplotlib
-  r-base-dev r-cran-rcpp r-cran-testthat r-cran-jsonlite
+  python3-scipy python3-setuptools python3-pip python3-pybind11 mypy
+  r-base-dev r-cran-rcpp r-cran-testthat r-cran-jsonlite r-cran-matrix r-cran-generics
+  r-bioc-biobase r-bioc-summarizedexperiment r-bioc-edger r-bioc-delayedarray r-bioc-all
+  r-cran-knitr r-cran-rmarkdown pandoc
   clang-14 libclang-rt-14-dev
   g++-aarch64-linux-gnu clang-format-14 clang-tidy-14
 )

@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # check.sh CHECKOUT FOLDER: stages the package in FOLDER, builds its tarball
-# and checks it as R packages are checked; fails on any ERROR or WARNING.
+# (the vignette included) and checks it as CRAN does (--as-cran); fails on
+# any ERROR or WARNING, and on any NOTE but those this machine causes: the
+# manual is not made (no LaTeX here: --no-manual), and the incoming checks
+# that need the network are off, which leaves the "New submission" NOTE.
 # QUILLON_CLI, when set, lets the tests compare with the command line.
 set -euo pipefail
 checkout=$(cd "$1" && pwd)
@@ -10,13 +13,19 @@ cd "$folder"
 rm -rf quillon.Rcheck quillon_*.tar.gz
 export MAKEFLAGS=${MAKEFLAGS:--j2}
 export _R_CHECK_FORCE_SUGGESTS_=false
-R CMD build --no-build-vignettes quillon
+export _R_CHECK_CRAN_INCOMING_REMOTE_=false
+# Time stamps from the machine's clock, not a time server.
+export _R_CHECK_SYSTEM_CLOCK_=false
+R CMD build quillon
 tarball=$(ls quillon_*.tar.gz)
 status=0
-R CMD check --no-manual "$tarball" || status=$?
+R CMD check --as-cran --no-manual "$tarball" || status=$?
 log=quillon.Rcheck/00check.log
-if [ "$status" -ne 0 ] || grep -Eq '^Status: .*(ERROR|WARNING)' "$log"; then
-  grep -E '(ERROR|WARNING)' -A12 "$log" || true
+# The one NOTE every first submission gets (its maintainer, "New
+# submission"); a NOTE of any other check fails.
+notes=$(grep -E '\.\.\. NOTE$' "$log" | grep -v 'checking CRAN incoming feasibility' || true)
+if [ "$status" -ne 0 ] || grep -Eq '^Status: .*(ERROR|WARNING)' "$log" || [ -n "$notes" ]; then
+  grep -E '(ERROR|WARNING|NOTE)' -A12 "$log" || true
   for f in quillon.Rcheck/00install.out quillon.Rcheck/tests/testthat.Rout.fail; do
     [ -f "$f" ] && tail -40 "$f"
   done

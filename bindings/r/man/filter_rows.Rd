@@ -10,11 +10,12 @@ filter_rows(
   mode = c("low", "high", "mark"),
   ttest = FALSE,
   alpha = 0.05,
-  qvalues = FALSE
+  qvalues = FALSE,
+  assay = NULL
 )
 }
 \arguments{
-\item{x}{The matrix or data frame \code{fit} was made on.}
+\item{x}{The matrix, data frame or object \code{fit} was made on.}
 
 \item{fit}{The result of \code{\link{noise_level}}.}
 
@@ -27,11 +28,20 @@ S and IS) instead of comparing their values.}
 \item{alpha}{Significance level of the t-test, above 0 and below 1.}
 
 \item{qvalues}{With \code{ttest}: q-values instead of p-values.}
+
+\item{assay}{For a \code{SummarizedExperiment}: the assay the fit was made
+on; \code{NULL} takes the first.}
 }
 \value{
-For \code{"low"} and \code{"high"} a logical keep vector named by
-  the rows (rows with \code{NA} are kept unjudged); for \code{"mark"} an
-  integer vector: 1 above the level, 0 at or below it, \code{NA} not judged.
+For a matrix or data frame: with \code{"low"} and \code{"high"} a
+  logical keep vector named by the rows (rows with \code{NA} are kept
+  unjudged); with \code{"mark"} an integer vector: 1 above the level, 0 at
+  or below it, \code{NA} not judged. For an \code{ExpressionSet},
+  \code{SummarizedExperiment} or \code{DGEList}: the object itself, with
+  the kept rows only, or with \code{"mark"} every row and the marks in the
+  column \code{quillon_mark} of its \code{fData}, \code{rowData} or
+  \code{genes} (a \code{DGEList}'s library sizes are recomputed from the
+  kept rows).
 }
 \description{
 Judge every row of a table at its noise level

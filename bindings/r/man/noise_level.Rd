@@ -14,13 +14,21 @@ noise_level(
   precision = 1e-05,
   iterations = 5000,
   seed = NULL,
-  threads = 1
+  threads = 1,
+  zero = FALSE,
+  assay = NULL
 )
 }
 \arguments{
-\item{x}{A numeric matrix or data frame, rows = features, columns =
-samples. Row names are kept. Rows with \code{NA} are left out of the fit
-and not judged; a column that is not numeric is an error naming it.}
+\item{x}{A numeric matrix or data frame (rows = features, columns =
+samples), an \code{ExpressionSet} (its \code{exprs}), a
+\code{SummarizedExperiment} (the assay \code{assay}), a \code{DGEList}
+(its \code{counts}), or a sparse (\code{dgCMatrix}) or delayed
+(\code{DelayedArray}) matrix, which is made dense for the fit. Row names
+are kept. Rows with \code{NA} are left out of the fit and not judged. A
+data frame whose first column is not numeric and whose others are takes
+that column as the row names, with a message; any other column that is
+not numeric is an error naming it.}
 
 \item{filter}{How rows become fitted values: \code{"S"}, \code{"V"},
 \code{"LV"} or \code{"IS"}.}
@@ -41,16 +49,30 @@ power of ten from 1e-2 to 1e-9.}
 
 \item{iterations}{Largest number of EM iterations of one fit (100 to 10000).}
 
-\item{seed}{Run seed; \code{NULL} draws one, which the result keeps.}
+\item{seed}{Run seed, a whole number from 0 to 2^53. \code{NULL} (the
+default) draws one from R's random number generator, so
+\code{set.seed()} makes the call repeatable; the result keeps the seed
+used (\code{fit$seed}). The command line draws a missing seed from the
+system's random source instead; give the same seed to both for the same
+numbers.}
 
 \item{threads}{Worker threads; the result does not depend on them.}
+
+\item{zero}{Force one component to be placed at zero (the command line's
+\code{--zero}).}
+
+\item{assay}{For a \code{SummarizedExperiment}: the assay's name or
+number; \code{NULL} takes the first.}
 }
 \value{
 An object of class \code{quillon_fit}: \code{level} (\code{NA}
   when none could be selected), \code{levels} (each method's level and the
   rows it keeps, side by side), \code{samples} (each sample's chosen model:
   \code{components}, \code{bic}, \code{weights}, \code{means}, \code{sds},
-  \code{intersections}), \code{row_summary}, \code{judged} and \code{seed}.
+  \code{intersections}), \code{row_summary}, \code{judged}, \code{seed}
+  and \code{call}. The models' values, which \code{plot} draws, are held
+  in memory only: a fit read back from a file prints and filters, but
+  must be made again to be plotted.
 }
 \description{
 Rows are features (genes, probes), columns are samples. Every row is
@@ -61,6 +83,12 @@ component count of \code{components} are fitted from \code{starts} random
 starts; the count with the smallest median BIC wins, and the level is the
 intersection of the components that \code{method} picks. The fitting runs
 on \code{threads} worker threads; an interrupt (Ctrl-C, Esc) stops it.
+}
+\details{
+With \code{filter = "IS"} and more than one sample, every sample's level
+is taken by \code{"first"} whatever \code{method} says, and the lowest of
+them serves the whole table (as the command line does); \code{levels}
+then holds no side-by-side methods.
 }
 \examples{
 counts <- read.delim(system.file("extdata", "counts_600x6.tsv", package = "quillon"),

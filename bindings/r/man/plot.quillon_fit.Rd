@@ -7,11 +7,12 @@
 \method{plot}{quillon_fit}(x, sample = 1, ...)
 }
 \arguments{
-\item{x}{A \code{quillon_fit}.}
+\item{x}{A \code{quillon_fit} made in this session.}
 
 \item{sample}{Which sample to draw (number or name).}
 
-\item{...}{Further arguments to \code{\link[graphics]{plot.default}}.}
+\item{...}{Further graphical parameters for \code{\link[graphics]{plot.default}}
+(\code{main}, \code{xlab}, \code{ylim}, ...); they replace the defaults.}
 }
 \value{
 \code{x}, invisibly.
@@ -19,7 +20,9 @@
 \description{
 Draws with base graphics the histogram of the fitted values, every
 component's curve (red below the level, green above, for the first sample),
-the mixture and a vertical line at the level.
+the mixture and a vertical line at the level. The y axis is the
+histogram's: a narrow component whose peak rises far above the bars is cut
+at the top of the plot rather than squeezing the histogram flat.
 }
 \examples{
 x <- read.delim(system.file("extdata", "counts_600x6.tsv", package = "quillon"), row.names = 1)

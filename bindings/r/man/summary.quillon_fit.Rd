@@ -4,6 +4,8 @@
 \alias{print.quillon_fit}
 \alias{summary.quillon_fit}
 \alias{print.summary.quillon_fit}
+\alias{as.data.frame.quillon_fit}
+\alias{coef.quillon_fit}
 \title{Summaries of a noise level fit}
 \usage{
 \method{print}{quillon_fit}(x, ...)
@@ -11,24 +13,42 @@
 \method{summary}{quillon_fit}(object, ...)
 
 \method{print}{summary.quillon_fit}(x, ...)
+
+\method{as.data.frame}{quillon_fit}(x, row.names = NULL, optional = FALSE, ...)
+
+\method{coef}{quillon_fit}(object, sample = 1, ...)
 }
 \arguments{
 \item{...}{Unused.}
 
 \item{object, x}{A \code{quillon_fit} from \code{\link{noise_level}}, or its summary.}
+
+\item{row.names, optional}{Unused, for the generic.}
+
+\item{sample}{Which sample (number or name).}
 }
 \value{
 \code{summary}: an object of class \code{summary.quillon_fit}
   with \code{level}, \code{levels} (a data frame) and \code{models} (one
-  row per component of every sample).
+  row per component of every sample). \code{coef}: a matrix with one row
+  per component and the columns \code{weight}, \code{mean}, \code{sd}.
+  \code{as.data.frame}: the columns \code{sample}, \code{component},
+  \code{weight}, \code{mean}, \code{sd}.
 }
 \description{
 \code{print} shows the level, the method and every sample's chosen model
 in a few lines. \code{summary} gives the levels of the three methods side by side with the
-rows each keeps, and every sample's chosen model.
+rows each keeps, and every sample's chosen model. \code{coef} gives one
+sample's components, \code{as.data.frame} every sample's, one row per
+component. With the package generics (or broom) loaded, \code{tidy} gives
+the components as \code{as.data.frame} does and \code{glance} the fit in
+one row.
 }
 \examples{
 x <- as.matrix(read.delim(system.file("extdata", "counts_600x6.tsv", package = "quillon"),
                           row.names = 1))
-summary(noise_level(x, seed = 2, starts = 2))
+fit <- noise_level(x, seed = 2, starts = 2)
+summary(fit)
+coef(fit)
+head(as.data.frame(fit))
 }

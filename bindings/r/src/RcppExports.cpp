@@ -11,8 +11,8 @@ Rcpp::Rostream<false>& Rcpp::Rcerr = Rcpp::Rcpp_cerr_get();
 #endif
 
 // QuillonFit
-Rcpp::List QuillonFit(SEXP x, Rcpp::Nullable<Rcpp::CharacterVector> columns, Rcpp::Nullable<Rcpp::CharacterVector> rows, std::string filter, std::string scale, std::string method, int kmin, int kmax, int starts, double precision, int iterations, Rcpp::Nullable<Rcpp::NumericVector> seed, int threads);
-RcppExport SEXP _quillon_QuillonFit(SEXP xSEXP, SEXP columnsSEXP, SEXP rowsSEXP, SEXP filterSEXP, SEXP scaleSEXP, SEXP methodSEXP, SEXP kminSEXP, SEXP kmaxSEXP, SEXP startsSEXP, SEXP precisionSEXP, SEXP iterationsSEXP, SEXP seedSEXP, SEXP threadsSEXP) {
+Rcpp::List QuillonFit(SEXP x, Rcpp::Nullable<Rcpp::CharacterVector> columns, Rcpp::Nullable<Rcpp::CharacterVector> rows, std::string filter, std::string scale, std::string method, int kmin, int kmax, int starts, double precision, int iterations, double seed, int threads, bool zero);
+RcppExport SEXP _quillon_QuillonFit(SEXP xSEXP, SEXP columnsSEXP, SEXP rowsSEXP, SEXP filterSEXP, SEXP scaleSEXP, SEXP methodSEXP, SEXP kminSEXP, SEXP kmaxSEXP, SEXP startsSEXP, SEXP precisionSEXP, SEXP iterationsSEXP, SEXP seedSEXP, SEXP threadsSEXP, SEXP zeroSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::RNGScope rcpp_rngScope_gen;
@@ -27,9 +27,33 @@ BEGIN_RCPP
     Rcpp::traits::input_parameter< int >::type starts(startsSEXP);
     Rcpp::traits::input_parameter< double >::type precision(precisionSEXP);
     Rcpp::traits::input_parameter< int >::type iterations(iterationsSEXP);
-    Rcpp::traits::input_parameter< Rcpp::Nullable<Rcpp::NumericVector> >::type seed(seedSEXP);
+    Rcpp::traits::input_parameter< double >::type seed(seedSEXP);
     Rcpp::traits::input_parameter< int >::type threads(threadsSEXP);
-    rcpp_result_gen = Rcpp::wrap(QuillonFit(x, columns, rows, filter, scale, method, kmin, kmax, starts, precision, iterations, seed, threads));
+    Rcpp::traits::input_parameter< bool >::type zero(zeroSEXP);
+    rcpp_result_gen = Rcpp::wrap(QuillonFit(x, columns, rows, filter, scale, method, kmin, kmax, starts, precision, iterations, seed, threads, zero));
+    return rcpp_result_gen;
+END_RCPP
+}
+// QuillonCurve
+Rcpp::List QuillonCurve(SEXP models, int sample, int points);
+RcppExport SEXP _quillon_QuillonCurve(SEXP modelsSEXP, SEXP sampleSEXP, SEXP pointsSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    Rcpp::traits::input_parameter< SEXP >::type models(modelsSEXP);
+    Rcpp::traits::input_parameter< int >::type sample(sampleSEXP);
+    Rcpp::traits::input_parameter< int >::type points(pointsSEXP);
+    rcpp_result_gen = Rcpp::wrap(QuillonCurve(models, sample, points));
+    return rcpp_result_gen;
+END_RCPP
+}
+// QuillonLimits
+Rcpp::List QuillonLimits();
+RcppExport SEXP _quillon_QuillonLimits() {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    rcpp_result_gen = Rcpp::wrap(QuillonLimits());
     return rcpp_result_gen;
 END_RCPP
 }
@@ -66,7 +90,9 @@ END_RCPP
 }
 
 static const R_CallMethodDef CallEntries[] = {
-    {"_quillon_QuillonFit", (DL_FUNC) &_quillon_QuillonFit, 13},
+    {"_quillon_QuillonFit", (DL_FUNC) &_quillon_QuillonFit, 14},
+    {"_quillon_QuillonCurve", (DL_FUNC) &_quillon_QuillonCurve, 3},
+    {"_quillon_QuillonLimits", (DL_FUNC) &_quillon_QuillonLimits, 0},
     {"_quillon_QuillonJudge", (DL_FUNC) &_quillon_QuillonJudge, 10},
     {"_quillon_QuillonNotNumeric", (DL_FUNC) &_quillon_QuillonNotNumeric, 1},
     {NULL, NULL, 0}

@@ -8,11 +8,12 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "api/MatrixAnalysis.h"
-#include "core/Random.h"
+#include "core/SettingRanges.h"
 
 using namespace quillon;
 
@@ -70,21 +71,16 @@ void CheckInterruptOnce(void*) { R_CheckUserInterrupt(); }
 // reports the jump instead.
 bool InterruptPending() { return R_ToplevelExec(CheckInterruptOnce, nullptr) == FALSE; }
 
-Rcpp::List SampleList(const TSampleSummary& s, const TFitResult& model) {
-  const TSampleCurve curve = SampleCurve(model);
-  Rcpp::List components;
-  for (const auto& c : curve.Components) components.push_back(Numbers(c));
+// A sample's chosen model. Its curve is made on demand (plot), from the fit
+// the result keeps behind an external pointer: with many samples the curves
+// would cost far more than the models.
+Rcpp::List SampleList(const TSampleSummary& s) {
   return Rcpp::List::create(
       Rcpp::Named("name") = s.Name, Rcpp::Named("values") = s.Values,
       Rcpp::Named("components") = s.Components, Rcpp::Named("bic") = OptionalNumber(s.Bic),
       Rcpp::Named("weights") = Numbers(s.Alpha), Rcpp::Named("means") = Numbers(s.Mean),
       Rcpp::Named("sds") = Numbers(s.Sigma), Rcpp::Named("intersections") = Numbers(s.Intersections),
-      Rcpp::Named("noise") = OptionalNumber(s.Noise),
-      Rcpp::Named("curve") = Rcpp::List::create(
-          Rcpp::Named("bin_centres") = Numbers(curve.BinCentres),
-          Rcpp::Named("counts") = Numbers(curve.Counts), Rcpp::Named("bin_width") = curve.BinWidth,
-          Rcpp::Named("x") = Numbers(curve.X), Rcpp::Named("components") = components,
-          Rcpp::Named("mixture") = Numbers(curve.Mixture)));
+      Rcpp::Named("noise") = OptionalNumber(s.Noise));
 }
 
 Rcpp::DataFrame LevelsFrame(const TMatrixFit& fit) {
@@ -104,10 +100,9 @@ Rcpp::DataFrame LevelsFrame(const TMatrixFit& fit) {
                                  Rcpp::Named("stringsAsFactors") = false);
 }
 
-// R numbers hold whole numbers exactly up to 2^53, so a drawn seed is kept below.
-std::uint64_t SeedOf(const Rcpp::Nullable<Rcpp::NumericVector>& seed) {
-  if (seed.isNull()) return RandomDeviceSeed() >> 11;
-  const double v = Rcpp::NumericVector(seed)[0];
+// R numbers hold whole numbers exactly up to 2^53; R draws a NULL seed itself
+// (from its own generator, so set.seed makes a call repeatable).
+std::uint64_t SeedOf(double v) {
   if (!(v >= 0) || v != std::floor(v) || v > 9007199254740992.0)
     Rcpp::stop("seed must be a whole number from 0 to 2^53, or NULL");
   return static_cast<std::uint64_t>(v);
@@ -119,34 +114,74 @@ std::uint64_t SeedOf(const Rcpp::Nullable<Rcpp::NumericVector>& seed) {
 Rcpp::List QuillonFit(SEXP x, Rcpp::Nullable<Rcpp::CharacterVector> columns,
                       Rcpp::Nullable<Rcpp::CharacterVector> rows, std::string filter, std::string scale,
                       std::string method, int kmin, int kmax, int starts, double precision, int iterations,
-                      Rcpp::Nullable<Rcpp::NumericVector> seed, int threads) {
+                      double seed, int threads, bool zero) {
   const TMatrixView view = ViewOf(x, columns, rows);
   TMatrixRequest request =
       NamedRequest(filter, scale, method, kmin, kmax, starts, precision, iterations, SeedOf(seed), threads);
+  request.Zero = zero;
   request.Interrupted = InterruptPending;
-  TMatrixFit fit;
+  auto fit = std::make_unique<TMatrixFit>();
   try {
-    fit = FitMatrix(view, request);
+    *fit = FitMatrix(view, request);
   } catch (const TMatrixInterrupted&) {
     throw Rcpp::internal::InterruptedException();
   }
 
-  Rcpp::List samples;
-  for (std::size_t s = 0; s < fit.Summary.Samples.size() && s < fit.Models.size(); ++s)
-    samples.push_back(SampleList(fit.Summary.Samples[s], fit.Models[s]));
-  Rcpp::LogicalVector judged(static_cast<R_xlen_t>(fit.Rows));
-  for (std::size_t r = 0; r < fit.Rows; ++r) judged[static_cast<R_xlen_t>(r)] = !fit.MissingRows[r];
-  Rcpp::LogicalVector noiseComponents(fit.NoiseComponents.begin(), fit.NoiseComponents.end());
-  return Rcpp::List::create(
-      Rcpp::Named("level") = fit.Summary.NoiseLevel ? *fit.Summary.NoiseLevel : NA_REAL,
-      Rcpp::Named("method") = MethodName(fit.Summary.Method), Rcpp::Named("levels") = LevelsFrame(fit),
-      Rcpp::Named("samples") = samples, Rcpp::Named("row_summary") = Numbers(fit.RowSummary),
+  // Every vector is made at its final size: one pass over the samples and
+  // rows, so a fit of a million samples costs no more than linear time.
+  const std::size_t sampleCount = std::min(fit->Summary.Samples.size(), fit->Models.size());
+  Rcpp::List samples(static_cast<R_xlen_t>(sampleCount));
+  Rcpp::CharacterVector sampleNames(static_cast<R_xlen_t>(sampleCount));
+  for (std::size_t s = 0; s < sampleCount; ++s) {
+    samples[static_cast<R_xlen_t>(s)] = SampleList(fit->Summary.Samples[s]);
+    sampleNames[static_cast<R_xlen_t>(s)] = fit->Summary.Samples[s].Name;
+  }
+  samples.attr("names") = sampleNames;
+  Rcpp::LogicalVector judged(static_cast<R_xlen_t>(fit->Rows));
+  for (std::size_t r = 0; r < fit->Rows; ++r) judged[static_cast<R_xlen_t>(r)] = !fit->MissingRows[r];
+  Rcpp::LogicalVector noiseComponents(fit->NoiseComponents.begin(), fit->NoiseComponents.end());
+  Rcpp::List out = Rcpp::List::create(
+      Rcpp::Named("level") = fit->Summary.NoiseLevel ? *fit->Summary.NoiseLevel : NA_REAL,
+      Rcpp::Named("method") = MethodName(fit->Summary.Method), Rcpp::Named("levels") = LevelsFrame(*fit),
+      Rcpp::Named("samples") = samples, Rcpp::Named("row_summary") = Numbers(fit->RowSummary),
       Rcpp::Named("judged") = judged, Rcpp::Named("noise_components") = noiseComponents,
-      Rcpp::Named("seed") = static_cast<double>(fit.Seed), Rcpp::Named("filter") = FilterName(fit.Filter),
-      Rcpp::Named("scale") = ScaleName(fit.Scale),
+      Rcpp::Named("seed") = static_cast<double>(fit->Seed), Rcpp::Named("filter") = FilterName(fit->Filter),
+      Rcpp::Named("scale") = ScaleName(fit->Scale),
       Rcpp::Named("dim") =
-          Rcpp::IntegerVector::create(static_cast<int>(fit.Rows), static_cast<int>(fit.Cols)),
-      Rcpp::Named("log") = fit.LogLines);
+          Rcpp::IntegerVector::create(static_cast<int>(fit->Rows), static_cast<int>(fit->Cols)),
+      Rcpp::Named("log") = fit->LogLines);
+  // The models with their values, for the curves; not saved with the object.
+  fit->RowSummary = {};
+  fit->LogLines = {};
+  out["models"] = Rcpp::XPtr<TMatrixFit>(fit.release(), true);
+  return out;
+}
+
+// [[Rcpp::export(.quillon_curve)]]
+Rcpp::List QuillonCurve(SEXP models, int sample, int points) {
+  if (TYPEOF(models) != EXTPTRSXP || R_ExternalPtrAddr(models) == nullptr)
+    Rcpp::stop("the fit's models are not in memory (the fit was saved and read back): fit again to plot it");
+  const TMatrixFit& fit = *static_cast<const TMatrixFit*>(R_ExternalPtrAddr(models));
+  if (sample < 1 || static_cast<std::size_t>(sample) > fit.Models.size())
+    Rcpp::stop("sample %d of a fit with %d samples", sample, static_cast<int>(fit.Models.size()));
+  const TSampleCurve curve = SampleCurve(fit.Models[static_cast<std::size_t>(sample - 1)], points);
+  Rcpp::List components(static_cast<R_xlen_t>(curve.Components.size()));
+  for (std::size_t k = 0; k < curve.Components.size(); ++k)
+    components[static_cast<R_xlen_t>(k)] = Numbers(curve.Components[k]);
+  return Rcpp::List::create(
+      Rcpp::Named("bin_centres") = Numbers(curve.BinCentres), Rcpp::Named("counts") = Numbers(curve.Counts),
+      Rcpp::Named("bin_width") = curve.BinWidth, Rcpp::Named("x") = Numbers(curve.X),
+      Rcpp::Named("components") = components, Rcpp::Named("mixture") = Numbers(curve.Mixture));
+}
+
+// The ranges the library accepts, so the R side checks a vector's length
+// before it makes one.
+// [[Rcpp::export(.quillon_limits)]]
+Rcpp::List QuillonLimits() {
+  const auto range = [](const TIntSettingRange& r) { return Rcpp::IntegerVector::create(r.Min, r.Max); };
+  return Rcpp::List::create(
+      Rcpp::Named("components") = range(KMinRange), Rcpp::Named("starts") = range(InitialConditionsRange),
+      Rcpp::Named("iterations") = range(MaxIterationsRange), Rcpp::Named("threads") = range(ThreadsRange));
 }
 
 // [[Rcpp::export(.quillon_judge)]]
@@ -179,4 +214,4 @@ Rcpp::List QuillonJudge(SEXP x, Rcpp::IntegerVector dim, double level, std::stri
 }
 
 // [[Rcpp::export(.quillon_not_numeric)]]
-std::string QuillonNotNumeric(std::string column) { return NotNumericMessage(column); }
+std::string QuillonNotNumeric(std::string column) { return NotNumericMessage(column, "NA"); }

@@ -276,6 +276,7 @@ TMatrixFit FitMatrix(const TMatrixView& x, const TMatrixRequest& request) {
   settings.KMax = request.KMax;
   settings.PrecisionItem = precisionItem;
   settings.MaxIterations = request.Iterations;
+  settings.ZeroComponent = request.Zero;
   settings.Seed = fit.Seed;
   TNoiseChoice choice;
   choice.Method = request.Method;
@@ -438,9 +439,9 @@ TFiltrationSettings FiltrationSettingsOf(bool ttest, double alpha, bool qvalues)
   return settings;
 }
 
-std::string NotNumericMessage(std::string_view column) {
-  return "column \"" + std::string(column) +
-         "\" is not numeric: every data column must hold numbers (NaN for a missing value)";
+std::string NotNumericMessage(std::string_view column, std::string_view missing) {
+  return "column \"" + std::string(column) + "\" is not numeric: every data column must hold numbers (" +
+         std::string(missing) + " for a missing value)";
 }
 
 }  // namespace quillon

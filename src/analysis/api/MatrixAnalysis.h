@@ -82,6 +82,7 @@ struct TMatrixRequest {
   int Starts = InitialConditionsRange.Default;
   double Precision = 1e-5;  // a power of ten from 1e-2 to 1e-9
   int Iterations = MaxIterationsRange.Default;
+  bool Zero = false;  // one component placed at zero
   // Unset: one is drawn from the random device and reported, so the fit can
   // be repeated.
   std::optional<std::uint64_t> Seed;
@@ -168,7 +169,8 @@ const char* FiltrationName(TFiltrationMethod method);
 TFiltrationSettings FiltrationSettingsOf(bool ttest, double alpha, bool qvalues);
 
 // The message for a column that holds no numbers, for front ends whose
-// tables can hold text.
-std::string NotNumericMessage(std::string_view column);
+// tables can hold text; missing is how the front end's users write a
+// missing value ("NaN" in Python, "NA" in R).
+std::string NotNumericMessage(std::string_view column, std::string_view missing = "NaN");
 
 }  // namespace quillon
