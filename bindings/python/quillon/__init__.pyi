@@ -1,11 +1,15 @@
 from typing import Any, Iterable, Literal, Optional, Union
 
+import anndata
 import numpy as np
 import numpy.typing as npt
+import pandas
+import scipy.sparse
 
 __version__: str
 
-Matrix = Union[npt.NDArray[Any], "pandas.DataFrame", "anndata.AnnData"]  # noqa: F821
+Matrix = Union[npt.NDArray[Any], "scipy.sparse.spmatrix", "pandas.DataFrame", "anndata.AnnData"]
+RandomState = Union[int, None, np.random.Generator, np.random.RandomState]
 
 class Sample:
     """The chosen mixture model of one fitted sample."""
@@ -30,13 +34,13 @@ class Sample:
     def to_dict(self) -> dict[str, Any]: ...
 
 class Fit:
-    """The result of noise_level."""
+    """The result of noise_level; pickles and deep-copies."""
     @property
     def level(self) -> Optional[float]: ...
     @property
     def method(self) -> str: ...
     @property
-    def levels(self) -> dict[str, dict[str, Optional[float]]]: ...
+    def levels(self) -> "pandas.DataFrame": ...
     @property
     def samples(self) -> list[Sample]: ...
     @property
@@ -72,8 +76,12 @@ def noise_level(
     starts: int = 10,
     precision: float = 1e-5,
     iterations: int = 5000,
-    seed: Optional[int] = None,
+    random_state: RandomState = 0,
     threads: int = 1,
+    zero: bool = False,
+    layer: Optional[str] = None,
+    inplace: bool = True,
+    seed: RandomState = ...,
 ) -> Fit:
     """Fit Gaussian mixtures to x (rows = features, columns = samples) and select its noise level."""
 
@@ -85,9 +93,10 @@ def filter_rows(
     ttest: bool = False,
     alpha: float = 0.05,
     qvalues: bool = False,
-) -> Union[npt.NDArray[np.bool_], npt.NDArray[np.int8], "pandas.Series"]:  # noqa: F821
+    layer: Optional[str] = None,
+) -> Union[npt.NDArray[np.bool_], npt.NDArray[np.int8], "pandas.Series[Any]"]:
     """A boolean keep array for each row of x at fit's level, or int8 marks (1, 0, -1 not judged) for "mark";
-    a pandas Series with x's index when x is a DataFrame."""
+    a pandas Series indexed by the frame's index or the AnnData's var_names."""
 
-def plot(fit: Fit, ax: Any = None, *, sample: int = 0) -> Any:
+def plot(fit: Fit, ax: Any = None, *, sample: Union[int, str] = 0, **kwargs: Any) -> Any:
     """Draw a sample's histogram, fitted components and the noise level with matplotlib; returns the axes."""
