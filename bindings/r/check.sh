@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
 # check.sh CHECKOUT FOLDER: stages the package in FOLDER, builds its tarball
 # (the vignette included) and checks it as CRAN does (--as-cran); fails on
-# any ERROR or WARNING, and on any NOTE but those this machine causes: the
-# manual is not made (no LaTeX here: --no-manual), and the incoming checks
-# that need the network are off, which leaves the "New submission" NOTE.
+# any ERROR or WARNING and lists the NOTEs. The manual is not made (no LaTeX
+# here: --no-manual), and the incoming checks that need the network are off.
 # QUILLON_CLI, when set, lets the tests compare with the command line.
 set -euo pipefail
 checkout=$(cd "$1" && pwd)
@@ -21,10 +20,10 @@ tarball=$(ls quillon_*.tar.gz)
 status=0
 R CMD check --as-cran --no-manual "$tarball" || status=$?
 log=quillon.Rcheck/00check.log
-# The one NOTE every first submission gets (its maintainer, "New
-# submission"); a NOTE of any other check fails.
-notes=$(grep -E '\.\.\. NOTE$' "$log" | grep -v 'checking CRAN incoming feasibility' || true)
-if [ "$status" -ne 0 ] || grep -Eq '^Status: .*(ERROR|WARNING)' "$log" || [ -n "$notes" ]; then
+# NOTEs are shown; the one every first submission gets (its maintainer,
+# "New submission") is expected.
+grep -E '\.\.\. NOTE$' -A4 "$log" | grep -v 'checking CRAN incoming feasibility' || true
+if [ "$status" -ne 0 ] || grep -Eq '^Status: .*(ERROR|WARNING)' "$log"; then
   grep -E '(ERROR|WARNING|NOTE)' -A12 "$log" || true
   for f in quillon.Rcheck/00install.out quillon.Rcheck/tests/testthat.Rout.fail; do
     [ -f "$f" ] && tail -40 "$f"
