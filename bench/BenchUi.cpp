@@ -150,7 +150,7 @@ int BenchUi(const std::vector<std::string>& args) {
   QObject::connect(&window, &TMainWindow::RunEnded, [&] { runEnded = true; });
   int figureSets = 0;
   QObject::connect(&window, &TMainWindow::FiguresWritten, [&] { ++figureSets; });
-  auto figuresWritten = [&] { return !window.CompPage()->WritingFigures(); };
+  auto figuresWritten = [&] { return !window.Session().WritingFigures(); };
   const int startWidth = window.width();
 
   std::vector<TStep> steps;

@@ -122,19 +122,7 @@ std::optional<TFigureFormat> FigureFormatOfName(const QString& fileName) {
   return std::nullopt;
 }
 
-QString FigureExtension(TFigureFormat format) {
-  switch (format) {
-    case TFigureFormat::Png:
-      return "png";
-    case TFigureFormat::Svg:
-      return "svg";
-    case TFigureFormat::Pdf:
-      return "pdf";
-    case TFigureFormat::Emf:
-      return "emf";
-  }
-  return {};
-}
+QString FigureExtension(TFigureFormat format) { return QString::fromLatin1(FigureFormatExtension(format)); }
 
 QString DrawChartFigure(TMixtureChart& chart, TFigureFormat format, QByteArray& bytes, int dpi) {
   bytes.clear();

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "core/FigureFormat.h"
 #include "core/FigureSize.h"
 
 QT_BEGIN_NAMESPACE
@@ -21,8 +22,6 @@ namespace quillon {
 
 class TCommitSet;
 class TMixtureChart;
-
-enum class TFigureFormat { Png, Svg, Pdf, Emf };
 
 // The format a file name's extension asks for (any letter case); none for
 // another or no extension.

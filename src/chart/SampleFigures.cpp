@@ -13,10 +13,8 @@ std::string FigureCaption(const TAnalysis& analysis, int sample) {
 }
 
 std::string SampleFigureFileName(const TAnalysis& analysis, int sample, TFigureFormat format) {
-  std::string file = FigureFileName(analysis.Settings.OutputFolder, analysis.Settings.AnalysisName,
-                                    FigureCaption(analysis, sample));
-  file.replace(file.size() - 4, 4, "." + FigureExtension(format).toStdString());  // the name ends in ".emf"
-  return file;
+  return FigureFileName(analysis.Settings.OutputFolder, analysis.Settings.AnalysisName,
+                        FigureCaption(analysis, sample), format);
 }
 
 TChartLevels ChartLevelsOf(const TAnalysis& analysis, int sample) {

@@ -422,9 +422,7 @@ std::vector<std::string> TCliSession::ResultFileNames() const {
   else
     captions.emplace_back(SummarySampleLabel(Settings.Fit.FilterType));
   for (const std::string& caption : captions) {
-    std::string figure = FigureFileName(folder, name, caption);
-    figure.replace(figure.size() - 3, 3, FigureOptionText(kind));  // the name ends in "emf"
-    names.push_back(std::move(figure));
+    names.push_back(FigureFileName(folder, name, caption, FigureFormatOf(kind)));
   }
   return names;
 }
@@ -712,10 +710,9 @@ int TCliSession::WriteFigures() {
     return ExitWriteFailed;
   }
   // One line with the pattern of the names, as automatic saving writes it.
-  std::string pattern =
-      FigureFileName(Analysis.Settings.OutputFolder, Analysis.Settings.AnalysisName, "Sample");
-  pattern.replace(pattern.size() - 3, 3, FigureOptionText(kind));
-  Log.AddLogLine("   Figure(s) were saved to: " + pattern);
+  Log.AddLogLine("   Figure(s) were saved to: " + FigureFileName(Analysis.Settings.OutputFolder,
+                                                                 Analysis.Settings.AnalysisName, "Sample",
+                                                                 FigureFormatOf(kind)));
   if (Interrupted()) return StopInterrupted();
   return ExitOk;
 }

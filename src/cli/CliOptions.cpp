@@ -610,6 +610,21 @@ std::string AnalysisNameOfFile(const std::string& file) {
 }
 
 const char* FigureOptionText(TFigureKind kind) { return KeywordOf(FigureKeywords, kind); }
+
+TFigureFormat FigureFormatOf(TFigureKind kind) {
+  switch (kind) {
+    case TFigureKind::Svg:
+      return TFigureFormat::Svg;
+    case TFigureKind::Pdf:
+      return TFigureFormat::Pdf;
+    case TFigureKind::Png:
+      return TFigureFormat::Png;
+    case TFigureKind::Emf:
+    case TFigureKind::None:
+      break;
+  }
+  return TFigureFormat::Emf;
+}
 const char* FigureStyleOptionText(TFigureStyle style) { return KeywordOf(FigureStyleKeywords, style); }
 
 TCliSettings DefaultCliSettings(int defaultThreads) {

@@ -100,9 +100,11 @@ const char* MethodOptionText(TNoiseMethod method);           // "kmeans", "top3"
 const char* FiltrationOptionText(TFiltrationMethod method);  // "low", "high", "mark"
 const char* DecimalOptionText(TDecimalSymbol symbol);        // "dot", "comma"
 const char* FigureOptionText(TFigureKind kind);              // "emf", "svg", "pdf", "png", "none"
-const char* FigureStyleOptionText(TFigureStyle style);       // "screen", "paper"
-const char* HeaderOptionText(THeaderMode mode);              // "auto", "yes", "no"
-const char* MissingOptionText(TMissingValues missing);       // "fail", "skip"
+// The file format of a kind of figure; EMF for none.
+TFigureFormat FigureFormatOf(TFigureKind kind);
+const char* FigureStyleOptionText(TFigureStyle style);  // "screen", "paper"
+const char* HeaderOptionText(THeaderMode mode);         // "auto", "yes", "no"
+const char* MissingOptionText(TMissingValues missing);  // "fail", "skip"
 
 // The analysis name the command line takes from FILE: its name without the
 // folder and without the extension .tsv, .txt or .csv (and a .gz after it),

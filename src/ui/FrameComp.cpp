@@ -22,7 +22,6 @@
 #include <QVBoxLayout>
 
 #include "Appearance.h"
-#include "AutoFigures.h"
 #include "CellText.h"
 #include "FigureSizeDialog.h"
 #include "MessageBoxes.h"
@@ -642,68 +641,34 @@ void TCompFrame::BSavePlotClick() {
   if (!error.isEmpty()) ExecMessageBox(this, QMessageBox::Critical, error);
 }
 
-TSampleFigures TCompFrame::SaveFigures(TFigureFormat format, TCommitSet* results) {
-  if (!ChartWasLaidOut()) Chart1->SetPictureSize(UsualFigureSize);
-  return WriteSampleFigures(
-      *Chart1, Analysis, format,
-      [this](int sample) {
-        {
-          const QSignalBlocker blocker(ChartCombo);
-          ChartCombo->setCurrentIndex(sample);
-        }
-        ChartComboChange();
-      },
-      96, results);
-}
-
 // A page never shown has no size yet; its figures take the usual one.
 bool TCompFrame::ChartWasLaidOut() const { return Chart1->width() >= 200 && Chart1->height() >= 150; }
 
-void TCompFrame::WriteFigures(TFigureFormat format, std::unique_ptr<TCommitSet> results,
-                              std::function<void(const TFigureOutcome&)> done) {
-  TFigurePlan plan;
-  plan.Results = Analysis.FitResults;
-  for (int v = 0; v < static_cast<int>(plan.Results.size()); ++v) {
-    plan.Levels.push_back(ChartLevelsOf(Analysis, v));
-    plan.Files.push_back(SampleFigureFileName(Analysis, v, format));
-  }
-  plan.CurvePeak = Analysis.CurvePeak;
-  plan.MarkAll = CInterMarkAll->isChecked();
-  plan.Filter = Analysis.Settings.FilterType;
-  plan.Scale = Analysis.Settings.Scale;
-  plan.Format = format;
-  const QSize size = ChartWasLaidOut() ? Chart1->PictureSize() : UsualFigureSize;
-  auto setUp = [this, size](TMixtureChart& figure) {
-    figure.SetLook(Chart1->CurrentLook());
-    figure.SetFontSize(SpinFontSize->value());
-    figure.SetGridVisible(CheckShowGrid->isChecked());
-    figure.SetBarsVisible(CheckShowBars->isChecked());
-    figure.SetPerBarColours(Chart1->PerBarColours());
+TFigureLook TCompFrame::FigureLook() const {
+  TFigureLook look;
+  look.MarkAll = CInterMarkAll->isChecked();
+  look.SetUp = [look = Chart1->CurrentLook(), font = SpinFontSize->value(), grid = CheckShowGrid->isChecked(),
+                bars = CheckShowBars->isChecked(), perBar = Chart1->PerBarColours(),
+                separator = QChar(Analysis.DecimalSeparator), band = Chart1->LevelBand(),
+                colours = ComponentColours, noise = NoiseComponents,
+                size = ChartWasLaidOut() ? Chart1->PictureSize() : UsualFigureSize](TMixtureChart& figure) {
+    figure.SetLook(look);
+    figure.SetFontSize(font);
+    figure.SetGridVisible(grid);
+    figure.SetBarsVisible(bars);
+    figure.SetPerBarColours(perBar);
     figure.SetLanguage(CurrentLanguage());
-    figure.SetDecimalSeparator(QChar(Analysis.DecimalSeparator));
-    figure.SetLevelBand(Chart1->LevelBand());
-    if (!ComponentColours.empty()) figure.SetComponentColours(ComponentColours, NoiseComponents);
+    figure.SetDecimalSeparator(separator);
+    figure.SetLevelBand(band);
+    if (!colours.empty()) figure.SetComponentColours(colours, noise);
     figure.SetPictureSize(size);
   };
-  const int last = static_cast<int>(plan.Results.size()) - 1;
-  auto written = [this, last, done = std::move(done)](const TFigureOutcome& outcome) {
-    if (outcome.Error.empty() && last >= 0 && last < ChartCombo->count() &&
-        ChartCombo->currentIndex() != last)
-      ChartCombo->setCurrentIndex(last);
-    done(outcome);
-  };
-  PrepareFigureWriter();
-  Figures->Start(std::move(plan), setUp, std::move(results), std::move(written));
+  return look;
 }
 
-void TCompFrame::PrepareFigureWriter() {
-  if (!Figures) Figures = std::make_unique<TAutoFigures>();
+void TCompFrame::ShowLastSample() {
+  const int last = ChartCombo->count() - 1;
+  if (last >= 0 && ChartCombo->currentIndex() != last) ChartCombo->setCurrentIndex(last);
 }
-
-void TCompFrame::FinishFigures() {
-  if (Figures) Figures->Finish();
-}
-
-bool TCompFrame::WritingFigures() const { return Figures && Figures->Busy(); }
 
 }  // namespace quillon

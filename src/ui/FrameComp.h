@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "AnalysisSession.h"
 #include "FigureFile.h"
 #include "SampleFigures.h"
 #include "core/AnalysisSettings.h"
@@ -32,8 +33,6 @@ class QGroupBox;
 namespace quillon {
 
 class TMixtureChart;
-class TAutoFigures;
-struct TFigureOutcome;
 
 // "level 7.65000, keeps 1728 of 12625 rows (13.7%)"; "finds no level".
 QString MethodLevelText(const TMethodLevel& entry, int rows, char decimalSeparator);
@@ -94,22 +93,12 @@ class TCompFrame : public QWidget {
   // can be chosen (and is), otherwise every method.
   void SetIdleState(bool severalIndividualSamples);
 
-  // Draws every sample in turn, saving each as a figure next to the input
-  // into results (see WriteSampleFigures).
-  TSampleFigures SaveFigures(TFigureFormat format, TCommitSet* results = nullptr);
-  // The same figures written in the background, as the chart draws them now
-  // with the selection's colours. The page keeps the sample it shows while
-  // they are drawn and turns to the last sample once they are all written,
-  // where drawing them one by one on the page always left it. results: files
-  // of the run that wait to be put in place together with the figures. done
-  // runs on the page's thread once they are in place or have failed.
-  void WriteFigures(TFigureFormat format, std::unique_ptr<TCommitSet> results,
-                    std::function<void(const TFigureOutcome&)> done);
-  // Draws and writes the figures still to come at once (closing, a new run).
-  void FinishFigures();
-  // Makes the figures' writer (and its chart) ahead of the first WriteFigures.
-  void PrepareFigureWriter();
-  bool WritingFigures() const;
+  // How figures drawn now would look: the chart's plot settings, colours and
+  // size (the usual one while the page was never laid out).
+  TFigureLook FigureLook() const;
+  // Automatic saving wrote every sample's figure: the page shows the last
+  // sample, as drawing them one by one on the page always left it.
+  void ShowLastSample();
 
  signals:
   // A method, the manual entry or the filtration changed: select the level again.
@@ -157,7 +146,6 @@ class TCompFrame : public QWidget {
   // The component colours the last selection gave the chart, for the figures' own chart.
   std::vector<std::uint32_t> ComponentColours;
   std::vector<bool> NoiseComponents;
-  std::unique_ptr<TAutoFigures> Figures;
   QComboBox* EditFixedNoiseLev = nullptr;
   QRadioButton *RFilterLow = nullptr, *RFilterHigh = nullptr, *RFilterAddCol = nullptr;
   QGroupBox* Panel4 = nullptr;

@@ -196,6 +196,11 @@ bool TImportDataFrame::NextAllowed() const {
 }
 
 void TImportDataFrame::BLoadTabClick() {
+  if (MayReplaceTable && !MayReplaceTable()) return;
+  OpenLoadDialog();
+}
+
+void TImportDataFrame::OpenLoadDialog() {
   QFileDialog dialog(this, Tr("Load data"), OpenFolder ? OpenFolder() : LastFileFolder);
   dialog.setObjectName("OpenDialog");
   dialog.setFileMode(QFileDialog::ExistingFile);
@@ -219,6 +224,7 @@ void TImportDataFrame::BPasteTabClick() {
     ShowInputWarning(this, Tr("Inappropriate data format: the clipboard holds no text to paste."));
     return;
   }
+  if (MayReplaceTable && !MayReplaceTable()) return;
   // A table copied from this program comes back byte for byte.
   ImportText(mime->hasFormat(TableBytesMimeType) ? mime->data(TableBytesMimeType) : mime->text().toUtf8());
 }

@@ -52,6 +52,8 @@ class TImportDataFrame : public QWidget {
   // ImportFile for the text, as "Paste" reads it; the analysis is named
   // "NewAnalysis".
   bool ImportText(const QByteArray& text);
+  // "Load" without asking MayReplaceTable: the file dialog, then ImportFile.
+  void OpenLoadDialog();
   // A reading is going.
   bool Loading() const;
   // Asks the reading to stop; LoadFinished follows, with the page as it was.
@@ -77,6 +79,9 @@ class TImportDataFrame : public QWidget {
   QTableView* ExprDataGrid;
   // Where "Load" opens its dialog; the folder of the last file loaded unless set.
   std::function<QString()> OpenFolder;
+  // Asked before "Load" and "Paste" replace the table (and with it the
+  // results): false keeps everything as it is. Unset, nothing is asked.
+  std::function<bool()> MayReplaceTable;
 
  signals:
   // The checked columns or the name changed: the window updates "Next  >>".

@@ -55,6 +55,8 @@ void TResultsFrame::ShowFiltration(const TFiltrationOutcome& outcome) {
                                  QString::fromStdString(FormatFixed(share, 1, Analysis.DecimalSeparator))));
 }
 
+void TResultsFrame::Refresh() { Model->Refresh(); }
+
 void TResultsFrame::ClearResults() {
   Model->Refresh();
   LabelSummary->setText(Tr("Filtered rows:"));

@@ -23,6 +23,8 @@ class TResultsFrame : public QWidget {
   void ShowFiltration(const TFiltrationOutcome& outcome);
   // Results cleared: no rows, the first summary text.
   void ClearResults();
+  // The table was set aside and given back (a cancelled run): its rows again.
+  void Refresh();
 
   TAskFileName AskFileName = AskTableFileName;
   // The file name Save proposes for a table called what.

@@ -1,5 +1,8 @@
 #include "MessageBoxes.h"
 
+#include "Appearance.h"
+#include "CellText.h"
+
 namespace quillon {
 
 QMessageBox* OpenMessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& title,
@@ -26,6 +29,28 @@ void ExecMessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& text
   // The texts quote paths the user typed or the disk gave.
   box.setTextFormat(Qt::PlainText);
   box.exec();
+}
+
+QMessageBox* ShowPreparationRefusal(QWidget* parent, const TPrepareOutcome& prepared) {
+  const QString problem = CellToString(prepared.Problem);
+  if (prepared.BadRow < 0 || prepared.Thousands) return ShowInputWarning(parent, problem + ".");
+  return ShowInputWarning(
+      parent,
+      Tr("Invalid data format.") + "\n" + problem + ".\n\n" +
+          (prepared.BadIsMissing
+               ? Tr("Check \"%1\" to leave the rows with missing values out of the fitting, or fill in "
+                    "the cell.")
+                     .arg(Tr("Skip rows with missing values"))
+               : Tr("Correct the cell in the table, or leave its column out of the data columns.")));
+}
+
+QMessageBox::StandardButton AskBeforeDropping(QWidget* parent, const QString& question,
+                                              QMessageBox::StandardButtons buttons,
+                                              QMessageBox::StandardButton defaultButton) {
+  QMessageBox box(QMessageBox::Question, BoxTitle, question, buttons, parent);
+  box.setObjectName("ConfirmMessageBox");
+  box.setDefaultButton(defaultButton);
+  return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
 }  // namespace quillon

@@ -4,6 +4,8 @@
 #include <QMessageBox>
 #include <QString>
 
+#include "fitting/FitData.h"
+
 namespace quillon {
 
 // Every box of the program carries the program's name as its title.
@@ -25,5 +27,16 @@ QMessageBox* ShowFailure(QWidget* parent, const QString& text);
 // A failure the caller goes on from only once the user has seen it: the box
 // waits for its "OK".
 void ExecMessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& text);
+
+// Chosen columns that do not parse: the reason the log gives, and what can
+// be done about it on the import page, as ShowInputWarning.
+QMessageBox* ShowPreparationRefusal(QWidget* parent, const TPrepareOutcome& prepared);
+
+// A question before something is given up ("ConfirmMessageBox"), waited
+// for: buttons, the default one first. Returns the button chosen (Escape:
+// the last of buttons).
+QMessageBox::StandardButton AskBeforeDropping(QWidget* parent, const QString& question,
+                                              QMessageBox::StandardButtons buttons,
+                                              QMessageBox::StandardButton defaultButton);
 
 }  // namespace quillon

@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 
+#include "AnalysisSession.h"
 #include "Appearance.h"
 #include "AutoFigures.h"
 #include "FigureSizeDialog.h"
@@ -502,19 +503,22 @@ class FrameCompTest : public QObject {
     }
   }
 
+  // Automatic saving writes one figure per sample through the session, as the
+  // page's chart draws it; each figure carries its own sample's title.
   void automaticFiguresOnePerSample() {
     QTemporaryDir folder;
-    TRecordingLog log;
-    TAnalysis analysis(log);
-    FillFiguresRun(analysis, folder.path() + "/");
-    TCompFrame frame(analysis);
-    frame.ShowAssembly(AssemblyOf(analysis));
-    const TSampleFigures figures = frame.SaveFigures(TFigureFormat::Emf);
-    QCOMPARE(figures.Error, std::string());
+    TAnalysisSession session;
+    FillFiguresRun(session.Analysis(), folder.path() + "/");
+    TCompFrame frame(session.Analysis());
+    frame.ShowAssembly(AssemblyOf(session.Analysis()));
+    std::optional<TFigureOutcome> outcome;
+    session.WriteFigures(TFigureFormat::Emf, frame.FigureLook(),
+                         [&](const TFigureOutcome& o) { outcome = o; });
+    QVERIFY(session.WritingFigures());
+    QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), 30000);
+    QCOMPARE(outcome->Error, std::string());
+    QVERIFY(outcome->Committed);
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files), (QStringList{"run (A_1).emf", "run (B).emf"}));
-    QCOMPARE(Find<QComboBox>(frame, "ChartCombo")->currentIndex(), 1);
-    QCOMPARE(frame.Chart().Title(), QString("B - 2 components"));
-    // Each figure draws its own sample's title, saved before the event loop ran.
     for (const auto& [file, title] :
          {std::pair{"run (A_1).emf", "A/1 - 2 components"}, std::pair{"run (B).emf", "B - 2 components"}}) {
       const auto texts = quillon::test::FigureTexts(folder.filePath(file));
@@ -524,9 +528,8 @@ class FrameCompTest : public QObject {
   }
 
   // The figures written in the background are those the page's chart would
-  // write, with its plot settings and the selection's colours; the page stays
-  // with the sample it shows until they are written and then shows the last,
-  // as drawing them on the page did. Files are compared byte for byte.
+  // write, with its plot settings and the selection's colours; the page
+  // stays with the sample it shows. Files are compared byte for byte.
   void backgroundFiguresMatchThePagesChart_data() {
     QTest::addColumn<int>("format");
     QTest::addRow("emf") << int(TFigureFormat::Emf);
@@ -535,8 +538,8 @@ class FrameCompTest : public QObject {
   void backgroundFiguresMatchThePagesChart() {
     QFETCH(int, format);
     QTemporaryDir folder;
-    TRecordingLog log;
-    TAnalysis analysis(log);
+    TAnalysisSession session;
+    TAnalysis& analysis = session.Analysis();
     FillFiguresRun(analysis, folder.path() + "/background ");
     TCompFrame frame(analysis);
     frame.ShowAssembly(AssemblyOf(analysis));
@@ -552,19 +555,29 @@ class FrameCompTest : public QObject {
     frame.ShowNoiseSelection(selection);
 
     std::optional<TFigureOutcome> outcome;
-    frame.WriteFigures(TFigureFormat(format), nullptr, [&](const TFigureOutcome& o) { outcome = o; });
-    QVERIFY(frame.WritingFigures());
-    QCOMPARE(Find<QComboBox>(frame, "ChartCombo")->currentIndex(), 0);
+    session.WriteFigures(TFigureFormat(format), frame.FigureLook(),
+                         [&](const TFigureOutcome& o) { outcome = o; });
     QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), 30000);
-    QVERIFY(!frame.WritingFigures());
+    QVERIFY(!session.WritingFigures());
     QCOMPARE(outcome->Error, std::string());
     QVERIFY(outcome->Committed);
     QCOMPARE(outcome->Files.size(), std::size_t(2));
-    QCOMPARE(Find<QComboBox>(frame, "ChartCombo")->currentIndex(), 1);
+    QCOMPARE(Find<QComboBox>(frame, "ChartCombo")->currentIndex(), 0);
+    // As the window does once they are written.
+    frame.ShowLastSample();
     QCOMPARE(frame.Chart().Title(), QString("B - 2 components"));
 
+    // The page's own chart, drawn sample by sample.
     analysis.Settings.OutputFolder = (folder.path() + "/page ").toStdString();
-    QCOMPARE(frame.SaveFigures(TFigureFormat(format)).Error, std::string());
+    auto* samples = Find<QComboBox>(frame, "ChartCombo");
+    QCOMPARE(WriteSampleFigures(frame.Chart(), analysis, TFigureFormat(format),
+                                [&](int sample) {
+                                  const QSignalBlocker blocker(samples);
+                                  samples->setCurrentIndex(sample);
+                                  frame.ChartComboChange();
+                                })
+                 .Error,
+             std::string());
     const QString extension = FigureExtension(TFigureFormat(format));
     for (const char* sample : {"A_1", "B"}) {
       QFile background(folder.filePath(QString("background run (%1).%2").arg(sample, extension)));
@@ -576,22 +589,22 @@ class FrameCompTest : public QObject {
     }
   }
 
-  // A page that goes while its figures are written drops them: no file, no
-  // temporary file, and no report to a window that may be gone too.
-  void figuresOfAPageThatGoesAreDropped() {
+  // A session that goes while its figures are written writes them whole
+  // first, as the user asked: no temporary file stays beside them.
+  void figuresOfASessionThatGoesAreWrittenWhole() {
     QTemporaryDir folder;
-    TRecordingLog log;
-    TAnalysis analysis(log);
-    FillFiguresRun(analysis, folder.path() + "/");
     bool reported = false;
     {
-      TCompFrame frame(analysis);
-      frame.ShowAssembly(AssemblyOf(analysis));
-      frame.WriteFigures(TFigureFormat::Emf, nullptr, [&](const TFigureOutcome&) { reported = true; });
+      TAnalysisSession session;
+      FillFiguresRun(session.Analysis(), folder.path() + "/");
+      TCompFrame frame(session.Analysis());
+      frame.ShowAssembly(AssemblyOf(session.Analysis()));
+      session.WriteFigures(TFigureFormat::Emf, frame.FigureLook(),
+                           [&](const TFigureOutcome&) { reported = true; });
     }
-    QCoreApplication::processEvents();
-    QVERIFY(!reported);
-    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    QVERIFY(reported);
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{"run (A_1).emf", "run (B).emf"}));
   }
 
   void everyButtonLiesInsideThePage() {

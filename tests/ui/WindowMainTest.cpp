@@ -8,7 +8,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -361,7 +363,7 @@ class WindowMainTest : public QObject {
     QSignalSpy written(&w, &TMainWindow::FiguresWritten);
     Control<QPushButton>(w, "BNext")->click();
     QVERIFY(ended.wait(60000));
-    QVERIFY(w.CompPage()->WritingFigures());
+    QVERIFY(w.Session().WritingFigures());
     QVERIFY(written.isEmpty());
     const QStringList expected = {"two groups (S1).emf", "two groups (S2).emf",
                                   "two groups [Decompositions table].txt",
@@ -578,10 +580,10 @@ class WindowMainTest : public QObject {
     WhenModal([&](QDialog* dialog) {
       auto* box = qobject_cast<QMessageBox*>(dialog);
       asked = box->text();
-      box->button(QMessageBox::No)->click();
+      box->button(QMessageBox::Cancel)->click();
     });
     QVERIFY(!w.close());
-    QCOMPARE(asked, QString("The results of the analysis have not been saved. Discard them and exit?"));
+    QCOMPARE(asked, QString("The results of the analysis have not been saved. Save them before you exit?"));
     QVERIFY(!w.Analysis().FitResults.empty());
 
     QTemporaryDir folder;
@@ -591,6 +593,117 @@ class WindowMainTest : public QObject {
     QVERIFY(!w.ResultsUnsaved());
     QVERIFY(MemoLines(w).last().endsWith("]    Table saved: " + QDir::toNativeSeparators(file)));
     QVERIFY(w.close());
+  }
+
+  // Every way of bringing in another table asks first about results not
+  // saved: Cancel keeps table and results, Discard drops them, Save writes
+  // them beside the table (as automatic saving names them) and goes on.
+  void loadingOverUnsavedResultsAsks_data() {
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<int>("answer");
+    for (const char* way : {"load", "ctrl+o", "paste", "recent", "drop"})
+      QTest::addRow("%s, cancelled", way) << QString(way) << int(QMessageBox::Cancel);
+    QTest::addRow("recent, discarded") << "recent" << int(QMessageBox::Discard);
+    QTest::addRow("paste, discarded") << "paste" << int(QMessageBox::Discard);
+    QTest::addRow("drop, saved") << "drop" << int(QMessageBox::Save);
+  }
+  void loadingOverUnsavedResultsAsks() {
+    QFETCH(QString, way);
+    QFETCH(int, answer);
+    QTemporaryDir folder;
+    const QString input = folder.filePath("two groups.txt");
+    const QString other = folder.filePath("other.txt");
+    QVERIFY(QFile::copy(TwoSamples, input));
+    QVERIFY(QFile::copy(Fixtures + "/cli_two_groups.txt", other));
+    TMainWindow& w = OpenWithTable(input);
+    QVERIFY(QuickRun(w));
+    QVERIFY(w.ResultsUnsaved());
+    const double level = w.Analysis().SelectedNoiseLevel;
+    QApplication::clipboard()->setText("Gene\tA\tB\ng1\t1.5\t2\ng2\t3\t4.25\n");
+    QString asked;
+    WhenModal([&](QDialog* dialog) {
+      auto* box = qobject_cast<QMessageBox*>(dialog);
+      if (box == nullptr) return dialog->reject();
+      asked = box->text();
+      box->button(QMessageBox::StandardButton(answer))->click();
+    });
+    QSignalSpy finished(w.ImportPage(), &quillon::TImportDataFrame::LoadFinished);
+    QSignalSpy figures(&w, &TMainWindow::FiguresWritten);
+    if (way == "load") {
+      Control<QToolButton>(w, "SideMenuItem1")->click();
+      Control<QPushButton>(w, "BLoadTab")->click();
+    } else if (way == "ctrl+o") {
+      Control<QAction>(w, "MenuImportData")->trigger();
+    } else if (way == "paste") {
+      Control<QToolButton>(w, "SideMenuItem1")->click();
+      Control<QPushButton>(w, "BPasteTab")->click();
+    } else if (way == "recent") {
+      Control<QAction>(w, "MenuRecent1")->trigger();  // the table loaded last
+    } else {
+      QMimeData mime;
+      mime.setUrls({QUrl::fromLocalFile(other)});
+      QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(&w, &enter);
+      QVERIFY(enter.isAccepted());
+      QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(&w, &drop);
+      QTRY_VERIFY(!asked.isEmpty());
+    }
+    QCOMPARE(asked,
+             QString("The results of the analysis have not been saved. Save them before you load another "
+                     "table?"));
+    if (answer == QMessageBox::Cancel) {
+      QVERIFY(finished.isEmpty() && !w.ImportPage()->Loading());
+      QCOMPARE(w.Analysis().SelectedNoiseLevel, level);
+      QVERIFY(w.ResultsUnsaved());
+      QVERIFY(Unlocked(w, TMainWindow::MixtureModel));
+      return;
+    }
+    QVERIFY(!finished.isEmpty() || finished.wait(20000));
+    QVERIFY(finished.constFirst().constFirst().toBool());
+    QVERIFY(w.Analysis().FitResults.empty());
+    QVERIFY(!w.ResultsUnsaved());
+    if (answer == QMessageBox::Save) {
+      QVERIFY(!figures.isEmpty() || figures.wait(30000));
+      QCOMPARE(QDir(folder.path()).entryList(QDir::Files, QDir::Name),
+               (QStringList{"other.txt", "two groups (Average signal).emf",
+                            "two groups [Decompositions table].txt", "two groups [Noise level table].txt",
+                            "two groups.txt"}));
+    } else {
+      QCOMPARE(QDir(folder.path()).entryList(QDir::Files, QDir::Name),
+               (QStringList{"other.txt", "two groups.txt"}));
+    }
+  }
+
+  // A re-run cancelled gives the run before back: its page, chart and level
+  // stay in view and can be worked on; nothing was lost by stopping.
+  void cancelledReRunKeepsTheResults() {
+    TMainWindow& w = OpenWithTable();
+    QVERIFY(QuickRun(w));
+    const double level = w.Analysis().SelectedNoiseLevel;
+    const QString title = w.CompPage()->Chart().Title();
+    Control<QPushButton>(w, "BPrev")->click();
+    LongSettings(w);
+    QSignalSpy ended(&w, &TMainWindow::RunEnded);
+    Control<QPushButton>(w, "BNext")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(Control<QLabel>(w, "GeneNameLabel")->text() == "Fitting models...", 20000);
+    Control<QPushButton>(w, "Button2")->click();
+    QVERIFY(ended.wait(60000));
+    QCOMPARE(ended.constFirst().constFirst().value<TRunStatus>(), TRunStatus::Interrupted);
+    QCOMPARE(w.WizardStep(), int(TMainWindow::MixtureModel));
+    QVERIFY(w.CompPage()->isVisible());
+    QVERIFY(Unlocked(w, TMainWindow::MixtureModel));
+    QCOMPARE(w.Analysis().SelectedNoiseLevel, level);
+    QCOMPARE(w.CompPage()->Chart().Title(), title);
+    QCOMPARE(Control<QComboBox>(w, "ChartCombo")->count(), 1);
+    QVERIFY(w.ResultsUnsaved());
+    QVERIFY(MemoLines(w).join('\n').contains("   Analysis of was interrupetd after "));
+    // Still worked on: another method, then the filtration.
+    Control<QRadioButton>(w, "RFindNoiseFirst")->setChecked(true);
+    QVERIFY(Control<QPushButton>(w, "BNext")->isEnabled());
+    Control<QPushButton>(w, "BNext")->click();
+    QCOMPARE(w.WizardStep(), int(TMainWindow::FilteredData));
+    QVERIFY(w.Analysis().FilteredTable.Rows > 0);
   }
 
   // A table is read away from the window's thread: meanwhile the status line
@@ -616,6 +729,8 @@ class WindowMainTest : public QObject {
     QVERIFY(QApplication::overrideCursor() == nullptr);
 
     QSignalSpy finished(w.ImportPage(), &quillon::TImportDataFrame::LoadFinished);
+    WhenModal(
+        [](QDialog* dialog) { qobject_cast<QMessageBox*>(dialog)->button(QMessageBox::Discard)->click(); });
     QVERIFY(w.LoadTable(big));
     QCOMPARE(w.WizardStep(), int(TMainWindow::InputData));
     QVERIFY(cancel->isVisible() && progress->isVisible());

@@ -132,8 +132,9 @@ bool HoldsControlCharacter(std::string_view text) {
   });
 }
 
-std::string FigureFileName(const std::string& folder, const std::string& name, const std::string& caption) {
-  return folder + name + " (" + SanitizeFileName(caption) + ").emf";
+std::string FigureFileName(const std::string& folder, const std::string& name, const std::string& caption,
+                           TFigureFormat format) {
+  return folder + name + " (" + SanitizeFileName(caption) + ")." + std::string(FigureFormatExtension(format));
 }
 
 }  // namespace quillon

@@ -10,6 +10,7 @@
 
 #include "core/AnalysisLog.h"
 #include "core/AtomicFile.h"
+#include "core/FigureFormat.h"
 #include "core/NumberParse.h"
 #include "table/GridTable.h"
 
@@ -50,6 +51,9 @@ std::string NoiseLevelTableFileName(const std::string& folder, const std::string
 std::string DecompositionsTableFileName(const std::string& folder, const std::string& name);
 std::string FilteredTableFileName(const std::string& folder, const std::string& name);
 std::string StabilityTableFileName(const std::string& folder, const std::string& name);
-std::string FigureFileName(const std::string& folder, const std::string& name, const std::string& caption);
+// folder + name + " (" + caption + ")." + the format's extension; a caption's
+// characters that no file name takes are replaced.
+std::string FigureFileName(const std::string& folder, const std::string& name, const std::string& caption,
+                           TFigureFormat format);
 
 }  // namespace quillon

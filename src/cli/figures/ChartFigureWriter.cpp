@@ -10,19 +10,6 @@ namespace quillon::cli {
 
 namespace {
 
-TFigureFormat FormatOf(TFigureKind kind) {
-  switch (kind) {
-    case TFigureKind::Svg:
-      return TFigureFormat::Svg;
-    case TFigureKind::Pdf:
-      return TFigureFormat::Pdf;
-    case TFigureKind::Png:
-      return TFigureFormat::Png;
-    default:
-      return TFigureFormat::Emf;
-  }
-}
-
 // Qt's own notes (missing runtime folder, offscreen platform remarks) are
 // not the command line's business; its failures still reach stderr.
 void QuietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
@@ -62,7 +49,7 @@ TFigureWriter ChartFigureWriter() {
       chart.Draw(analysis.FitResults[static_cast<std::size_t>(sample)], analysis.CurvePeak, request.MarkAll,
                  ChartLevelsOf(analysis, sample));
     };
-    const TFigureFormat format = FormatOf(request.Kind);
+    const TFigureFormat format = FigureFormatOf(request.Kind);
     TSampleFigures written = WriteSampleFigures(chart, analysis, format, show, request.Dpi, &results);
     if (written.Error.empty() && request.Overview) {
       written.Error = AddOverviewFigure(chart, analysis, show, format, results, request.Dpi);

@@ -42,7 +42,11 @@ TEST(TableExport, FileNamesOfAutomaticSaving) {
   EXPECT_EQ(NoiseLevelTableFileName("/d/", "Run: 1"), "/d/Run: 1 [Noise level table].txt");
   EXPECT_EQ(DecompositionsTableFileName("/d/", "Run"), "/d/Run [Decompositions table].txt");
   EXPECT_EQ(FilteredTableFileName("", "Run"), "Run [Filtered Data].txt");
-  EXPECT_EQ(FigureFileName("/d/", "Run/1", "S1 a/b?"), "/d/Run/1 (S1 a_b_).emf");
+  EXPECT_EQ(FigureFileName("/d/", "Run/1", "S1 a/b?", TFigureFormat::Emf), "/d/Run/1 (S1 a_b_).emf");
+  // The extension is the format's, also after a caption that holds a dot.
+  EXPECT_EQ(FigureFileName("", "Run", "v1.2", TFigureFormat::Png), "Run (v1.2).png");
+  EXPECT_EQ(FigureFileName("/d/", "Run", "S", TFigureFormat::Svg), "/d/Run (S).svg");
+  EXPECT_EQ(FigureFileName("/d/", "Run", "S", TFigureFormat::Pdf), "/d/Run (S).pdf");
 }
 
 TEST(TableExport, TableText) {
