@@ -48,7 +48,7 @@ class TCompFrame : public QWidget {
  public:
   // analysis: read when the chart is drawn; it outlives the page.
   explicit TCompFrame(const TAnalysis& analysis, QWidget* parent = nullptr);
-  // Drops figures still being written (see FinishFigures).
+  // The page goes with the window; automatic saving lives in the session.
   ~TCompFrame() override;
 
   TMixtureChart& Chart() const { return *Chart1; }
