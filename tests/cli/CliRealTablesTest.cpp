@@ -28,7 +28,7 @@ struct TRun {
   std::string Filtered;  // the filtered table's text
 };
 
-TRun Run(const std::vector<std::string>& options, const std::string& table) {
+TRun RunTable(const std::vector<std::string>& options, const std::string& table) {
   TTempFolder out;
   std::vector<std::string> args{"--seed", "1",     "--init",  "3",      "--figures", "none",
                                 "--json", "--out", out.Str(), "--name", "run"};
@@ -52,8 +52,8 @@ TRun Run(const std::vector<std::string>& options, const std::string& table) {
 // is the one the named table gives. Read as data, the numbers up to 12007
 // made the table "linear", and log2 of log2 values kept no row.
 TEST(CliRealTables, NumberedSampleNamesReadAsNames) {
-  const TRun plain = Run({}, Microarray);
-  const TRun named = Run({"--header", "yes"}, Microarray);
+  const TRun plain = RunTable({}, Microarray);
+  const TRun named = RunTable({"--header", "yes"}, Microarray);
   ASSERT_TRUE(plain.Summary.is_object() && named.Summary.is_object());
   const auto columns = plain.Summary["settings"]["columns"].get<std::vector<std::string>>();
   ASSERT_EQ(columns.size(), 19u);
@@ -70,7 +70,7 @@ TEST(CliRealTables, NumberedSampleNamesReadAsNames) {
   EXPECT_LT(kept, 395);
 
   // Read as data on purpose, the scale line shows the header row at once.
-  const TRun asData = Run({"--header", "no"}, Microarray);
+  const TRun asData = RunTable({"--header", "no"}, Microarray);
   EXPECT_NE(asData.Log.find("Detected scale: Linear, largest value 12007 in row 1, column Column20"),
             std::string::npos)
       << asData.Log;
@@ -111,7 +111,7 @@ TEST(CliRealTables, CountsSummaryKeepsNoGeneBelowOneItRemoves) {
   const std::map<std::string, std::vector<double>> all = CountsOf(text.str());
   ASSERT_EQ(all.size(), 3095u);
 
-  const TRun run = Run({"--summary", "C"}, Counts);
+  const TRun run = RunTable({"--summary", "C"}, Counts);
   ASSERT_TRUE(run.Summary.is_object());
   EXPECT_EQ(run.Summary["settings"]["filter"], "C");
   EXPECT_EQ(run.Summary["settings"]["prior_count"], 2.0);
@@ -135,7 +135,7 @@ TEST(CliRealTables, CountsSummaryKeepsNoGeneBelowOneItRemoves) {
     for (const auto& k : keptCounts) crossings += dominates(removed, k) ? 1 : 0;
   EXPECT_EQ(crossings, 0);
 
-  const TRun plain = Run({}, Counts);
+  const TRun plain = RunTable({}, Counts);
   EXPECT_NE(plain.Log.find("Note: Every value is a whole number: if they are read counts, the summary "
                            "\"C - Counts (log CPM)\" treats them as counts"),
             std::string::npos)
