@@ -195,11 +195,11 @@ TEST(PrepareNumericTable, NotesValuesReadAsZero) {
   const TPrepareOutcome outcome = PrepareNumericTable(table, {false, true, true}, true, '.', log);
   ASSERT_TRUE(outcome.Ok);
   EXPECT_EQ(table.Nums, (TValueGrid{{0.0f, 0.0f}, {0.0f, 0.0f}, {2.0f, 3.0f}}));
-  EXPECT_EQ(log.Messages(),
-            (std::vector<std::string>{"   Data columns: C2, C3",
-                                      "   Note: values below the smallest single-precision number are read "
-                                      "as 0 (row 1, column \"C3\": \"1e-50\")",
-                                      "   Detected scale: Logarithmic"}));
+  EXPECT_EQ(log.Messages(), (std::vector<std::string>{
+                                "   Data columns: C2, C3",
+                                "   Note: values below the smallest single-precision number are read "
+                                "as 0 (row 1, column \"C3\": \"1e-50\")",
+                                "   Detected scale: Logarithmic, largest value 3 in row 3, column C3"}));
   log.Clear();
   EXPECT_TRUE(PrepareNumericTable(table, {false, true, true}, false, '.', log).Ok);
   EXPECT_TRUE(log.Messages().empty());
