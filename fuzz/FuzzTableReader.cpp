@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <string_view>
 
 #include "FuzzInput.h"
@@ -21,12 +22,12 @@ class TQuietLog : public quillon::TLogSink {
   void AddLogLine(const std::string&) override {}
 };
 
-constexpr quillon::TFilterType Filters[] = {quillon::TFilterType::Signal, quillon::TFilterType::Variance,
-                                            quillon::TFilterType::LogVariance,
-                                            quillon::TFilterType::IndividualSample};
+constexpr quillon::TFilterType Filters[] = {
+    quillon::TFilterType::Signal, quillon::TFilterType::Variance, quillon::TFilterType::LogVariance,
+    quillon::TFilterType::IndividualSample, quillon::TFilterType::Counts};
 
 constexpr quillon::THeaderMode Headers[] = {quillon::THeaderMode::Automatic, quillon::THeaderMode::Names,
-                                            quillon::THeaderMode::Data};
+                                            quillon::THeaderMode::Data, quillon::THeaderMode::AnyNumber};
 
 }  // namespace
 
@@ -34,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace quillon;
   TQuietLog log;
   const char separator = size % 2 == 0 ? '.' : ',';
-  const THeaderMode header = Headers[(size / 8) % 3];
+  const THeaderMode header = Headers[(size / 8) % std::size(Headers)];
   TGridTable table;
   TImportResult imported;
   if (size % 8 == 7) {
@@ -49,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const TPrepareOutcome prepared = PrepareNumericTable(table, imported.DataColumns, true, separator, log);
   if (!prepared.Ok) return 0;
-  TFilterType filter = Filters[(size / 2) % 4];
+  TFilterType filter = Filters[(size / 2) % std::size(Filters)];
   if (imported.DataColumnCount == 1 && filter != TFilterType::Signal) filter = TFilterType::IndividualSample;
   const int samples = FittedSampleCount(filter, table);
   TFitDataSet fitData;

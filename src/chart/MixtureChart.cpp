@@ -18,6 +18,7 @@
 #include "CurvesLayer.h"
 #include "HistogramBarsLayer.h"
 #include "SvgPaintDevice.h"
+#include "core/Choices.h"
 #include "fitting/SampleCurve.h"
 
 namespace quillon {
@@ -88,21 +89,17 @@ void MoveAxis(QValueAxis* axis, TAxisRange next, double pixels, int spacing, boo
   if (!coarser) SetTickStep(axis, step);
 }
 
+// The value axis of a summarised sample is titled by its row of
+// core/Choices.h; these follow an individual sample's name.
 struct TAxisTexts {
-  const char* Signal;
-  const char* Variance;
-  const char* LogVariance;
   const char* Log2;      // after an individual sample's name, on the linear scale
   const char* LogScale;  // after it on the logarithmic scale
   const char* Rows;
   const char* Components;  // the title: sample name, component count
 };
-constexpr TAxisTexts EnglishAxisTexts{
-    "Average signal (log2)", "Signal variance (log2)", "Signal log variance (log2)", " (log2)",
-    " (log scale)",          "Number of rows",         "%1 - %2 components"};
-constexpr TAxisTexts PolishAxisTexts{
-    "Średni sygnał (log2)", "Wariancja sygnału (log2)", "Wariancja logarytmu sygnału (log2)", " (log2)",
-    " (skala log.)",        "Liczba wierszy",           "%1 - liczba składowych: %2"};
+constexpr TAxisTexts EnglishAxisTexts{" (log2)", " (log scale)", "Number of rows", "%1 - %2 components"};
+constexpr TAxisTexts PolishAxisTexts{" (log2)", " (skala log.)", "Liczba wierszy",
+                                     "%1 - liczba składowych: %2"};
 
 // The words of the level labels and the legend.
 struct TFigureWords {
@@ -157,19 +154,12 @@ class TMarkerLabelItem : public QGraphicsItem {
 };
 
 static QString ValueTitleText(TFilterType filter, TScale scale, const std::string& sampleName, int language) {
+  const TSummaryChoice& choice = SummaryChoiceOf(filter);
+  if (choice.Summary != nullptr)
+    return QString::fromUtf8(language == 1 ? choice.AxisTitlePolish.data() : choice.AxisTitle.data());
   const TAxisTexts& texts = language == 1 ? PolishAxisTexts : EnglishAxisTexts;
-  switch (filter) {
-    case TFilterType::Signal:
-      return QString::fromUtf8(texts.Signal);
-    case TFilterType::Variance:
-      return QString::fromUtf8(texts.Variance);
-    case TFilterType::LogVariance:
-      return QString::fromUtf8(texts.LogVariance);
-    case TFilterType::IndividualSample:
-      return QString::fromStdString(sampleName) +
-             QString::fromUtf8(scale == TScale::Linear ? texts.Log2 : texts.LogScale);
-  }
-  return {};
+  return QString::fromStdString(sampleName) +
+         QString::fromUtf8(scale == TScale::Linear ? texts.Log2 : texts.LogScale);
 }
 
 static QString CountTitleText(int language) {

@@ -25,6 +25,7 @@
 #include "TableChoices.h"
 #include "core/AnalysisLog.h"
 #include "core/AtomicFile.h"
+#include "core/Choices.h"
 #include "fitting/FitData.h"
 #include "noise/Filtration.h"
 #include "run/Analysis.h"
@@ -79,10 +80,8 @@ float AlphaValue(const std::string& text) {
   return alpha;
 }
 
-// Why the data columns could not be read, and what helps.
-std::string PreparationProblem(const TPrepareOutcome& prepared, const std::vector<std::string>& headers) {
-  if (prepared.BadRow < 0 || prepared.BadColumn >= static_cast<int>(headers.size()))
-    return "the data columns cannot be read (see the log)";
+// What is wrong with the refused cell, and what helps.
+std::string CellProblem(const TPrepareOutcome& prepared, const std::vector<std::string>& headers) {
   const std::string column = "\"" + headers[static_cast<std::size_t>(prepared.BadColumn)] + "\"";
   const std::string place = "row " + std::to_string(prepared.BadRow + 1) + " of column " + column;
   if (prepared.Thousands)
@@ -93,6 +92,19 @@ std::string PreparationProblem(const TPrepareOutcome& prepared, const std::vecto
     return place + " holds a missing value (\"" + prepared.BadCell +
            "\"); --missing skip leaves such rows out of the fitting";
   return place + " is not a number: \"" + prepared.BadCell + "\" (choose other columns with --columns)";
+}
+
+// Why the data columns could not be read, and what helps. A refused cell of
+// the first line read as data may well be a column name.
+std::string PreparationProblem(const TPrepareOutcome& prepared, const std::vector<std::string>& headers,
+                               bool firstLineIsData) {
+  if (prepared.BadRow < 0 || prepared.BadColumn >= static_cast<int>(headers.size()))
+    return "the data columns cannot be read (see the log)";
+  const std::string names =
+      firstLineIsData && prepared.BadRow == 0
+          ? "; row 1 is the file's first line: if it holds the column names, say so with --header yes"
+          : "";
+  return CellProblem(prepared, headers) + names;
 }
 
 // Passes the analysis's log lines on, or holds them back until Release: a
@@ -417,7 +429,7 @@ std::vector<std::string> TCliSession::ResultFileNames() const {
   const TFigureKind kind = FigureKindAsked();
   if (kind == TFigureKind::None) return names;
   std::vector<std::string> captions;
-  if (Settings.Fit.FilterType == TFilterType::IndividualSample)
+  if (SummaryChoiceOf(Settings.Fit.FilterType).Summary == nullptr)
     captions = Analysis.ImportedTable.HeadersNum;
   else
     captions.emplace_back(SummarySampleLabel(Settings.Fit.FilterType));
@@ -473,8 +485,8 @@ int TCliSession::ChooseFilter() {
   const bool oneColumn = Analysis.Import.CheckedCount() == 1;
   const TFilterType filter =
       Settings.Filter.value_or(oneColumn ? TFilterType::IndividualSample : TFilterType::Signal);
-  if (oneColumn && (filter == TFilterType::Variance || filter == TFilterType::LogVariance)) {
-    Complain(Err, std::string("--filter ") + FilterOptionText(filter) +
+  if (oneColumn && SummaryChoiceOf(filter).NeedsTwoColumns) {
+    Complain(Err, std::string("--summary ") + FilterOptionText(filter) +
                       ": a row variance needs at least two data columns, and one is chosen");
     return ExitUsage;
   }
@@ -498,7 +510,7 @@ int TCliSession::ReadDataColumns() {
     return ExitBadInput;
   }
   if (!prepared.Ok) {
-    Complain(Err, PreparationProblem(prepared, Analysis.ImportedTable.Headers));
+    Complain(Err, PreparationProblem(prepared, Analysis.ImportedTable.Headers, Imported.GenericNames));
     return ExitBadInput;
   }
   if (Settings.Scale) Log.AddLogLine(std::string("   Scale set by --scale: ") + ScaleText(*Settings.Scale));
@@ -782,6 +794,7 @@ TSettingsReport TCliSession::SettingsReport() const {
   s.Precision = PrecisionExponentOf(fit.PrecisionItem);
   s.Iterations = fit.MaxIterations;
   s.ZeroComponent = fit.ZeroComponent;
+  s.PriorCount = fit.PriorCount;
   s.Method = MethodOptionText(Summary.Method);
   s.ManualIndex = Summary.ManualIndex;
   s.Filtration = FiltrationOptionText(Settings.Noise.Filtration);

@@ -11,7 +11,10 @@
 #include <string_view>
 #include <type_traits>
 
+#include "core/Choices.h"
+#include "core/NumberText.h"
 #include "core/SettingRanges.h"
+#include "fitting/FitData.h"
 #include "settings/SettingsFile.h"
 #include "table/TableExport.h"
 
@@ -25,10 +28,6 @@ struct TKeyword {
   TEnum Value;
 };
 
-constexpr std::array<TKeyword<TFilterType>, 4> FilterKeywords{{{"S", TFilterType::Signal},
-                                                               {"V", TFilterType::Variance},
-                                                               {"LV", TFilterType::LogVariance},
-                                                               {"IS", TFilterType::IndividualSample}}};
 constexpr std::array<TKeyword<TScale>, 2> ScaleKeywords{
     {{"linear", TScale::Linear}, {"log", TScale::Logarithmic}}};
 constexpr std::array<TKeyword<TNoiseMethod>, 4> MethodKeywords{{{"kmeans", TNoiseMethod::KMeans},
@@ -226,13 +225,49 @@ int IntOf(const TOptionSpec& option, std::string_view value) {
   return ParseInt(option.Name, value, *option.Range);
 }
 
+TFilterType ParseSummary(const TOptionSpec& option, std::string_view value) {
+  if (const std::optional<TFilterType> type = SummaryOfKeyword(value)) return *type;
+  throw TRefusal("--" + std::string(option.Name) + ": expected one of " + SummaryKeywordList(", ") +
+                 ", got " + Quoted(value));
+}
+
+double ParsePriorCount(const TOptionSpec& option, std::string_view value) {
+  double number = 0;
+  const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), number);
+  if (value.empty() || ec != std::errc() || end != value.data() + value.size() ||
+      !PriorCountRange.Contains(number))
+    throw TRefusal("--" + std::string(option.Name) + ": expected a number from " +
+                   ShortestText(PriorCountRange.Min) + " to " + ShortestText(PriorCountRange.Max) + ", got " +
+                   Quoted(value));
+  return number;
+}
+
+// "signal mean (log) S, variance V, ..." for the help line.
+std::string SummaryHelp() {
+  std::string help;
+  for (const TSummaryChoice& choice : SummaryChoices())
+    help += (help.empty() ? "" : ", ") + std::string(choice.Keyword) + " " + std::string(choice.HelpName);
+  return help;
+}
+
 // The option table drives both the parser and --help, so every option has
 // exactly one help line, and a new option is one more row.
 const std::array OptionTable{
-    TOptionSpec{"filter", "S|V|LV|IS", "sample summarization (default: IS for one data column, else S)",
-                [](const TOptionSpec& o, std::string_view v, TCliSettings& s) {
-                  s.Filter = ParseKeyword(o.Name, v, FilterKeywords);
-                }},
+    TOptionSpec{
+        "summary", "{summaries}",
+        "how each row becomes the fitted value: {summary help} (default: IS for one data column, else "
+        "S)",
+        [](const TOptionSpec& o, std::string_view v, TCliSettings& s) { s.Filter = ParseSummary(o, v); }},
+    TOptionSpec{
+        "filter", "{summaries}", "the former name of --summary",
+        [](const TOptionSpec& o, std::string_view v, TCliSettings& s) { s.Filter = ParseSummary(o, v); }},
+    TOptionSpec{
+        "prior-count", "P",
+        "with --summary C: count added to every count, scaled to its column's library size, {pmin} to "
+        "{pmax} (default: {pdefault})",
+        [](const TOptionSpec& o, std::string_view v, TCliSettings& s) {
+          s.Fit.PriorCount = ParsePriorCount(o, v);
+        }},
     TOptionSpec{"scale", "auto|linear|log", "measurement scale (default: auto, detected from the values)",
                 [](const TOptionSpec&, std::string_view v, TCliSettings& s) {
                   if (v == "auto")
@@ -431,9 +466,10 @@ const TOptionSpec* FindOption(std::string_view name) {
   return nullptr;
 }
 
-// The help line of an option with its range's figures put in.
-std::string HelpText(const TOptionSpec& option) {
-  std::string text(option.Help);
+// An option's help line or value placeholder with the figures and lists it
+// names put in.
+std::string Expanded(std::string_view pattern, const TOptionSpec& option) {
+  std::string text(pattern);
   const auto put = [&text](std::string_view field, const auto& value) {
     std::string replacement;
     if constexpr (std::is_same_v<std::decay_t<decltype(value)>, int>)
@@ -444,6 +480,11 @@ std::string HelpText(const TOptionSpec& option) {
       text.replace(at, field.size(), replacement);
   };
   put("{level}", SignificanceLevelRange.DefaultText);
+  put("{summaries}", SummaryKeywordList("|"));
+  put("{summary help}", SummaryHelp());
+  put("{pmin}", ShortestText(PriorCountRange.Min));
+  put("{pmax}", ShortestText(PriorCountRange.Max));
+  put("{pdefault}", ShortestText(PriorCountRange.Default));
   if (option.Range == nullptr) return text;
   put("{min}", option.Range->Min);
   put("{max}", option.Range->Max);
@@ -474,11 +515,12 @@ void CheckCombination(const TCliSettings& s, const TGiven& given) {
     throw TRefusal("--stability-band needs --stability N");
   if (s.FiguresOverview && s.Figures == TFigureKind::None)
     throw TRefusal("--figures-overview needs --figures other than none");
-  if (s.Filtration.TTest && s.Filter &&
-      (*s.Filter == TFilterType::Variance || *s.Filter == TFilterType::LogVariance))
+  if (s.Filtration.TTest && s.Filter && !TTestFilteringAllowed(*s.Filter))
     throw TRefusal(
-        std::string("--ttest: t-test filtering exists only for the filters S and IS, not --filter ") +
+        std::string("--ttest: t-test filtering exists only for the summaries S and IS, not --summary ") +
         FilterOptionText(*s.Filter));
+  if (WasGiven(given, "prior-count") && s.Filter != TFilterType::Counts)
+    throw TRefusal("--prior-count needs --summary C");
   // The t-test always judges the left tail: it removes (or marks) the rows
   // whose mean lies significantly below the level and cannot keep the low ones.
   if (s.Filtration.TTest && s.Noise.Filtration == TFiltrationMethod::RemoveHigh)
@@ -537,6 +579,7 @@ void ApplySettingsFile(const std::string& path, TCliSettings& s) {
   s.Fit.PrecisionItem = v.PrecisionItem;
   s.Fit.MaxIterations = v.Iterations;
   s.Fit.ZeroComponent = v.ZeroComp;
+  s.Fit.PriorCount = v.PriorCount;
   if (const auto method = NoiseMethodOfCode(v.NoiseMethodCode)) s.Noise.Method = *method;
   s.Filtration.TTest = v.FilterTestCode == FilterTestTTest;
   s.Filtration.MultipleTesting = s.Filtration.TTest && v.MultiTest;
@@ -550,9 +593,8 @@ void ApplySettingsFile(const std::string& path, TCliSettings& s) {
 // exclude it, as the desktop program drops it for V and LV at every run.
 void YieldFileTTest(TCliSettings& s, const TGiven& given) {
   if (!s.Filtration.TTest || WasGiven(given, "ttest")) return;
-  const bool varianceFilter =
-      s.Filter && (*s.Filter == TFilterType::Variance || *s.Filter == TFilterType::LogVariance);
-  if (varianceFilter || s.Noise.Filtration == TFiltrationMethod::RemoveHigh)
+  const bool noTTest = s.Filter && !TTestFilteringAllowed(*s.Filter);
+  if (noTTest || s.Noise.Filtration == TFiltrationMethod::RemoveHigh)
     s.Filtration.TTest = s.Filtration.MultipleTesting = false;
 }
 
@@ -584,7 +626,7 @@ std::vector<std::string> OptionNames() {
   return names;
 }
 
-const char* FilterOptionText(TFilterType type) { return KeywordOf(FilterKeywords, type); }
+const char* FilterOptionText(TFilterType type) { return SummaryChoiceOf(type).Keyword.data(); }
 const char* ScaleOptionText(TScale scale) { return KeywordOf(ScaleKeywords, scale); }
 const char* MethodOptionText(TNoiseMethod method) { return KeywordOf(MethodKeywords, method); }
 const char* FiltrationOptionText(TFiltrationMethod method) { return KeywordOf(FiltrationKeywords, method); }
@@ -712,11 +754,11 @@ std::string UsageText() {
   constexpr std::size_t column = 36;
   for (const auto& entry : OptionTable) {
     std::string head = "  --" + std::string(entry.Name);
-    if (!entry.Value.empty()) head += " " + std::string(entry.Value);
+    if (!entry.Value.empty()) head += " " + Expanded(entry.Value, entry);
     // Two blanks at least, where man page makers and readers see the
     // description begin.
     head.append(head.size() + 2 <= column ? column - head.size() : 2, ' ');
-    text += head + HelpText(entry) + "\n";
+    text += head + Expanded(entry.Help, entry) + "\n";
   }
   text +=
       "\n"

@@ -94,7 +94,7 @@ std::string UsageText();
 std::vector<std::string> OptionNames();
 
 // Texts of option values as the user writes them (also the JSON's values).
-const char* FilterOptionText(TFilterType type);              // "S", "V", "LV", "IS"
+const char* FilterOptionText(TFilterType type);              // "S", "V", "LV", "IS", "C"
 const char* ScaleOptionText(TScale scale);                   // "linear", "log"
 const char* MethodOptionText(TNoiseMethod method);           // "kmeans", "top3", "first", "manual"
 const char* FiltrationOptionText(TFiltrationMethod method);  // "low", "high", "mark"

@@ -32,6 +32,7 @@ TJson SettingsJson(const TSettingsReport& s) {
                {"precision", s.Precision},
                {"iterations", s.Iterations},
                {"zero", s.ZeroComponent},
+               {"prior_count", s.PriorCount},
                {"method", s.Method},
                {"manual_index", OrNull(s.ManualIndex)},
                {"filtration", s.Filtration},

@@ -21,7 +21,7 @@ using TJson = nlohmann::basic_json<nlohmann::ordered_map, std::vector, std::stri
 
 // The effective value of every option of the run.
 struct TSettingsReport {
-  std::string Filter;  // "S", "V", "LV", "IS"
+  std::string Filter;  // "S", "V", "LV", "IS", "C"
   std::string Scale;   // "linear", "log"
   std::vector<std::string> Columns;
   std::optional<std::string> Annotation;  // the annotation column's name
@@ -31,6 +31,7 @@ struct TSettingsReport {
   int Precision = 0;
   int Iterations = 0;
   bool ZeroComponent = false;
+  double PriorCount = 0;  // of the counts summary C
   std::string Method;
   std::optional<int> ManualIndex;
   std::string Filtration;

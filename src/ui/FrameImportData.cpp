@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -82,6 +83,21 @@ TImportDataFrame::TImportDataFrame(TAnalysis& analysis, QWidget* parent)
   CheckHeaderNames = new QCheckBox("First line holds column names", this);
   CheckHeaderNames->setObjectName("CheckHeaderNames");
   CheckHeaderNames->setEnabled(false);
+  // Offered when the first line was read as data although it looks like
+  // sample numbers (whole numbers above values that are not, or with
+  // leading zeros): one click reads it as names.
+  PanelHeaderNames = new QFrame(this);
+  PanelHeaderNames->setObjectName("PanelHeaderNames");
+  PanelHeaderNames->setFrameShape(QFrame::StyledPanel);
+  LabelHeaderNames =
+      new QLabel("The first line looks like sample names. Read it as names?", PanelHeaderNames);
+  LabelHeaderNames->setObjectName("LabelHeaderNames");
+  LabelHeaderNames->setWordWrap(true);
+  BHeaderNames = Button(PanelHeaderNames, "BHeaderNames", "Read as names");
+  auto* headerNames = new QVBoxLayout(PanelHeaderNames);
+  headerNames->addWidget(LabelHeaderNames);
+  headerNames->addWidget(BHeaderNames, 0, Qt::AlignRight);
+  PanelHeaderNames->hide();
   CheckSkipMissing = new QCheckBox("Skip rows with missing values", this);
   CheckSkipMissing->setObjectName("CheckSkipMissing");
   CheckSkipMissing->setToolTip(
@@ -125,6 +141,7 @@ TImportDataFrame::TImportDataFrame(TAnalysis& analysis, QWidget* parent)
   left->addWidget(nameLabel);
   left->addWidget(EditProjName);
   left->addWidget(CheckHeaderNames);
+  left->addWidget(PanelHeaderNames);
   left->addWidget(CheckSkipMissing);
   left->addWidget(new QLabel("Annotation column:", leftColumn));
   left->addWidget(AnnotationColumn);
@@ -149,6 +166,7 @@ TImportDataFrame::TImportDataFrame(TAnalysis& analysis, QWidget* parent)
   });
   connect(EditProjName, &QLineEdit::textChanged, this, &TImportDataFrame::ChoicesChanged);
   connect(CheckHeaderNames, &QCheckBox::clicked, this, &TImportDataFrame::CheckHeaderNamesClick);
+  connect(BHeaderNames, &QPushButton::clicked, this, &TImportDataFrame::BHeaderNamesClick);
 
   // Ctrl+V pastes a table unless a text field (the name, a cell being edited)
   // takes the text itself.
@@ -162,9 +180,9 @@ TImportDataFrame::TImportDataFrame(TAnalysis& analysis, QWidget* parent)
   // Tab goes down the column of choices, then into the grid and out of it
   // again, rather than through its cells.
   ExprDataGrid->setTabKeyNavigation(false);
-  QWidget* order[] = {BLoadTab,         BPasteTab,        BClearTab,        EditProjName,
-                      CheckHeaderNames, CheckSkipMissing, AnnotationColumn, ColumnList,
-                      BSelAll,          BUnSelAll,        ExprDataGrid};
+  QWidget* order[] = {BLoadTab,         BPasteTab,    BClearTab,        EditProjName,
+                      CheckHeaderNames, BHeaderNames, CheckSkipMissing, AnnotationColumn,
+                      ColumnList,       BSelAll,      BUnSelAll,        ExprDataGrid};
   for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
   hide();
 }
@@ -259,6 +277,7 @@ void TImportDataFrame::SetLoadingControls(bool loading) {
   BLoadTab->setEnabled(!loading);
   BPasteTab->setEnabled(!loading);
   CheckHeaderNames->setEnabled(!loading && Analysis.ImportedTable.Cols > 0);
+  BHeaderNames->setEnabled(!loading);
   emit ChoicesChanged();
 }
 
@@ -412,6 +431,7 @@ void TImportDataFrame::ShowTable(const TImportResult& result) {
   AnnotationColumn->setCurrentIndex(result.AnnotationColumn + 1);
   CheckHeaderNames->setEnabled(true);
   CheckHeaderNames->setChecked(!result.GenericNames);
+  PanelHeaderNames->setVisible(result.NamesLikely);
   Updating = false;
   AnnotationColumnChange();
   ColumnListChangeCheck();
@@ -440,6 +460,7 @@ void TImportDataFrame::ClearPage() {
   AnnotationColumn->clear();
   AnnotationColumn->setCurrentIndex(-1);
   CheckHeaderNames->setEnabled(false);
+  PanelHeaderNames->hide();
   Updating = false;
   EditProjName->clear();
   emit ChoicesChanged();
@@ -484,6 +505,12 @@ void TImportDataFrame::AnnotationColumnChange() {
       item->setToolTip(QString());
     }
   }
+}
+
+void TImportDataFrame::BHeaderNamesClick() {
+  if (CheckHeaderNames->isChecked() || !CheckHeaderNames->isEnabled()) return;
+  CheckHeaderNames->setChecked(true);
+  CheckHeaderNamesClick();
 }
 
 void TImportDataFrame::CheckHeaderNamesClick() {

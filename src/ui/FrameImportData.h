@@ -14,6 +14,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QFrame;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -73,6 +74,10 @@ class TImportDataFrame : public QWidget {
   QPushButton* BSelAll;
   QPushButton* BUnSelAll;
   QCheckBox* CheckHeaderNames;
+  // The box that offers to read a first line of sample numbers as names.
+  QFrame* PanelHeaderNames;
+  QLabel* LabelHeaderNames;
+  QPushButton* BHeaderNames;
   // Unchecked a missing value stops the run; checked its row is left out of
   // the fitting. Kept across imports: it is the user's way with such tables.
   QCheckBox* CheckSkipMissing;
@@ -106,13 +111,15 @@ class TImportDataFrame : public QWidget {
   void AnnotationColumnChange();
   // "First line holds column names" changed: read the same text again.
   void CheckHeaderNamesClick();
+  // The box's button: ticks "First line holds column names" and reads again.
+  void BHeaderNamesClick();
 
  private:
   // What a table is read from, and how.
   struct TSource {
     QString File;
     std::optional<QByteArray> Text;
-    THeaderMode Header = THeaderMode::Automatic;
+    THeaderMode Header = THeaderMode::AnyNumber;
     QString AnalysisName;  // empty: the reader's name of the file
   };
   // Reads source on the loader's thread; then runs with whether a table was
@@ -140,8 +147,9 @@ class TImportDataFrame : public QWidget {
   // What the table was last read from, to read it again with another header choice.
   QString SourceFile;
   std::optional<QByteArray> SourceText;
-  // Automatic after every new import; the check box chooses names or data.
-  THeaderMode Header = THeaderMode::Automatic;
+  // The test of any number after every new import; the check box chooses
+  // names or data.
+  THeaderMode Header = THeaderMode::AnyNumber;
   bool Updating = false;
   // The table was read only in part: shown, but no column can be chosen.
   bool Unusable = false;

@@ -12,25 +12,11 @@
 #include <QVBoxLayout>
 
 #include "Appearance.h"
+#include "core/Choices.h"
 
 namespace quillon {
 
 namespace {
-
-const char* const FilterDescriptions[] = {
-    "This option is based on the average value of each feature (rows) across all samples (columns) in log2 "
-    "scale. It is recommended for datasets in which expected differentially expressed genes have high "
-    "signal.",
-    "This option is based on the variance of all features (rows) across all samples (columns) in linear "
-    "scale. "
-    "This is the most universal option applicable to most datasets.",
-    "This option is based on the variance of all features (rows) across all samples (columns) in log2 scale. "
-    "It "
-    "is recommended for datasets with small number of differentially expressed genes.",
-    "This option is based on data of individual samples which are modeled separately. The final noise level "
-    "is "
-    "the minimal value selected from those obtained for individual samples.",
-};
 
 const char* const TopicTitles[] = {
     "•  Measurements scale",
@@ -96,7 +82,8 @@ TSettingsFrame::TSettingsFrame(QWidget* parent) : QWidget(parent) {
   const TFitSettings defaults;
 
   QStringList filterItems;
-  for (int i = 0; i <= 3; ++i) filterItems << FilterTypeText(static_cast<TFilterType>(i));
+  // The list's item index is the summarisation's settings code.
+  for (const TSummaryChoice& choice : SummaryChoices()) filterItems << QString::fromUtf8(choice.Label.data());
   ComboFilterType = ComboBox(this, "ComboFilterType", filterItems, static_cast<int>(defaults.FilterType));
   ComboScale = ComboBox(this, "ComboScale", {ScaleText(TScale::Linear), ScaleText(TScale::Logarithmic)},
                         static_cast<int>(TScale::Linear));
@@ -123,7 +110,7 @@ TSettingsFrame::TSettingsFrame(QWidget* parent) : QWidget(parent) {
   auto* filterPanel = new QFrame(this);
   filterPanel->setObjectName("FilterPanel");
   filterPanel->setFrameShape(QFrame::StyledPanel);
-  LabelFilterDesc = new QLabel(FilterDescriptions[0], filterPanel);
+  LabelFilterDesc = new QLabel(QString::fromUtf8(SummaryChoices()[0].Description.data()), filterPanel);
   LabelFilterDesc->setObjectName("LabelFilterDesc");
   LabelFilterDesc->setWordWrap(true);
   LabelFilterDesc->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -221,7 +208,8 @@ TSettingsFrame::TSettingsFrame(QWidget* parent) : QWidget(parent) {
 
 TFitSettings TSettingsFrame::Settings() const {
   TFitSettings s;
-  s.FilterType = static_cast<TFilterType>(ComboFilterType->currentIndex());
+  s.FilterType = SummaryOfSettingsCode(ComboFilterType->currentIndex()).value_or(TFilterType::Signal);
+  s.PriorCount = PriorCount;
   s.Scale = static_cast<TScale>(ComboScale->currentIndex());
   s.InitialConditions = SInnitialCond->value();
   s.KMin = SKcomp_min->value();
@@ -242,6 +230,7 @@ void TSettingsFrame::ReadStored(TStoredSettings& s) const {
   s.Iterations = SIterations->value();
   s.ZeroComp = CZeroComp->isChecked();
   s.AutoSave = SaveCheckBox->isChecked();
+  s.PriorCount = PriorCount;
 }
 
 void TSettingsFrame::WriteStored(const TStoredSettings& s) {
@@ -255,6 +244,7 @@ void TSettingsFrame::WriteStored(const TStoredSettings& s) {
   SIterations->setValue(s.Iterations);
   CZeroComp->setChecked(s.ZeroComp);
   SaveCheckBox->setChecked(s.AutoSave);
+  PriorCount = s.PriorCount;
 }
 
 void TSettingsFrame::SetFilterTypeForColumns(int checkedColumns) {
@@ -269,7 +259,8 @@ void TSettingsFrame::SetScale(TScale scale) { ComboScale->setCurrentIndex(static
 
 void TSettingsFrame::ComboFilterTypeChange() {
   const int index = ComboFilterType->currentIndex();
-  if (index >= 0 && index <= 3) LabelFilterDesc->setText(Tr(FilterDescriptions[index]));
+  if (const std::optional<TFilterType> type = SummaryOfSettingsCode(index))
+    LabelFilterDesc->setText(Tr(SummaryChoiceOf(*type).Description.data()));
 }
 
 void TSettingsFrame::changeEvent(QEvent* event) {

@@ -65,6 +65,8 @@ class TSettingsFrame : public QWidget {
   void TopicLeave(int topic);
 
   QLabel* LabelFilterDesc;
+  // The counts summary's prior count: kept in the settings file, no control.
+  double PriorCount = PriorCountRange.Default;
   QLabel* Images[TopicCount];
   QLabel* Titles[TopicCount];
   QWidget* DescBlocks[TopicCount];

@@ -131,6 +131,19 @@ const QHash<QString, QString>& Table() {
       {"S - Signal Mean (Log)", "S - Średnia sygnału (log)"},
       {"V - Variance", "W - Wariancja"},
       {"IS - Individual Sample", "PP - Pojedyncza próbka"},
+      {"C - Counts (log CPM)", "Z - Zliczenia (log CPM)"},
+      {"The first line looks like sample names. Read it as names?",
+       "Pierwszy wiersz wygląda na nazwy próbek. Odczytać go jako nazwy?"},
+      {"Read as names", "Odczytaj jako nazwy"},
+      {"This option is meant for tables of read counts (RNA-seq). Each feature (row) is summarised by its "
+       "mean "
+       "log2 counts per million across all samples (columns), with the library sizes taken from the column "
+       "sums and a prior count added, so that zeros and small counts are treated alike and deeper libraries "
+       "do not weigh more.",
+       "Ta opcja jest przeznaczona dla tabel zliczeń odczytów (RNA-seq). Każda cecha (wiersz) jest "
+       "podsumowana średnią log2 liczby odczytów na milion we wszystkich próbkach (kolumnach); wielkości "
+       "bibliotek są sumami kolumn, a do zliczeń dodawana jest liczba wstępna, tak aby zera i małe zliczenia "
+       "były traktowane jednakowo, a głębsze biblioteki nie ważyły więcej."},
       {"Sample summarization ", "Podsumowanie próbek"},
       {"This option is based on the average value of each feature (rows) across all samples (columns) in "
        "log2 "

@@ -140,6 +140,7 @@ TEST(CliImport, RealFilesInExactResultsOut) {
   const std::string wide = write("wide.tsv", std::string("\xFF\xFEG\0e\0n\0e\0\n\0", 12));
   const std::string duplicate = write("dup.tsv", Table("Gene\tS1\tS1\n", plain));
   const std::string digits = write("digits.tsv", Table("Probe\t01005\t01010\n", plain));
+  const std::string named = write("named.tsv", Table("Probe\t01005\tLAL5\n", plain));
   const std::string overwritten = write("x [Filtered Data].txt", Table(gene, plain));
   // The same file under another path: the files are compared, not the texts.
   const std::string linked = folder.File("linked.tsv");
@@ -263,13 +264,21 @@ TEST(CliImport, RealFilesInExactResultsOut) {
        {"S1", "S2"},
        {"alpha=0.001"},
        ""},
-      {"header: digit names read as data, with a note",
+      {"header: digit names read as names, with a note",
        {digits},
        0,
-       {"Column2", "Column3"},
-       {"Note: The first line was read as data"},
-       ""},
+       {"01005", "01010"},
+       {"Note: The first line was read as column names"},
+       digits},
       {"header: digit names as names", {"--header", "yes", digits}, 0, {"01005", "01010"}, {}, digits},
+      {"header: digit names read as data when asked", {"--header", "no", digits}, 0, {"Column2", "Column3"}},
+      // A sample name among numbers leaves the first line data; its refusal
+      // points at the way to read it as names.
+      {"header: a refused cell of the first line names --header yes",
+       {named},
+       ExitBadInput,
+       {},
+       {"row 1 of column \"Column3\" is not a number: \"LAL5\"", "--header yes"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -13,6 +13,7 @@
 #include "PipeWatchdog.h"
 #include "ProgramVersion.h"
 #include "core/AnalysisLog.h"
+#include "core/Choices.h"
 #include "settings/SettingsFile.h"
 
 namespace quillon::cli {
@@ -68,6 +69,14 @@ TEST(CliOptions, OptionListsGiveTheirSettings) {
       {{"--filter", "V", "t.txt"}, [](TCliSettings& s) { s.Filter = TFilterType::Variance; }},
       {{"--filter=LV", "t.txt"}, [](TCliSettings& s) { s.Filter = TFilterType::LogVariance; }},
       {{"t.txt", "--filter", "IS"}, [](TCliSettings& s) { s.Filter = TFilterType::IndividualSample; }},
+      // --summary is the name, --filter its former one; the last given wins.
+      {{"--summary", "C", "t.txt"}, [](TCliSettings& s) { s.Filter = TFilterType::Counts; }},
+      {{"--filter", "V", "--summary=C", "--prior-count", "0.5", "t.txt"},
+       [](TCliSettings& s) {
+         s.Filter = TFilterType::Counts;
+         s.Fit.PriorCount = 0.5;
+       }},
+      {{"--summary", "C", "--filter", "S", "t.txt"}, [](TCliSettings& s) { s.Filter = TFilterType::Signal; }},
       {{"--scale", "log", "t.txt"}, [](TCliSettings& s) { s.Scale = TScale::Logarithmic; }},
       {{"--scale=linear", "--scale=auto", "t.txt"}, [](TCliSettings&) {}},
       {{"--columns", "S1,3,name with blank", "t.txt"},
@@ -221,6 +230,12 @@ TEST(CliOptions, RefusalsNameTheOption) {
       {{"--name", "--json", "t.txt"}, "--name"},
       {{"--zero=yes", "t.txt"}, "--zero"},
       {{"--filter", "X", "t.txt"}, "--filter"},
+      {{"--summary", "c", "t.txt"}, "--summary: expected one of S, V, LV, IS, C, got 'c'"},
+      {{"--summary", "C", "--prior-count", "0", "t.txt"},
+       "--prior-count: expected a number from 0.01 to 1000"},
+      {{"--summary", "C", "--prior-count", "2x", "t.txt"}, "--prior-count"},
+      {{"--prior-count", "1", "t.txt"}, "--prior-count needs --summary C"},
+      {{"--summary", "C", "--ttest", "t.txt"}, "t-test filtering exists only for the summaries S and IS"},
       {{"--filter", "s", "t.txt"}, "--filter"},
       {{"--scale", "logarithmic", "t.txt"}, "--scale"},
       {{"--columns", "", "t.txt"}, "--columns"},
@@ -448,6 +463,27 @@ TEST(CliOptions, HelpListsEveryOptionOnItsOwnLine) {
       if (entry.find_first_not_of(' ') != std::string::npos) statuses.insert(std::stoi(entry));
   EXPECT_EQ(statuses, (std::multiset<int>{ExitOk, ExitWriteFailed, ExitUsage, ExitBadInput, ExitFitFailed,
                                           ExitNoNoiseLevel, ExitInterrupted, ExitTerminated, ExitHangUp}));
+}
+
+// Every summarisation of the library's table is one the command line takes
+// by its keyword, under both names, and one its help offers.
+TEST(CliOptions, SummariesAreTheChoicesTable) {
+  const std::string help = UsageText();
+  std::string offered;
+  for (const TSummaryChoice& choice : SummaryChoices()) {
+    const std::string keyword(choice.Keyword);
+    SCOPED_TRACE(keyword);
+    offered += (offered.empty() ? "" : "|") + keyword;
+    for (const char* option : {"--summary", "--filter"}) {
+      const auto parsed = Parse({option, keyword, "t.txt"});
+      ASSERT_EQ(parsed.Action, TParsedArguments::TAction::Run) << parsed.Error;
+      EXPECT_EQ(parsed.Settings.Filter, choice.Type);
+    }
+    EXPECT_EQ(FilterOptionText(choice.Type), keyword);
+    EXPECT_NE(help.find(keyword + " " + std::string(choice.HelpName)), std::string::npos);
+  }
+  EXPECT_NE(help.find("  --summary " + offered + " "), std::string::npos) << help;
+  EXPECT_NE(help.find("  --filter " + offered + " "), std::string::npos) << help;
 }
 
 TEST(CliOptions, VersionPrintsTheProgramVersion) {

@@ -54,11 +54,12 @@ TEST(JsonReport, HasEveryKeyInOrder) {
                                       "noise_level", "levels", "rows", "stability", "files", "seconds"}));
   std::vector<std::string> settingKeys;
   for (const auto& item : json["settings"].items()) settingKeys.push_back(item.key());
-  EXPECT_EQ(settingKeys, (std::vector<std::string>{
-                             "filter",     "scale",     "columns",    "annotation", "init",    "kmin",
-                             "kmax",       "precision", "iterations", "zero",       "method",  "manual_index",
-                             "filtration", "ttest",     "alpha",      "qvalues",    "threads", "seed",
-                             "name",       "out",       "decimal",    "header",     "missing"}));
+  EXPECT_EQ(settingKeys,
+            (std::vector<std::string>{"filter",      "scale",   "columns",      "annotation", "init",
+                                      "kmin",        "kmax",    "precision",    "iterations", "zero",
+                                      "prior_count", "method",  "manual_index", "filtration", "ttest",
+                                      "alpha",       "qvalues", "threads",      "seed",       "name",
+                                      "out",         "decimal", "header",       "missing"}));
   const auto& sample = json["samples"][0];
   for (const char* key :
        {"name", "values", "components", "bic", "alpha", "mean", "sigma", "intersections", "noise"})

@@ -253,7 +253,7 @@ TEST(CliRun, ChoicesThatDoNotFitTheTableAreRefused) {
   const std::vector<TCase> cases = {
       {{"--columns", "S1,S3", TwoGroups}, "--columns"},
       {{"--annotation", "Name", TwoGroups}, "--annotation"},
-      {{"--columns", "S1", "--filter", "V", TwoGroups}, "--filter V"},
+      {{"--columns", "S1", "--filter", "V", TwoGroups}, "--summary V"},
       {{"--columns", "S1", "--ttest", TwoGroups}, "--ttest"},
       {{"--out", TwoGroups, TwoGroups}, "--out"},  // a file where the folder should be
   };

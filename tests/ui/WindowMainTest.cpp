@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -1060,6 +1061,32 @@ class WindowMainTest : public QObject {
     QVERIFY(quillon::test::WaitForLoad(*w.ImportPage(), [&] { check->click(); }));
     QCOMPARE(w.Analysis().ImportedTable.Rows, 41);
     QCOMPARE(w.ImportPage()->Choices().Header, quillon::THeaderMode::Data);
+  }
+
+  // The note on digit names is a box on the page whose button reads the
+  // first line as names; it goes once the line is names, and stays away
+  // when the user chose data.
+  void headerBoxReadsDigitNamesAsNames() {
+    TMainWindow& w = OpenWithTable(Fixtures + "/digit_sample_names.txt");
+    auto* box = Control<QFrame>(w, "PanelHeaderNames");
+    auto* check = Control<QCheckBox>(w, "CheckHeaderNames");
+    QVERIFY(box->isVisible());
+    QCOMPARE(Control<QLabel>(w, "LabelHeaderNames")->text(),
+             QString("The first line looks like sample names. Read it as names?"));
+
+    QVERIFY(quillon::test::WaitForLoad(*w.ImportPage(),
+                                       [&] { Control<QPushButton>(w, "BHeaderNames")->click(); }));
+    QVERIFY(check->isChecked());
+    QCOMPARE(w.Analysis().ImportedTable.Rows, 40);
+    QCOMPARE(Control<QListWidget>(w, "ColumnList")->item(1)->text(), QString("01005"));
+    QVERIFY(!box->isVisible());
+
+    QVERIFY(quillon::test::WaitForLoad(*w.ImportPage(), [&] { check->click(); }));
+    QCOMPARE(w.Analysis().ImportedTable.Rows, 41);
+    QVERIFY(!box->isVisible());
+    // A table whose first line holds plain names shows no box.
+    TMainWindow& named = OpenWithTable();
+    QVERIFY(!Control<QFrame>(named, "PanelHeaderNames")->isVisible());
   }
 
   // A cell of a data column edited into a word: "Next" stops on the table.

@@ -13,6 +13,8 @@
 #include <thread>
 
 #include "core/AnalysisLog.h"
+#include "core/Choices.h"
+#include "core/NumberText.h"
 #include "core/Random.h"
 #include "fitting/FitData.h"
 #include "fitting/MixtureEM.h"
@@ -30,7 +32,6 @@ struct TNamed {
   const char* Name;
   int Value;
 };
-constexpr std::array<TNamed, 4> FilterNames{{{"S", 0}, {"V", 1}, {"LV", 2}, {"IS", 3}}};
 constexpr std::array<TNamed, 3> ScaleNames{{{"linear", 0}, {"log", 1}, {"auto", -1}}};
 constexpr std::array<TNamed, 3> MethodNames{{{"kmeans", 0}, {"top3", 1}, {"first", 2}}};
 constexpr std::array<TNamed, 3> FiltrationNames{{{"low", 1}, {"high", 2}, {"mark", 3}}};
@@ -65,10 +66,8 @@ int PrecisionItemOfValue(double precision) {
     const double power = std::pow(10.0, -k);
     if (std::fabs(precision - power) <= 1e-9 * power) return PrecisionItemOf(k);
   }
-  std::array<char, 64> buffer{};
-  const auto end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), precision).ptr;
   throw TMatrixInputError("the precision must be a power of ten from 1e-2 to 1e-9, not " +
-                          std::string(buffer.data(), end));
+                          ShortestText(precision));
 }
 
 std::string ColumnName(const TMatrixView& x, std::size_t c) {
@@ -189,7 +188,7 @@ void CheckFiltration(const TFiltrationSettings& filtration, TFilterType filter, 
 TFilterType ChosenFilter(const TMatrixRequest& request, std::size_t cols) {
   const TFilterType filter =
       request.Filter.value_or(cols == 1 ? TFilterType::IndividualSample : TFilterType::Signal);
-  if (cols == 1 && (filter == TFilterType::Variance || filter == TFilterType::LogVariance))
+  if (cols == 1 && SummaryChoiceOf(filter).NeedsTwoColumns)
     throw TMatrixInputError(std::string("filter ") + FilterName(filter) +
                             ": a row variance needs at least two data columns, and one is chosen");
   return filter;
@@ -244,6 +243,10 @@ TMatrixFit FitMatrix(const TMatrixView& x, const TMatrixRequest& request) {
   CheckRange(MaxIterationsRange, request.Iterations, "the iteration limit");
   CheckRange(ThreadsRange, request.Threads, "the number of threads");
   const int precisionItem = PrecisionItemOfValue(request.Precision);
+  if (!PriorCountRange.Contains(request.PriorCount))
+    throw TMatrixInputError("the prior count must lie between " + ShortestText(PriorCountRange.Min) +
+                            " and " + ShortestText(PriorCountRange.Max) + ", not " +
+                            ShortestText(request.PriorCount));
 
   TMatrixTable prepared = TableOf(x);
   const TFilterType filter = ChosenFilter(request, x.Cols);
@@ -277,6 +280,7 @@ TMatrixFit FitMatrix(const TMatrixView& x, const TMatrixRequest& request) {
   settings.PrecisionItem = precisionItem;
   settings.MaxIterations = request.Iterations;
   settings.ZeroComponent = request.Zero;
+  settings.PriorCount = request.PriorCount;
   settings.Seed = fit.Seed;
   TNoiseChoice choice;
   choice.Method = request.Method;
@@ -329,7 +333,7 @@ TMatrixVerdicts JudgeMatrixRows(const TMatrixView& x, const TMatrixFit& fit, TFi
   const std::atomic<bool> notStopped{false};
   // The same summaries and rewritten values the fit was made from.
   BuildFitData(table, fit.Filter, fit.Scale, FittedSampleCount(fit.Filter, table), fitData, rowSummary,
-               notStopped);
+               notStopped, fit.Request.PriorCount);
   TImportChoices import;
   import.DataColumns.assign(x.Cols, true);
   import.Missing = TMissingValues::Skip;
@@ -402,7 +406,9 @@ TMatrixVerdicts JudgeMatrixRows(const TMatrixView& x, const TMatrixFit& fit, TFi
 }
 
 TFilterType ParseFilterName(std::string_view text) {
-  return static_cast<TFilterType>(ParseNamed(FilterNames, text, "filter"));
+  if (const std::optional<TFilterType> type = SummaryOfKeyword(text)) return *type;
+  throw TMatrixInputError("filter must be one of " + SummaryKeywordList(", ", true) + ", not \"" +
+                          std::string(text) + "\"");
 }
 std::optional<TScale> ParseScaleName(std::string_view text) {
   const int value = ParseNamed(ScaleNames, text, "scale");
@@ -414,7 +420,7 @@ TNoiseMethod ParseMethodName(std::string_view text) {
 TFiltrationMethod ParseFiltrationName(std::string_view text) {
   return static_cast<TFiltrationMethod>(ParseNamed(FiltrationNames, text, "mode"));
 }
-const char* FilterName(TFilterType type) { return NameOf(FilterNames, static_cast<int>(type)); }
+const char* FilterName(TFilterType type) { return SummaryChoiceOf(type).Keyword.data(); }
 const char* ScaleName(TScale scale) { return NameOf(ScaleNames, static_cast<int>(scale)); }
 const char* MethodName(TNoiseMethod method) {
   return method == TNoiseMethod::Manual ? "manual" : NameOf(MethodNames, static_cast<int>(method));

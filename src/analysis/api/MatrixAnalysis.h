@@ -83,6 +83,9 @@ struct TMatrixRequest {
   double Precision = 1e-5;  // a power of ten from 1e-2 to 1e-9
   int Iterations = MaxIterationsRange.Default;
   bool Zero = false;  // one component placed at zero
+  // Added to every count by the counts summary "C", scaled to its column's
+  // library size; between PriorCountRange's bounds.
+  double PriorCount = PriorCountRange.Default;
   // Unset: one is drawn from the random device and reported, so the fit can
   // be repeated.
   std::optional<std::uint64_t> Seed;
@@ -152,7 +155,8 @@ TMatrixVerdicts JudgeMatrixRows(const TMatrixView& x, const TMatrixFit& fit, TFi
                                 const TFiltrationSettings& filtration,
                                 const std::function<bool()>& interrupted = {});
 
-// The names front ends take for the choices: "S", "V", "LV", "IS";
+// The names front ends take for the choices: "S", "V", "LV", "IS", "C" (the
+// keywords of core/Choices.h);
 // "linear", "log"; "kmeans", "top3", "first"; "low", "high", "mark". Parse*
 // throws TMatrixInputError naming the choices for any other text.
 TFilterType ParseFilterName(std::string_view text);

@@ -11,20 +11,25 @@
 
 namespace quillon {
 
-// Item indices of the configuration page's lists.
-enum class TFilterType : int { Signal = 0, Variance = 1, LogVariance = 2, IndividualSample = 3 };
+// Item indices of the configuration page's lists. Each summarisation's names
+// and function are its row of core/Choices.h.
+enum class TFilterType : int { Signal = 0, Variance = 1, LogVariance = 2, IndividualSample = 3, Counts = 4 };
 enum class TScale : int { Linear = 0, Logarithmic = 1 };
 
 const char* FilterTypeText(TFilterType type);  // "S - Signal Mean (Log)", ...
 const char* ScaleText(TScale scale);           // "Linear", "Logarithmic"
 // The label of the summarised sample: "Average signal", "Signal variance",
-// "Sgnal log variance"; empty for IS, whose samples carry their column names.
+// "Sgnal log variance", "Mean log CPM"; empty for IS, whose samples carry
+// their column names.
 const char* SummarySampleLabel(TFilterType type);
 
-// Whether the first line of a table holds the column names. Automatic reads
-// it as data when any of its cells looks like a number, which takes sample
-// names made of digits (patient numbers such as 01005) for data.
-enum class THeaderMode : int { Automatic = 0, Names = 1, Data = 2 };
+// Whether the first line of a table holds the column names. AnyNumber reads
+// it as data when any of its cells looks like a number (the desktop
+// program's test), which takes sample names made of digits (patient numbers
+// such as 01005) for data. Automatic does so too, except when the line's
+// cells in the data columns are whole numbers above rows that are not, or
+// whole numbers with leading zeros: those it reads as names.
+enum class THeaderMode : int { Automatic = 0, Names = 1, Data = 2, AnyNumber = 3 };
 
 // What to do with a missing value (an empty cell, "NA" or "NaN") in a chosen
 // data column: stop the preparation, or leave its row out of the fitting and
@@ -56,6 +61,8 @@ struct TFitSettings {
   int PrecisionItem = PrecisionItemOf(PrecisionExponentRange.Default);
   int MaxIterations = MaxIterationsRange.Default;
   bool ZeroComponent = false;
+  // Added to every count by the counts summary (C), scaled to its library.
+  double PriorCount = PriorCountRange.Default;
   bool AutoSave = false;
   std::string AnalysisName;
   std::string OutputFolder;  // with its trailing separator

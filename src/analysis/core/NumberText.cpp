@@ -1,5 +1,7 @@
 #include "core/NumberText.h"
 
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -69,6 +71,12 @@ std::string FormatList3(const std::vector<float>& values, char decimalSeparator)
     text += Format3(values[i], decimalSeparator);
   }
   return text;
+}
+
+std::string ShortestText(double value) {
+  std::array<char, 64> buffer{};
+  const auto end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value).ptr;
+  return {buffer.data(), end};
 }
 
 }  // namespace quillon

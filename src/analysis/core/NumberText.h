@@ -17,6 +17,10 @@ std::string FormatFixed(long double value, int decimals, char decimalSeparator);
 inline std::string Format3(long double value, char sep) { return FormatFixed(value, 3, sep); }
 inline std::string Format5(long double value, char sep) { return FormatFixed(value, 5, sep); }
 
+// The shortest text that reads back as value, with a point ("2", "0.5",
+// "1e-05"): for messages and machine-read outputs, not for result cells.
+std::string ShortestText(double value);
+
 // The values in "0.000" joined by "; " (no separator before the first or after the last).
 std::string FormatList3(const std::vector<float>& values, char decimalSeparator);
 

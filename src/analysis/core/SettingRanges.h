@@ -43,6 +43,17 @@ struct TLevelSettingRange {
 };
 inline constexpr TLevelSettingRange SignificanceLevelRange{"SignificanceLevel", 0.0, 1.0, "0.05"};
 
+// The prior count of the counts summary: added to every count, scaled to
+// its column's library size, so that zeros and small counts weigh alike.
+struct TRealSettingRange {
+  std::string_view Key;
+  double Min;
+  double Max;
+  double Default;
+  constexpr bool Contains(double value) const { return value >= Min && value <= Max; }
+};
+inline constexpr TRealSettingRange PriorCountRange{"PriorCount", 0.01, 1000.0, 2.0};
+
 // The configuration page lists the precisions "e-2" .. "e-9"; item i is the
 // exponent Min + i.
 constexpr int PrecisionItemOf(int exponent) { return exponent - PrecisionExponentRange.Min; }

@@ -8,7 +8,9 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
+#include "core/Choices.h"
 #include "core/NumberParse.h"
 #include "core/SortStats.h"
 
@@ -20,7 +22,7 @@ constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
 // A largest value above this counts as linear data.
 constexpr float LinearScaleThreshold = 25.0f;
 
-bool IsSummarised(TFilterType type) { return type != TFilterType::IndividualSample; }
+bool IsSummarised(TFilterType type) { return SummaryChoiceOf(type).Summary != nullptr; }
 
 // A row with a missing value is left out of every sample, so that all
 // samples are fitted on the same rows.
@@ -99,41 +101,6 @@ bool CellsFitData(const TGridTable& table, TRowValues& values, TScale scale, TFi
     sample.NRow = static_cast<std::int32_t>(sample.Data.size());
   }
   return true;
-}
-
-// Mean of log2 signals. On the linear scale the row is rewritten to log2 with
-// non-positive values as NaN, and the mean is over the positive values (NaN,
-// no summary, when there is none).
-float SignalSummary(std::span<float> row, TScale scale) {
-  float sum = 0.0f;
-  if (scale == TScale::Logarithmic) {
-    for (const float v : row) sum += v;
-    return row.empty() ? 0.0f : sum / static_cast<float>(row.size());
-  }
-  int used = 0;
-  for (float& v : row) {
-    if (v <= 0.0f) {
-      v = NaN;
-    } else if (v > 0.0f) {
-      v = std::log2(v);
-      sum += v;
-      ++used;
-    }
-  }
-  return used > 0 ? sum / static_cast<float>(used) : NaN;
-}
-
-// log2 of the sample variance of the row's linear values (V) or log2 values
-// (LV); NaN when the variance is not positive. The row is rewritten to the
-// scale the variance is taken on.
-float VarianceSummary(std::span<float> row, TFilterType type, TScale scale, TTab1d& buffer) {
-  if (type == TFilterType::Variance && scale == TScale::Logarithmic)
-    for (float& v : row) v = std::exp2(v);
-  else if (type == TFilterType::LogVariance && scale == TScale::Linear)
-    for (float& v : row) v = v > 0.0f ? std::log2(v) : NaN;
-  buffer.assign(row.begin(), row.end());
-  const float s = SampleVariance(buffer, static_cast<int>(buffer.size()) - 1);
-  return s > 0.0f ? std::log2(s) : NaN;
 }
 
 // The first row of a column that holds whole numbers written with grouped
@@ -223,6 +190,10 @@ TPrepareOutcome PrepareNumericTable(TGridTable& table, const std::vector<bool>& 
   std::vector<bool> missingRows(rows, false);
   std::size_t i = 0;
   float largest = 0.0f;
+  // Where the largest value stands, so that a header line read as data is
+  // seen at once; none while no value is above 0.
+  std::optional<std::pair<std::size_t, std::size_t>> largestAt;
+  bool allCounts = true;  // every value a whole number of 0 or more
   bool parsed = true;
   int underflowRow = -1;  // the first cell read as 0 for lying below the smallest float
   std::size_t underflowColumn = 0;
@@ -246,7 +217,11 @@ TPrepareOutcome PrepareNumericTable(TGridTable& table, const std::vector<bool>& 
         break;
       }
       if (keep) table.Nums[j][i] = *value;
-      if (*value > largest) largest = *value;
+      if (*value > largest) {
+        largest = *value;
+        largestAt = {j, k};
+      }
+      allCounts = allCounts && *value >= 0.0f && std::floor(*value) == *value;
       if (*value == 0.0f && HasNonZeroDigit(text) && underflowRow < 0) {
         underflowRow = static_cast<int>(j);
         underflowColumn = k;
@@ -289,7 +264,17 @@ TPrepareOutcome PrepareNumericTable(TGridTable& table, const std::vector<bool>& 
                    underflowCell + "\")");
   outcome.Ok = true;
   outcome.Scale = ScaleOfLargestValue(largest);
-  if (report) log.AddLogLine(std::string("   Detected scale: ") + ScaleText(outcome.Scale));
+  if (report) {
+    const std::string where =
+        largestAt ? ", largest value " + std::string(cell(largestAt->first, largestAt->second)) + " in row " +
+                        std::to_string(largestAt->first + 1) + ", column " + header(largestAt->second)
+                  : ", no value above 0";
+    log.AddLogLine(std::string("   Detected scale: ") + ScaleText(outcome.Scale) + where);
+    if (allCounts && outcome.Scale == TScale::Linear)
+      log.AddLogLine(
+          std::string("   Note: Every value is a whole number: if they are read counts, the summary \"") +
+          FilterTypeText(TFilterType::Counts) + "\" treats them as counts");
+  }
   return outcome;
 }
 
@@ -306,12 +291,10 @@ int FittedSampleCount(TFilterType type, const TGridTable& table) {
   return IsSummarised(type) ? 1 : static_cast<int>(table.HeadersNum.size());
 }
 
-bool TTestFilteringAllowed(TFilterType type) {
-  return type == TFilterType::Signal || type == TFilterType::IndividualSample;
-}
+bool TTestFilteringAllowed(TFilterType type) { return SummaryChoiceOf(type).TTestAllowed; }
 
 bool BuildFitData(TGridTable& table, TFilterType type, TScale scale, int sampleCount, TFitDataSet& fitData,
-                  TTab1d& rowSummary, const std::atomic<bool>& abort) {
+                  TTab1d& rowSummary, const std::atomic<bool>& abort, double priorCount) {
   const std::size_t columns = table.HeadersNum.size();
   if (sampleCount != FittedSampleCount(type, table))
     throw std::invalid_argument("BuildFitData: the sample count does not match the filter type");
@@ -332,14 +315,24 @@ bool BuildFitData(TGridTable& table, TFilterType type, TScale scale, int sampleC
     return true;
   }
 
-  TTab1d buffer;
+  const TSummaryChoice& choice = SummaryChoiceOf(type);
+  TSummaryContext context;
+  context.Scale = scale;
+  context.PriorCount = priorCount;
+  if (choice.UsesLibrarySizes) {
+    std::vector<double> libraries(columns, 0.0);
+    for (std::size_t r = 0; r < rows; ++r) {
+      if (abort.load(std::memory_order_relaxed)) return false;
+      if (IsMissingRow(table, r)) continue;
+      const std::span<const float> row = values.Row(r);
+      for (std::size_t c = 0; c < columns && c < row.size(); ++c)
+        if (row[c] > 0.0f) libraries[c] += row[c];
+    }
+    CountsLibraries(libraries, context);
+  }
   for (std::size_t r = 0; r < rows; ++r) {
     if (abort.load(std::memory_order_relaxed)) return false;
-    if (IsMissingRow(table, r))
-      rowSummary[r] = NaN;
-    else
-      rowSummary[r] = type == TFilterType::Signal ? SignalSummary(values.Row(r), scale)
-                                                  : VarianceSummary(values.Row(r), type, scale, buffer);
+    rowSummary[r] = IsMissingRow(table, r) ? NaN : choice.Summary(values.Row(r), context);
   }
 
   // A row without a summary keeps NaN, which the filtration judges lower than

@@ -70,7 +70,9 @@ int FittedSampleCount(TFilterType type, const TGridTable& table);
 bool TTestFilteringAllowed(TFilterType type);
 
 // Fills fitData and rowSummary from table.Nums, rewriting Nums in place for S
-// on the linear scale, V on the logarithmic and LV on the linear scale. When
+// on the linear scale, V on the logarithmic and LV on the linear scale. The
+// counts summary (C) reads the values as counts whatever the scale, with
+// priorCount and the library sizes of the columns' sums. When
 // Nums was not kept the values are parsed from the cells of NumColumns, one
 // row at a time; a cell that no longer reads as a number (nor as a missing
 // value) throws std::runtime_error. A row
@@ -78,7 +80,8 @@ bool TTestFilteringAllowed(TFilterType type);
 // on the linear scale, a missing value) gets NaN in rowSummary. Returns false, leaving the records
 // incomplete, when abort was seen set.
 bool BuildFitData(TGridTable& table, TFilterType type, TScale scale, int sampleCount, TFitDataSet& fitData,
-                  TTab1d& rowSummary, const std::atomic<bool>& abort);
+                  TTab1d& rowSummary, const std::atomic<bool>& abort,
+                  double priorCount = PriorCountRange.Default);
 
 // The stop threshold of precision item i: 10^-(2 + i) as a single float.
 float EMPrecision(int precisionItem);

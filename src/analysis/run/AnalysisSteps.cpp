@@ -55,7 +55,8 @@ void RestoreFiltrationValues(TAnalysis& analysis, const TFiltrationSettings& fil
     TFitDataSet fitData;
     TTab1d rowSummary;
     const std::atomic<bool> notStopped{false};
-    BuildFitData(parsed, type, analysis.Settings.Scale, 1, fitData, rowSummary, notStopped);
+    BuildFitData(parsed, type, analysis.Settings.Scale, 1, fitData, rowSummary, notStopped,
+                 analysis.Settings.PriorCount);
   }
   table.Nums = std::move(parsed.Nums);
 }

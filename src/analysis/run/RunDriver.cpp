@@ -196,7 +196,8 @@ void TAnalysisRun::TState::TakePreparedShape() {
 void TAnalysisRun::TState::PrepareAndQueueTasks() {
   const int samples = FittedSampleCount(Settings.FilterType, Table);
   SampleCount = samples;
-  if (!BuildFitData(Table, Settings.FilterType, Settings.Scale, samples, FitDataSet, RowSummary, AbortFlag))
+  if (!BuildFitData(Table, Settings.FilterType, Settings.Scale, samples, FitDataSet, RowSummary, AbortFlag,
+                    Settings.PriorCount))
     return;
   // Rows whose values are all equal have no variance (its log2 is not
   // defined): with only such rows V and LV leave nothing to fit, and the

@@ -13,8 +13,10 @@
 
 #include "ProgramVersion.h"
 #include "core/AtomicFile.h"
+#include "core/Choices.h"
 #include "core/FileIo.h"
 #include "core/NumberParse.h"
+#include "core/NumberText.h"
 #include "core/SettingRanges.h"
 
 namespace quillon {
@@ -177,7 +179,7 @@ void ReadDocument(const pugi::xml_node program, TSettingsLoad& load, bool& stopp
   read.Item("DecimSym", s.DecimSym, 2);
 
   read.Section(program.child("ModelFitPar"));
-  read.Item("FilterType", s.FilterType, 4);
+  read.Item("FilterType", s.FilterType, static_cast<int>(SummaryChoices().size()));
   read.Spin("InnitialCond", s.InitialConditions, InitialConditionsRange);
   // The two bounds follow each other as on the page: a minimum above the
   // maximum lifts the maximum, a maximum below the minimum lowers the minimum.
@@ -214,6 +216,15 @@ void ReadExtras(const pugi::xml_node program, TStoredSettings& s) {
       s.Seed.reset();
     else if (!text.empty() && error == std::errc() && stop == text.data() + text.size())
       s.Seed = value;
+  }
+  const pugi::xml_attribute prior = program.child("ModelFitPar").child("PriorCount").attribute("Value");
+  if (prior) {
+    const std::string text = Trimmed(prior.value());
+    double value = 0;
+    const auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (!text.empty() && error == std::errc() && stop == text.data() + text.size() &&
+        PriorCountRange.Contains(value))
+      s.PriorCount = value;
   }
   const pugi::xml_node recent = program.child("RecentTables");
   if (!recent) return;
@@ -276,6 +287,7 @@ std::string DocumentText(const TStoredSettings& s) {
   AddLeaf(fit, "Iterations", s.Iterations);
   AddLeaf(fit, "ZeroComp", s.ZeroComp ? 1 : 0);
   AddLeaf(fit, "AutoSave", s.AutoSave ? 1 : 0);
+  fit.append_child("PriorCount").append_attribute("Value") = ShortestText(s.PriorCount).c_str();
   pugi::xml_node noise = program.append_child("FiltAndNoisePar");
   AddCodeLeaf(noise, "FindNoiseAlg", s.NoiseMethodCode);
   AddCodeLeaf(noise, "FilterType", s.FilterTestCode);

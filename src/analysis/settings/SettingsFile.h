@@ -41,7 +41,7 @@ struct TStoredSettings {
   int WorkerCount = 1;  // element CpuNr; kept above the processor count
   int DecimSym = 0;     // 0 point, 1 comma
   // ModelFitPar
-  int FilterType = 0;  // item of the summarisation list, 0 .. 3
+  int FilterType = 0;  // item of the summarisation list: its settings code in core/Choices.h
   int InitialConditions = InitialConditionsRange.Default;
   int KMin = KMinRange.Default;
   int KMax = KMaxRange.Default;
@@ -58,8 +58,10 @@ struct TStoredSettings {
   int FigureStyle = 0;  // the chart's and figures' look: 0 screen, 1 paper
 
   // Added after the ordered elements above; readers that do not know them skip them:
-  // Analysis/RandomSeed ("auto" or the fixed seed of every run) and
+  // ModelFitPar/PriorCount (of the counts summary), Analysis/RandomSeed
+  // ("auto" or the fixed seed of every run) and
   // RecentTables/Table (the tables loaded last, newest first, as UTF-8 paths).
+  double PriorCount = PriorCountRange.Default;
   std::optional<std::uint64_t> Seed;
   std::vector<std::string> RecentTables;
 

@@ -247,29 +247,48 @@ void NoteNearDataColumns(const TGridTable& table, const std::vector<bool>& dataC
   }
 }
 
-// Sample names made of digits (patient numbers) make the automatic header
-// test take the header line for data. Its tell: whole numbers above values
-// that are not.
-void NoteWholeNumberFirstLine(const TGridTable& table, const std::vector<bool>& dataColumns, TLogSink& log) {
+// Sample names made of digits (patient numbers) make a header line look like
+// data. Its tells, in the data columns: whole numbers above values that are
+// not, or whole numbers written with leading zeros ("01005"), which no
+// program writes as a value.
+enum class TNumberNames { No, LeadingZeros, AboveFractions };
+
+bool HasLeadingZero(std::string_view cell) {
+  if (!cell.empty() && (cell[0] == '+' || cell[0] == '-')) cell.remove_prefix(1);
+  return cell.size() > 1 && cell[0] == '0';
+}
+
+TNumberNames FirstLineNumberNames(const TGridTable& table, const std::vector<bool>& dataColumns) {
   bool any = false;
+  bool leadingZeros = false;
   for (std::size_t k = 0; k < dataColumns.size(); ++k) {
     if (!dataColumns[k]) continue;
-    if (!IsWholeNumberText(table.Data[0][k])) return;
+    if (!IsWholeNumberText(table.Data[0][k])) return TNumberNames::No;
+    leadingZeros = leadingZeros || HasLeadingZero(table.Data[0][k]);
     any = true;
   }
-  if (!any) return;
+  if (!any) return TNumberNames::No;
   for (std::size_t r = 1; r < table.Data.RowCount(); ++r) {
     for (std::size_t k = 0; k < dataColumns.size(); ++k) {
       const std::string_view cell = table.Data[r][k];
-      if (dataColumns[k] && !cell.empty() && !IsWholeNumberText(cell)) {
-        log.AddLogLine(
-            "   Note: The first line was read as data, but its cells in the data columns are whole numbers "
-            "and the rows below are not: if they are column names (sample numbers), choose that the first "
-            "line holds column names");
-        return;
-      }
+      if (dataColumns[k] && !cell.empty() && !IsWholeNumberText(cell)) return TNumberNames::AboveFractions;
     }
   }
+  return leadingZeros ? TNumberNames::LeadingZeros : TNumberNames::No;
+}
+
+const char* NumberNamesReason(TNumberNames why) {
+  return why == TNumberNames::LeadingZeros ? " with leading zeros" : " and the rows below are not";
+}
+
+// Why the automatic header choice read a line of numbers as names.
+std::string NumberNamesNote(TNumberNames why) {
+  return std::string(
+             "   Note: The first line was read as column names: its cells in the data columns are "
+             "whole numbers") +
+         NumberNamesReason(why) +
+         ", so they are taken for sample numbers; to read it as data, choose that the first line holds no "
+         "column names";
 }
 
 // A limit in its largest unit, rounded: "4 GiB", "256 MiB".
@@ -342,7 +361,7 @@ TImportResult GiveUp(TLogSink& log, TGridTable& table, TSourceVerdict verdict, b
 TImportResult ImportOpenTable(std::FILE* file, const std::string& fileName, bool nameFromFile,
                               const std::string& source, char decimalSeparator, THeaderMode header,
                               const TReadLimits& limits, TLogSink& log, TTimePoint start, const TClock& clock,
-                              TGridTable& table) {
+                              TGridTable& table, TNumberNames numberNames = TNumberNames::No) {
   const auto fail = [&](const std::string& message) { return FailImport(log, table, message); };
   const auto cannotRead = [&](int error) {
     return fail("   Error: Cannot read file " + fileName + ": " + SystemErrorText(error != 0 ? error : EIO));
@@ -387,7 +406,7 @@ TImportResult ImportOpenTable(std::FILE* file, const std::string& fileName, bool
   if (lines < 2 || !hasFirstLine || firstCells.empty()) return fail("   Inappropriate data format");
 
   const bool firstLineIsData =
-      header == THeaderMode::Data || (header == THeaderMode::Automatic && LooksLikeData(firstCells));
+      header == THeaderMode::Data || (header != THeaderMode::Names && LooksLikeData(firstCells));
   std::int64_t rows = lines - (firstLineIsData ? 0 : 1);
   std::vector<std::string> headers = HeadersOf(firstCells, firstLineIsData);
 
@@ -473,15 +492,35 @@ TImportResult ImportOpenTable(std::FILE* file, const std::string& fileName, bool
       static_cast<int>(std::count(result.DataColumns.begin(), result.DataColumns.end(), true));
   result.AnnotationColumn = table.Cols > 1 ? 0 : -1;
   result.GenericNames = firstLineIsData;
+  result.NumberNames = numberNames != TNumberNames::No;
+  TNumberNames likelyNames = TNumberNames::No;
+  if (firstLineIsData && header != THeaderMode::Data && result.Complete) {
+    const TNumberNames names = FirstLineNumberNames(table, result.DataColumns);
+    if (names != TNumberNames::No && header == THeaderMode::Automatic) {
+      // Read again, the first line as names; the reading logged nothing yet.
+      if (std::fseek(file, 0, SEEK_SET) != 0) return cannotRead(errno);
+      table = TGridTable{};
+      return ImportOpenTable(file, fileName, nameFromFile, source, decimalSeparator, THeaderMode::Names,
+                             limits, log, start, clock, table, names);
+    }
+    result.NamesLikely = names != TNumberNames::No;
+    likelyNames = names;
+  }
 
   log.AddLogLine("   Table loaded in " + DurationText(start, clock()) + " with " +
                  std::to_string(table.Cols) + " column(s) and " + std::to_string(table.Rows) +
                  " row(s). Detected " + std::to_string(result.DataColumnCount) + " data column(s)");
   if (result.GenericNames) log.AddLogLine("   Generic column names were added");
+  if (numberNames != TNumberNames::No) log.AddLogLine(NumberNamesNote(numberNames));
   if (result.Complete) {
     NoteNearDataColumns(table, result.DataColumns, sample, decimalSeparator, log);
-    if (header == THeaderMode::Automatic && firstLineIsData)
-      NoteWholeNumberFirstLine(table, result.DataColumns, log);
+    if (result.NamesLikely)
+      log.AddLogLine(
+          std::string("   Note: The first line was read as data, but its cells in the data columns "
+                      "are whole numbers") +
+          NumberNamesReason(likelyNames) +
+          ": if they are column names (sample numbers), choose that the first line holds column "
+          "names");
   }
   return result;
 }

@@ -29,6 +29,13 @@ struct TImportResult {
   int AnnotationColumn = -1;  // the proposed annotation column, -1 for none
   std::string AnalysisName;
   bool GenericNames = false;  // the first line was read as data
+  // The first line was read as data (by the test of any number) although its
+  // cells in the data columns look like sample numbers: whole numbers above
+  // rows that are not. Automatic reads such a line as names by itself.
+  bool NamesLikely = false;
+  // Automatic read a first line of whole numbers as names (see above, or
+  // numbers with leading zeros such as 01005).
+  bool NumberNames = false;
   // Why no table was loaded, or why it was read only in part ("line 7 has
   // 4 cell(s) where the table has 3 column(s)"); empty for a file of fewer
   // than two lines and after a complete import.

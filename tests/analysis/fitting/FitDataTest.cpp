@@ -130,24 +130,59 @@ TEST(NumberParse, RejectsEverythingElse) {
   }
 }
 
+// The scale line says where the largest value stands, so that a line of
+// names read as data shows at once; whole numbers on the linear scale bring
+// the counts summary to mind.
 TEST(PrepareNumericTable, DetectsScaleFromTheLargestValue) {
+  const std::string counts =
+      "   Note: Every value is a whole number: if they are read counts, the summary \"C - Counts (log CPM)\" "
+      "treats them as counts";
   struct Case {
-    const char* largest;
+    std::vector<std::string> first;  // the first row's cells; the second is g2, -3 or 3, 0
+    bool negative;
     TScale scale;
-    const char* logLine;
+    std::vector<std::string> log;
   } cases[] = {
-      {"25", TScale::Logarithmic, "   Detected scale: Logarithmic"},
-      {"25.5", TScale::Linear, "   Detected scale: Linear"},
-      {"-30", TScale::Logarithmic, "   Detected scale: Logarithmic"},
+      {{"g1", "1", "25"},
+       true,
+       TScale::Logarithmic,
+       {"   Detected scale: Logarithmic, largest value 25 in row 1, column C3"}},
+      {{"g1", "1", "25.5"},
+       true,
+       TScale::Linear,
+       {"   Detected scale: Linear, largest value 25.5 in row 1, column C3"}},
+      {{"g1", "1", "-30"},
+       true,
+       TScale::Logarithmic,
+       {"   Detected scale: Logarithmic, largest value 1 in row 1, column C2"}},
+      {{"g1", "-1", "-30"}, true, TScale::Logarithmic, {"   Detected scale: Logarithmic, no value above 0"}},
+      {{"g1", "26", "7"},
+       false,
+       TScale::Linear,
+       {"   Detected scale: Linear, largest value 26 in row 1, column C2", counts}},
+      {{"g1", "26", "7"},
+       true,
+       TScale::Linear,
+       {"   Detected scale: Linear, largest value 26 in row 1, column C2"}},
+      {{"g1", "2.6e1", "7"},
+       false,
+       TScale::Linear,
+       {"   Detected scale: Linear, largest value 2.6e1 in row 1, column C2", counts}},
+      {{"g1", "26.5", "7"},
+       false,
+       TScale::Linear,
+       {"   Detected scale: Linear, largest value 26.5 in row 1, column C2"}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.largest);
-    TGridTable table = TextTable({{"g1", "1", c.largest}, {"g2", "-3", "0"}});
+    SCOPED_TRACE(c.log[0]);
+    TGridTable table = TextTable({c.first, {"g2", c.negative ? "-3" : "3", "0"}});
     TRecordingLog log;
     const TPrepareOutcome outcome = PrepareNumericTable(table, {false, true, true}, true, '.', log);
     EXPECT_TRUE(outcome.Ok);
     EXPECT_EQ(outcome.Scale, c.scale);
-    EXPECT_EQ(log.Messages(), (std::vector<std::string>{"   Data columns: C2, C3", c.logLine}));
+    std::vector<std::string> expected{"   Data columns: C2, C3"};
+    expected.insert(expected.end(), c.log.begin(), c.log.end());
+    EXPECT_EQ(log.Messages(), expected);
   }
 }
 
@@ -160,11 +195,11 @@ TEST(PrepareNumericTable, NotesValuesReadAsZero) {
   const TPrepareOutcome outcome = PrepareNumericTable(table, {false, true, true}, true, '.', log);
   ASSERT_TRUE(outcome.Ok);
   EXPECT_EQ(table.Nums, (TValueGrid{{0.0f, 0.0f}, {0.0f, 0.0f}, {2.0f, 3.0f}}));
-  EXPECT_EQ(log.Messages(),
-            (std::vector<std::string>{"   Data columns: C2, C3",
-                                      "   Note: values below the smallest single-precision number are read "
-                                      "as 0 (row 1, column \"C3\": \"1e-50\")",
-                                      "   Detected scale: Logarithmic"}));
+  EXPECT_EQ(log.Messages(), (std::vector<std::string>{
+                                "   Data columns: C2, C3",
+                                "   Note: values below the smallest single-precision number are read "
+                                "as 0 (row 1, column \"C3\": \"1e-50\")",
+                                "   Detected scale: Logarithmic, largest value 3 in row 3, column C3"}));
   log.Clear();
   EXPECT_TRUE(PrepareNumericTable(table, {false, true, true}, false, '.', log).Ok);
   EXPECT_TRUE(log.Messages().empty());
@@ -317,9 +352,15 @@ TEST(PrepareNumericTable, ReportsTheRowsLeftOutOnlyWhenAskedTo) {
   ASSERT_TRUE(again.Ok);
   EXPECT_EQ(again.MissingRows, 2);
   EXPECT_EQ(log.Messages(),
-            (std::vector<std::string>{"   Data columns: C2, C3",
-                                      "   Rows with missing values left out of the fitting: 2",
-                                      "   Detected scale: Logarithmic"}));
+            (std::vector<std::string>{
+                "   Data columns: C2, C3", "   Rows with missing values left out of the fitting: 2",
+                "   Detected scale: Logarithmic, largest value 4 in row 3, column C3"}));
+}
+
+// log2 of counts per million from a count with its prior and the library
+// with twice its prior.
+float LogCpm(double countWithPrior, double libraryWithPriors) {
+  return static_cast<float>(std::log2(countWithPrior / libraryWithPriors * 1e6));
 }
 
 TEST(BuildFitData, SummarisesRowsByFilterTypeAndScale) {
@@ -383,6 +424,32 @@ TEST(BuildFitData, SummarisesRowsByFilterTypeAndScale) {
        {NaN},
        {}},
       {"LV log", TFilterType::LogVariance, TScale::Logarithmic, {{1, 3}}, {{1, 3}}, {1}, {1}},
+      // Libraries of 100 and 300 reads (mean 200): the prior count 2 becomes
+      // 1 and 3, so a row in the libraries' proportion has one log CPM in
+      // both, zeros included; the table is not rewritten.
+      {"C: log2 CPM with the prior scaled to each library",
+       TFilterType::Counts,
+       TScale::Linear,
+       {{0, 0}, {10, 30}, {90, 270}},
+       {{0, 0}, {10, 30}, {90, 270}},
+       {LogCpm(1, 102), LogCpm(11, 102), LogCpm(91, 102)},
+       {LogCpm(1, 102), LogCpm(11, 102), LogCpm(91, 102)}},
+      {"C: the scale is not read, counts stay counts",
+       TFilterType::Counts,
+       TScale::Logarithmic,
+       {{0, 0}, {10, 30}, {90, 270}},
+       {{0, 0}, {10, 30}, {90, 270}},
+       {LogCpm(1, 102), LogCpm(11, 102), LogCpm(91, 102)},
+       {LogCpm(1, 102), LogCpm(11, 102), LogCpm(91, 102)}},
+      // Column 2 has no reads and says nothing about any row; a negative
+      // value is no count, so its row has no summary and is not fitted.
+      {"C: a column without reads is left out, a negative value leaves its row out",
+       TFilterType::Counts,
+       TScale::Linear,
+       {{6, 0}, {4, 0}, {-1, 0}},
+       {{6, 0}, {4, 0}, {-1, 0}},
+       {LogCpm(8, 14), LogCpm(6, 14), NaN},
+       {LogCpm(6, 14), LogCpm(8, 14)}},
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.name);

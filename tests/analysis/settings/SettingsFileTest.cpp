@@ -27,7 +27,7 @@ TStoredSettings Unusual() {
   s.Language = 1;
   s.WorkerCount = 16;
   s.DecimSym = 1;
-  s.FilterType = 2;
+  s.FilterType = 4;  // the last summarisation, counts
   s.InitialConditions = 37;
   s.KMin = 3;
   s.KMax = 9;
@@ -41,6 +41,7 @@ TStoredSettings Unusual() {
   s.MultiTest = true;
   s.InterMarkAll = true;
   s.FigureStyle = 1;
+  s.PriorCount = 0.25;
   return s;
 }
 
@@ -192,7 +193,8 @@ TEST(SettingsFile, ReorderedAndForeignElementsReadAsTheWrittenOrder) {
                "<FilterType Value=\"1\"/><Unknown/><FindNoiseAlg Value=\"3\"/><MultiTest Value=\"1\"/>"
                "</FiltAndNoisePar><ModelFitPar><AutoSave Value=\"1\"/><ZeroComp Value=\"1\"/>"
                "<Iterations Value=\"700\"/><EMprecision Value=\"6\"/><Kcomp_max Value=\"9\"/>"
-               "<Kcomp_min Value=\"3\"/><InnitialCond Value=\"37\"/><FilterType Value=\"2\"/></ModelFitPar>"
+               "<Kcomp_min Value=\"3\"/><InnitialCond Value=\"37\"/><FilterType Value=\"4\"/>"
+               "<PriorCount Value=\"0.25\"/></ModelFitPar>"
                "<Analysis><DecimSym Value=\"1\"/><Note>text</Note><CpuNr Value=\"16\"/></Analysis>"
                "<Interface><Language Value=\"1\"/><Style Value=\"3\"/></Interface>"));
   const TSettingsLoad load = LoadSettings(path, DefaultStoredSettings(4));
@@ -225,50 +227,55 @@ std::string Fit(const std::string& leaf) { return "<ModelFitPar>" + leaf + "</Mo
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SettingsLeaf,
-    testing::Values(TLeafCase{"NoiseFirstComponent", Noise("<FindNoiseAlg Value=\"3\"/>"),
-                              [](TStoredSettings& s) { s.NoiseMethodCode = NoiseCodeFirst; }},
-                    TLeafCase{"NoiseCodeOfNoButton", Noise("<FindNoiseAlg Value=\"7\"/>"),
-                              [](TStoredSettings& s) { s.NoiseMethodCode = NoCodeChecked; }},
-                    TLeafCase{"NoiseWithoutValue", Noise("<FindNoiseAlg/><MultiTest Value=\"1\"/>"),
-                              [](TStoredSettings& s) {
-                                s.NoiseMethodCode = NoCodeChecked;
-                                s.MultiTest = true;
-                              }},
-                    TLeafCase{"NoiseText", Noise("<FindNoiseAlg Value=\"abc\"/><SigLevel Value=\"0\"/>"),
-                              [](TStoredSettings& s) {
-                                s.NoiseMethodCode = NoCodeChecked;
-                                s.SigLevelItem = 0;
-                              }},
-                    TLeafCase{"FilterTestTTest", Noise("<FilterType Value=\"1\"/>"),
-                              [](TStoredSettings& s) { s.FilterTestCode = FilterTestTTest; }},
-                    TLeafCase{"FilterTestOfNoButton", Noise("<FilterType Value=\"2\"/>"),
-                              [](TStoredSettings& s) { s.FilterTestCode = NoCodeChecked; }},
-                    TLeafCase{"CheckOneAsNumber", Fit("<ZeroComp Value=\" 1.0\"/>"),
-                              [](TStoredSettings& s) { s.ZeroComp = true; }},
-                    TLeafCase{"CheckTwoIsOff", Fit("<ZeroComp Value=\"2\"/><AutoSave Value=\"1\"/>"),
-                              [](TStoredSettings& s) { s.AutoSave = true; }},
-                    TLeafCase{"SpinRoundsHalfToEven", Fit("<InnitialCond Value=\"12.5\"/>"),
-                              [](TStoredSettings& s) { s.InitialConditions = 12; }},
-                    TLeafCase{"SpinClampedToItsRange",
-                              Fit("<InnitialCond Value=\"5000\"/><Iterations Value=\"3\"/>"),
-                              [](TStoredSettings& s) {
-                                s.InitialConditions = 1000;
-                                s.Iterations = 100;
-                              }},
-                    TLeafCase{"MinimumAboveMaximumLiftsIt", Fit("<Kcomp_min Value=\"9\"/>"),
-                              [](TStoredSettings& s) { s.KMin = s.KMax = 9; }},
-                    TLeafCase{"MaximumBelowMinimumLowersIt", Fit("<Kcomp_max Value=\"1\"/>"),
-                              [](TStoredSettings& s) { s.KMin = s.KMax = 1; }},
-                    TLeafCase{"ItemOutsideItsListIgnored",
-                              "<Interface><Style Value=\"5\"/><Language Value=\"2\"/></Interface>" +
-                                  Fit("<EMprecision Value=\"8\"/><FilterType Value=\"-1\"/>") +
-                                  Noise("<SigLevel Value=\"4\"/>"),
-                              [](TStoredSettings& s) { s.SigLevelItem = 4; }},
-                    TLeafCase{"CpuNrAboveTheProcessorsKept", "<Analysis><CpuNr Value=\"16\"/></Analysis>",
-                              [](TStoredSettings& s) { s.WorkerCount = 16; }},
-                    TLeafCase{"IntegerWithFractionStops",
-                              "<Analysis><CpuNr Value=\"2.5\"/><DecimSym Value=\"1\"/></Analysis>",
-                              [](TStoredSettings&) {}, false}),
+    testing::Values(
+        TLeafCase{"NoiseFirstComponent", Noise("<FindNoiseAlg Value=\"3\"/>"),
+                  [](TStoredSettings& s) { s.NoiseMethodCode = NoiseCodeFirst; }},
+        TLeafCase{"NoiseCodeOfNoButton", Noise("<FindNoiseAlg Value=\"7\"/>"),
+                  [](TStoredSettings& s) { s.NoiseMethodCode = NoCodeChecked; }},
+        TLeafCase{"NoiseWithoutValue", Noise("<FindNoiseAlg/><MultiTest Value=\"1\"/>"),
+                  [](TStoredSettings& s) {
+                    s.NoiseMethodCode = NoCodeChecked;
+                    s.MultiTest = true;
+                  }},
+        TLeafCase{"NoiseText", Noise("<FindNoiseAlg Value=\"abc\"/><SigLevel Value=\"0\"/>"),
+                  [](TStoredSettings& s) {
+                    s.NoiseMethodCode = NoCodeChecked;
+                    s.SigLevelItem = 0;
+                  }},
+        TLeafCase{"FilterTestTTest", Noise("<FilterType Value=\"1\"/>"),
+                  [](TStoredSettings& s) { s.FilterTestCode = FilterTestTTest; }},
+        TLeafCase{"FilterTestOfNoButton", Noise("<FilterType Value=\"2\"/>"),
+                  [](TStoredSettings& s) { s.FilterTestCode = NoCodeChecked; }},
+        TLeafCase{"CheckOneAsNumber", Fit("<ZeroComp Value=\" 1.0\"/>"),
+                  [](TStoredSettings& s) { s.ZeroComp = true; }},
+        TLeafCase{"CheckTwoIsOff", Fit("<ZeroComp Value=\"2\"/><AutoSave Value=\"1\"/>"),
+                  [](TStoredSettings& s) { s.AutoSave = true; }},
+        TLeafCase{"SpinRoundsHalfToEven", Fit("<InnitialCond Value=\"12.5\"/>"),
+                  [](TStoredSettings& s) { s.InitialConditions = 12; }},
+        TLeafCase{"SpinClampedToItsRange", Fit("<InnitialCond Value=\"5000\"/><Iterations Value=\"3\"/>"),
+                  [](TStoredSettings& s) {
+                    s.InitialConditions = 1000;
+                    s.Iterations = 100;
+                  }},
+        TLeafCase{"MinimumAboveMaximumLiftsIt", Fit("<Kcomp_min Value=\"9\"/>"),
+                  [](TStoredSettings& s) { s.KMin = s.KMax = 9; }},
+        TLeafCase{"MaximumBelowMinimumLowersIt", Fit("<Kcomp_max Value=\"1\"/>"),
+                  [](TStoredSettings& s) { s.KMin = s.KMax = 1; }},
+        TLeafCase{"ItemOutsideItsListIgnored",
+                  "<Interface><Style Value=\"5\"/><Language Value=\"2\"/></Interface>" +
+                      Fit("<EMprecision Value=\"8\"/><FilterType Value=\"-1\"/>") +
+                      Noise("<SigLevel Value=\"4\"/>"),
+                  [](TStoredSettings& s) { s.SigLevelItem = 4; }},
+        // Added after the ordered leaves: read on its own, never stopping the reading.
+        TLeafCase{"PriorCountAfterAStop", Fit("<InnitialCond Value=\"abc\"/><PriorCount Value=\" 0.5 \"/>"),
+                  [](TStoredSettings& s) { s.PriorCount = 0.5; }, false},
+        TLeafCase{"PriorCountOutsideItsRangeIgnored",
+                  Fit("<PriorCount Value=\"0\"/><FilterType Value=\"5\"/>"), [](TStoredSettings&) {}},
+        TLeafCase{"CpuNrAboveTheProcessorsKept", "<Analysis><CpuNr Value=\"16\"/></Analysis>",
+                  [](TStoredSettings& s) { s.WorkerCount = 16; }},
+        TLeafCase{"IntegerWithFractionStops",
+                  "<Analysis><CpuNr Value=\"2.5\"/><DecimSym Value=\"1\"/></Analysis>",
+                  [](TStoredSettings&) {}, false}),
     [](const testing::TestParamInfo<TLeafCase>& info) { return std::string(info.param.Name); });
 
 TEST(SettingsFile, FilesThatCannotBeReadChangeNothing) {

@@ -390,14 +390,27 @@ TEST(TableImport, RejectsUnusableFiles) {
 }
 
 TEST(TableImport, HeaderChoice) {
-  // Sample names made of digits look like numbers to the automatic test.
+  // Sample names made of digits look like numbers to the test of any number;
+  // the automatic choice tells them by what stands below them.
   const std::string digits = "Probe\t01005\t01010\nA\t7.5\t8.25\nB\t6.5\t9.75\n";
   const std::string wholeBelow = "Probe\t01005\t01010\nA\t7\t8\nB\t6\t9\n";
+  const std::string plainWhole = "Gene\t1\t2\nA\t7\t8\nB\t6\t9\n";
   const std::string note =
       "   Note: The first line was read as data, but its cells in the data columns are whole numbers and the "
       "rows "
       "below are not: if they are column names (sample numbers), choose that the first line holds column "
       "names";
+  const std::string zerosNote =
+      "   Note: The first line was read as data, but its cells in the data columns are whole numbers with "
+      "leading zeros: if they are column names (sample numbers), choose that the first line holds column "
+      "names";
+  const auto namesNote = [](const std::string& why) {
+    return "   Note: The first line was read as column names: its cells in the data columns are whole "
+           "numbers" +
+           why +
+           ", so they are taken for sample numbers; to read it as data, choose that the first line holds no "
+           "column names";
+  };
   const struct {
     const char* what;
     std::string bytes;
@@ -406,17 +419,41 @@ TEST(TableImport, HeaderChoice) {
     TRows data;
     std::vector<std::string> log;  // after the summary line
   } cases[] = {
-      {"automatic reads digit names as data, with a note",
+      {"automatic reads whole numbers above fractions as names, and says so",
        digits,
        THeaderMode::Automatic,
+       {"Probe", "01005", "01010"},
+       {{"A", "7.5", "8.25"}, {"B", "6.5", "9.75"}},
+       {namesNote(" and the rows below are not")}},
+      {"automatic reads whole numbers with leading zeros as names above counts",
+       wholeBelow,
+       THeaderMode::Automatic,
+       {"Probe", "01005", "01010"},
+       {{"A", "7", "8"}, {"B", "6", "9"}},
+       {namesNote(" with leading zeros")}},
+      {"automatic keeps plain whole numbers above whole numbers as data",
+       plainWhole,
+       THeaderMode::Automatic,
+       {"Column1", "Column2", "Column3"},
+       {{"Gene", "1", "2"}, {"A", "7", "8"}, {"B", "6", "9"}},
+       {Generic}},
+      {"the test of any number reads digit names as data, with a note",
+       digits,
+       THeaderMode::AnyNumber,
        {"Column1", "Column2", "Column3"},
        {{"Probe", "01005", "01010"}, {"A", "7.5", "8.25"}, {"B", "6.5", "9.75"}},
        {Generic, note}},
-      {"no note when the rows below are whole numbers too",
+      {"the test of any number, leading zeros above counts",
        wholeBelow,
-       THeaderMode::Automatic,
+       THeaderMode::AnyNumber,
        {"Column1", "Column2", "Column3"},
        {{"Probe", "01005", "01010"}, {"A", "7", "8"}, {"B", "6", "9"}},
+       {Generic, zerosNote}},
+      {"no note for plain whole numbers above whole numbers",
+       plainWhole,
+       THeaderMode::AnyNumber,
+       {"Column1", "Column2", "Column3"},
+       {{"Gene", "1", "2"}, {"A", "7", "8"}, {"B", "6", "9"}},
        {Generic}},
       {"names",
        digits,
@@ -447,6 +484,7 @@ TEST(TableImport, HeaderChoice) {
     EXPECT_EQ(table.Headers, c.headers);
     EXPECT_EQ(RowsOf(table.Data), c.data);
     EXPECT_EQ(result.GenericNames, c.headers[0] == "Column1");
+    EXPECT_EQ(result.NamesLikely, c.log.size() > 1);
     std::vector<std::string> lines = log.Messages();
     ASSERT_GE(lines.size(), 2u);
     lines.erase(lines.begin(), lines.begin() + 2);
@@ -785,19 +823,21 @@ TEST(TableImport, SummaryCarriesTheImportsDuration) {
 }
 
 TEST(TableImport, RealExpressionTable) {
-  // Its sample names are digits only ("01005"), so the header test takes the
-  // first line for data.
+  // Its sample names are digits only ("01005"): the automatic choice reads
+  // them as names, where the test of any number took the line for data.
   const TImport import(QUILLON_FIXTURES "/all8/ALL_8samples_every32.tsv");
-  EXPECT_EQ(import.Table.Rows, 396);
+  EXPECT_EQ(import.Table.Rows, 395);
   EXPECT_EQ(import.Table.Cols, 9);
-  EXPECT_TRUE(import.Result.GenericNames);
+  EXPECT_FALSE(import.Result.GenericNames);
+  EXPECT_TRUE(import.Result.NumberNames);
   EXPECT_TRUE(import.Result.Complete);
   EXPECT_EQ(import.Result.DataColumnCount, 8);
   EXPECT_EQ(import.Result.AnnotationColumn, 0);
   EXPECT_EQ(import.Result.AnalysisName, "ALL_8samples_every32");
-  EXPECT_EQ(import.Table.Data[0][0], "Probe");
-  EXPECT_EQ(import.Table.Data[1][0], "1000_at");
-  EXPECT_EQ(import.Table.Data[1][1], "7.59732298116387");
-  EXPECT_EQ(import.Table.Data[395][0], "AFFX-MurFAS_at");
-  EXPECT_EQ(import.Table.Data[395][8], "3.44671014418035");
+  EXPECT_EQ(import.Table.Headers[1], "01005");
+  EXPECT_EQ(import.Table.Headers[8], "04016");
+  EXPECT_EQ(import.Table.Data[0][0], "1000_at");
+  EXPECT_EQ(import.Table.Data[0][1], "7.59732298116387");
+  EXPECT_EQ(import.Table.Data[394][0], "AFFX-MurFAS_at");
+  EXPECT_EQ(import.Table.Data[394][8], "3.44671014418035");
 }
