@@ -31,6 +31,8 @@ struct TSettingsReport {
   int Precision = 0;
   int Iterations = 0;
   bool ZeroComponent = false;
+  int MinSupport = 0;
+  int MinSamples = 1;
   std::string Method;
   std::optional<int> ManualIndex;
   std::string Filtration;
@@ -58,6 +60,7 @@ struct TAnalysisReport {
   std::optional<double> NoiseLevel;
   std::vector<TMethodLevel> Levels;
   TRowsReport Rows;
+  std::vector<std::string> Warnings;
   std::optional<TStabilityReport> Stability;  // with --stability
   std::vector<std::string> Files;
   double Seconds = 0;
