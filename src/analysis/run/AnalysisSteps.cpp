@@ -107,7 +107,7 @@ TNoiseSelection SelectNoiseLevel(TAnalysis& analysis, const TNoiseChoice& choice
       if (entry.Method == selection.Method && entry.Level == selection.Level) kept = entry.Kept;
     if (!kept) {
       const std::vector<bool> rows =
-          KeptRows(FiltrationInput(analysis), selection.Level, choice.Filtration, filtration);
+          KeptRows(FiltrationInput(analysis, countStop), selection.Level, choice.Filtration, filtration);
       if (!rows.empty()) kept = static_cast<int>(std::count(rows.begin(), rows.end(), true));
     }
     const std::string warning =
