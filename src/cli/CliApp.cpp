@@ -263,6 +263,10 @@ int TCliSession::Run() {
     for (const std::string& line : stabilityLines) AnalysisLog.AddLogLine(line);
   status = PutResultsInPlace(status);
   ListWrittenFiles();
+  if (status == ExitOk && Settings.Strict && !Summary.Warnings.empty()) {
+    Complain(Err, "--strict: " + Summary.Warnings.front());
+    status = ExitFlagged;
+  }
   // The summary describes a finished run; after a refusal or a failure the log says it all.
   if (Settings.Json && RunCompleted && status != ExitInterrupted &&
       !WriteAll(Out, ReportJsonText(Report()))) {
@@ -771,6 +775,7 @@ TAnalysisReport TCliSession::Report() const {
   report.NoiseLevel = Summary.NoiseLevel;
   report.Levels = Summary.Levels;
   report.Rows = Summary.Rows;
+  report.Warnings = Summary.Warnings;
   report.Stability = Stability;
   report.Files = Files;
   report.Seconds = std::chrono::duration<double>(TSteadyClock::now() - Started).count();
@@ -795,6 +800,8 @@ TSettingsReport TCliSession::SettingsReport() const {
   s.Iterations = fit.MaxIterations;
   s.ZeroComponent = fit.ZeroComponent;
   s.PriorCount = fit.PriorCount;
+  s.MinSupport = fit.MinSupport;
+  s.MinSamples = Settings.Filtration.MinSamples;
   s.Method = MethodOptionText(Summary.Method);
   s.ManualIndex = Summary.ManualIndex;
   s.Filtration = FiltrationOptionText(Settings.Noise.Filtration);

@@ -19,6 +19,8 @@ inline constexpr int ExitUsage = 2;         // bad options or arguments
 inline constexpr int ExitBadInput = 3;      // FILE unreadable, incomplete, unparsable or without data columns
 inline constexpr int ExitFitFailed = 4;     // a model fit failed
 inline constexpr int ExitNoNoiseLevel = 5;  // no noise level could be selected; the fitted tables are written
+inline constexpr int ExitFlagged =
+    6;  // with --strict: the level keeps no row or every row; the results are written
 inline constexpr int ExitInterrupted = 130;  // stopped by Ctrl-C (SIGINT); no result files
 // Stopped as by Ctrl-C, by the signals a batch system or a closed terminal
 // sends: 128 plus the signal's number, as the shell reports a program that

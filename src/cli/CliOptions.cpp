@@ -321,6 +321,12 @@ const std::array OptionTable{
         &MaxIterationsRange},
     TOptionSpec{"zero", "", "force one component to be placed in zero",
                 [](const TOptionSpec&, std::string_view, TCliSettings& s) { s.Fit.ZeroComponent = true; }},
+    TOptionSpec{
+        "min-support", "N",
+        "a model with a component holding fewer than N rows is not chosen (0: any model), {min} to "
+        "{max} (default: {default})",
+        [](const TOptionSpec& o, std::string_view v, TCliSettings& s) { s.Fit.MinSupport = IntOf(o, v); },
+        &MinSupportRange},
     TOptionSpec{"method", "kmeans|top3|first|manual", "noise level selection (default: kmeans)",
                 [](const TOptionSpec& o, std::string_view v, TCliSettings& s) {
                   s.Noise.Method = ParseKeyword(o.Name, v, MethodKeywords);
@@ -334,6 +340,13 @@ const std::array OptionTable{
                 [](const TOptionSpec& o, std::string_view v, TCliSettings& s) {
                   s.Noise.Filtration = ParseKeyword(o.Name, v, FiltrationKeywords);
                 }},
+    TOptionSpec{"min-samples", "K",
+                "with --filter IS: keep a row when at least K of its samples are above the level (below it "
+                "with --filtration high), {min} to {max} (default: {default})",
+                [](const TOptionSpec& o, std::string_view v, TCliSettings& s) {
+                  s.Filtration.MinSamples = IntOf(o, v);
+                },
+                &MinSamplesRange},
     TOptionSpec{"ttest", "", "t-test filtering instead of classic (filters S and IS)",
                 [](const TOptionSpec&, std::string_view, TCliSettings& s) { s.Filtration.TTest = true; }},
     TOptionSpec{"alpha", "A", "significance level of --ttest, above 0 and below 1 (default: {level})",
@@ -456,6 +469,9 @@ const std::array OptionTable{
         [](const TOptionSpec&, std::string_view, TCliSettings& s) { s.StabilityTable = true; }},
     TOptionSpec{"json", "", "print a JSON summary of the analysis on stdout",
                 [](const TOptionSpec&, std::string_view, TCliSettings& s) { s.Json = true; }},
+    TOptionSpec{"strict", "",
+                "exit with status 6 when the noise level keeps no row or every row (the results are written)",
+                [](const TOptionSpec&, std::string_view, TCliSettings& s) { s.Strict = true; }},
     TOptionSpec{"help", "", "show this help and exit", nullptr},
     TOptionSpec{"version", "", "show the version and exit", nullptr},
 };
@@ -515,6 +531,15 @@ void CheckCombination(const TCliSettings& s, const TGiven& given) {
     throw TRefusal("--stability-band needs --stability N");
   if (s.FiguresOverview && s.Figures == TFigureKind::None)
     throw TRefusal("--figures-overview needs --figures other than none");
+  // Only individual samples are counted; a summary is one value per row.
+  if (WasGiven(given, "min-samples") && s.Filtration.MinSamples > 1) {
+    if (s.Filter && *s.Filter != TFilterType::IndividualSample)
+      throw TRefusal(
+          std::string("--min-samples counts individual samples and needs --summary IS, not --summary ") +
+          FilterOptionText(*s.Filter));
+    if (s.Filtration.TTest)
+      throw TRefusal("--min-samples applies to the classic filtration; --ttest judges each row as a whole");
+  }
   if (s.Filtration.TTest && s.Filter && !TTestFilteringAllowed(*s.Filter))
     throw TRefusal(
         std::string("--ttest: t-test filtering exists only for the summaries S and IS, not --summary ") +
@@ -580,6 +605,8 @@ void ApplySettingsFile(const std::string& path, TCliSettings& s) {
   s.Fit.MaxIterations = v.Iterations;
   s.Fit.ZeroComponent = v.ZeroComp;
   s.Fit.PriorCount = v.PriorCount;
+  s.Fit.MinSupport = v.MinSupport;
+  s.Filtration.MinSamples = v.MinSamples;
   if (const auto method = NoiseMethodOfCode(v.NoiseMethodCode)) s.Noise.Method = *method;
   s.Filtration.TTest = v.FilterTestCode == FilterTestTTest;
   s.Filtration.MultipleTesting = s.Filtration.TTest && v.MultiTest;
@@ -767,8 +794,9 @@ std::string UsageText() {
       "\n"
       "Exit status: 0 the filtered table was written; 1 a result file or the output could not be written;\n"
       "2 bad usage; 3 FILE cannot be read or has no usable data columns; 4 a model fit failed;\n"
-      "5 no noise level could be selected (the fitted tables are written); 130 interrupted (Ctrl-C);\n"
-      "143 stopped by SIGTERM; 129 stopped by SIGHUP.\n";
+      "5 no noise level could be selected (the fitted tables are written);\n"
+      "6 with --strict: the noise level keeps no row or every row (the results are written);\n"
+      "130 interrupted (Ctrl-C); 143 stopped by SIGTERM; 129 stopped by SIGHUP.\n";
   return text;
 }
 

@@ -52,6 +52,9 @@ struct TCliSettings {
   bool StabilityTable = false;
 
   bool Json = false;
+  // A result the library warns of (a level that keeps no row or every row)
+  // fails the run with ExitFlagged once the results are written.
+  bool Strict = false;
   // One figure of the chart per sample; unset: EMF when this build draws
   // figures, else none.
   std::optional<TFigureKind> Figures;

@@ -45,7 +45,9 @@ TJson SettingsJson(const TSettingsReport& s) {
                {"out", s.Out},
                {"decimal", s.Decimal},
                {"header", s.Header},
-               {"missing", s.Missing}};
+               {"missing", s.Missing},
+               {"min_support", s.MinSupport},
+               {"min_samples", s.MinSamples}};
 }
 
 TJson SampleJson(const TSampleReport& s) {
@@ -155,6 +157,7 @@ TJson ReportJson(const TAnalysisReport& report) {
                  {"marked", OrNull(report.Rows.Marked)},
                  {"out", OrNull(report.Rows.Out)},
                  {"unjudged", OrNull(report.Rows.Unjudged)}}},
+               {"warnings", report.Warnings},
                {"stability", StabilityJson(report.Stability)},
                {"files", report.Files},
                {"seconds", static_cast<float>(report.Seconds)}};

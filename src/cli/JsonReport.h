@@ -32,6 +32,8 @@ struct TSettingsReport {
   int Iterations = 0;
   bool ZeroComponent = false;
   double PriorCount = 0;  // of the counts summary C
+  int MinSupport = 0;
+  int MinSamples = 1;
   std::string Method;
   std::optional<int> ManualIndex;
   std::string Filtration;
@@ -59,6 +61,7 @@ struct TAnalysisReport {
   std::optional<double> NoiseLevel;
   std::vector<TMethodLevel> Levels;
   TRowsReport Rows;
+  std::vector<std::string> Warnings;
   std::optional<TStabilityReport> Stability;  // with --stability
   std::vector<std::string> Files;
   double Seconds = 0;

@@ -104,6 +104,15 @@ TEST(CliOptions, OptionListsGiveTheirSettings) {
          s.Fit.MaxIterations = 10000;
          s.Fit.ZeroComponent = true;
        }},
+      {{"--min-support", "0", "--filter", "IS", "--min-samples", "3", "--strict", "t.txt"},
+       [](TCliSettings& s) {
+         s.Fit.MinSupport = 0;
+         s.Filter = TFilterType::IndividualSample;
+         s.Filtration.MinSamples = 3;
+         s.Strict = true;
+       }},
+      // Counted samples with the filter left to the table's column count.
+      {{"--min-samples=2", "t.txt"}, [](TCliSettings& s) { s.Filtration.MinSamples = 2; }},
       {{"--method", "top3", "t.txt"}, [](TCliSettings& s) { s.Noise.Method = TNoiseMethod::Top3; }},
       {{"--method=first", "t.txt"}, [](TCliSettings& s) { s.Noise.Method = TNoiseMethod::First; }},
       {{"--method", "manual", "--manual-index", "4", "t.txt"},
@@ -304,6 +313,11 @@ TEST(CliOptions, RefusalsNameTheOption) {
       {{"--figure-title", "two\nlines", "t.txt"}, "--figure-title"},
       {{"--stability-band", "on", "t.txt"}, "--stability-band needs --stability"},
       {{"--figures", "none", "--figures-overview", "t.txt"}, "--figures-overview needs --figures"},
+      {{"--min-support", "-1", "t.txt"}, "--min-support: expected a whole number from 0 to"},
+      {{"--min-samples", "0", "t.txt"}, "--min-samples: expected a whole number from 1 to"},
+      {{"--filter", "S", "--min-samples", "2", "t.txt"}, "--min-samples counts individual samples"},
+      {{"--filter", "IS", "--ttest", "--min-samples", "2", "t.txt"}, "--min-samples applies to the classic"},
+      {{"--strict=yes", "t.txt"}, "--strict"},
   };
   for (const auto& c : cases) {
     std::string joined;
@@ -332,6 +346,8 @@ std::string WriteSettingsFile(const test::TTempFolder& folder, const std::string
   stored.FilterTestCode = FilterTestTTest;
   stored.SigLevelItem = 3;
   stored.MultiTest = true;
+  stored.MinSupport = 4;
+  stored.MinSamples = 3;
   TRecordingLog log;
   const std::string path = folder.File("QuillonSettings.xml");
   EXPECT_TRUE(SaveSettings(path, stored, log));
@@ -361,6 +377,8 @@ TEST(CliOptions, SettingsFileGivesDefaultsThatOptionsOverride) {
     s.Filtration.TTest = true;
     s.Filtration.MultipleTesting = true;
     s.Filtration.SigLevelText = "0.001";
+    s.Fit.MinSupport = 4;
+    s.Filtration.MinSamples = 3;
   };
   const std::vector<TCase> cases = {
       {{"--settings", file, "t.txt"}, [](TCliSettings&) {}},
@@ -461,8 +479,9 @@ TEST(CliOptions, HelpListsEveryOptionOnItsOwnLine) {
   for (std::string entry; std::getline(entries, entry, ';');)
     for (std::istringstream line(entry); std::getline(line, entry);)
       if (entry.find_first_not_of(' ') != std::string::npos) statuses.insert(std::stoi(entry));
-  EXPECT_EQ(statuses, (std::multiset<int>{ExitOk, ExitWriteFailed, ExitUsage, ExitBadInput, ExitFitFailed,
-                                          ExitNoNoiseLevel, ExitInterrupted, ExitTerminated, ExitHangUp}));
+  EXPECT_EQ(statuses,
+            (std::multiset<int>{ExitOk, ExitWriteFailed, ExitUsage, ExitBadInput, ExitFitFailed,
+                                ExitNoNoiseLevel, ExitFlagged, ExitInterrupted, ExitTerminated, ExitHangUp}));
 }
 
 // Every summarisation of the library's table is one the command line takes

@@ -49,17 +49,18 @@ TEST(JsonReport, HasEveryKeyInOrder) {
   const TJson json = TJson::parse(ReportJsonText(SampleReport()));
   std::vector<std::string> keys;
   for (const auto& item : json.items()) keys.push_back(item.key());
-  EXPECT_EQ(keys,
-            (std::vector<std::string>{"version", "input", "analysis_name", "settings", "samples",
-                                      "noise_level", "levels", "rows", "stability", "files", "seconds"}));
+  EXPECT_EQ(keys, (std::vector<std::string>{"version", "input", "analysis_name", "settings", "samples",
+                                            "noise_level", "levels", "rows", "warnings", "stability", "files",
+                                            "seconds"}));
   std::vector<std::string> settingKeys;
   for (const auto& item : json["settings"].items()) settingKeys.push_back(item.key());
-  EXPECT_EQ(settingKeys,
-            (std::vector<std::string>{"filter",      "scale",   "columns",      "annotation", "init",
-                                      "kmin",        "kmax",    "precision",    "iterations", "zero",
-                                      "prior_count", "method",  "manual_index", "filtration", "ttest",
-                                      "alpha",       "qvalues", "threads",      "seed",       "name",
-                                      "out",         "decimal", "header",       "missing"}));
+  EXPECT_EQ(
+      settingKeys,
+      (std::vector<std::string>{
+          "filter",    "scale",      "columns", "annotation",  "init",       "kmin",         "kmax",
+          "precision", "iterations", "zero",    "prior_count", "method",     "manual_index", "filtration",
+          "ttest",     "alpha",      "qvalues", "threads",     "seed",       "name",         "out",
+          "decimal",   "header",     "missing", "min_support", "min_samples"}));
   const auto& sample = json["samples"][0];
   for (const char* key :
        {"name", "values", "components", "bic", "alpha", "mean", "sigma", "intersections", "noise"})

@@ -63,6 +63,7 @@ struct TFitSettings {
   bool ZeroComponent = false;
   // Added to every count by the counts summary (C), scaled to its library.
   double PriorCount = PriorCountRange.Default;
+  int MinSupport = MinSupportRange.Default;  // rows a component must hold; 0: no guard
   bool AutoSave = false;
   std::string AnalysisName;
   std::string OutputFolder;  // with its trailing separator
@@ -93,6 +94,10 @@ struct TFiltrationSettings {
   bool MultipleTesting = false;  // q-values instead of p-values
   std::string SigLevelText{SignificanceLevelRange.DefaultText};
   std::optional<std::uint64_t> Seed;  // bootstrap generator of the q-values
+  // Individual samples: the samples of a row that must lie above the level
+  // for it to pass (1: any one). Classic filtration only; the t-test judges a
+  // row as a whole.
+  int MinSamples = MinSamplesRange.Default;
   bool operator==(const TFiltrationSettings&) const = default;
 };
 

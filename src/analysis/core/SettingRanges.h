@@ -26,6 +26,15 @@ inline constexpr TIntSettingRange ThreadsRange{"Threads", 1, 1024, 0};
 // The 0-based entry of the manual noise level list; its length is known only after a run.
 inline constexpr TIntSettingRange ManualIndexRange{"ManualIndex", 0, 2147483647, 0};
 
+// A fitted model is a candidate for the component count only when each of its
+// components holds at least this many rows (weight x values fitted): EM can
+// shrink a component onto a single value, whose likelihood then grows without
+// bound and wins the BIC. 0 switches the guard off.
+inline constexpr TIntSettingRange MinSupportRange{"MinSupport", 0, 1000000, 10};
+// With individual samples, a row is kept when at least this many of its
+// samples lie above the level (below it, with "Remove high values").
+inline constexpr TIntSettingRange MinSamplesRange{"MinSamples", 1, 1000000, 1};
+
 // Seeds of a stability check: the run repeated this many times.
 inline constexpr TIntSettingRange StabilitySeedsRange{"StabilitySeeds", 2, 1000, 20};
 

@@ -6,6 +6,7 @@
 
 #include "core/NumberText.h"
 #include "core/SortStats.h"
+#include "fitting/FitSupport.h"
 #include "fitting/MixtureEMSteps.h"
 #include "fitting/MixtureKernel.h"
 
@@ -128,13 +129,18 @@ void RecordFitOutcome(TSingleFitResults& task, const TFitOutcome& outcome) {
   task.BICExact = outcome.Bic;
 }
 
-TGridTable DecompositionsTableOf(const TFitQueue& queue, char decimalSeparator) {
+TGridTable DecompositionsTableOf(const TFitQueue& queue, char decimalSeparator, int minSupport) {
   TGridTable table;
   table.Headers = DecompositionsTableHeaders();
-  table.Cols = static_cast<std::int32_t>(table.Headers.size());
   std::vector<std::size_t> order;
+  bool anyDegenerate = false;
   for (std::size_t t = 0; t < queue.size(); ++t)
-    if (queue[t].IsDone) order.push_back(t);
+    if (queue[t].IsDone) {
+      order.push_back(t);
+      anyDegenerate = anyDegenerate || IsDegenerateFit(queue[t], minSupport);
+    }
+  if (anyDegenerate) table.Headers.emplace_back(DegenerateColumnTitle);
+  table.Cols = static_cast<std::int32_t>(table.Headers.size());
   // The list holds each sample's tasks by initial condition, then component
   // count; a stable sort keeps the initial conditions in order within a count.
   std::stable_sort(order.begin(), order.end(), [&queue](std::size_t a, std::size_t b) {
@@ -144,9 +150,15 @@ TGridTable DecompositionsTableOf(const TFitQueue& queue, char decimalSeparator) 
   const char sep = decimalSeparator;
   for (const std::size_t t : order) {
     const TSingleFitResults& task = queue[t];
-    table.Data.AppendRow({task.SampleLab, std::to_string(task.Ncomp), Format3(task.BICExact, sep),
-                          std::to_string(task.EMiters), FormatList3(task.alpha, sep),
-                          FormatList3(task.mi, sep), FormatList3(task.sigma, sep)});
+    std::vector<std::string> row{task.SampleLab,
+                                 std::to_string(task.Ncomp),
+                                 Format3(task.BICExact, sep),
+                                 std::to_string(task.EMiters),
+                                 FormatList3(task.alpha, sep),
+                                 FormatList3(task.mi, sep),
+                                 FormatList3(task.sigma, sep)};
+    if (anyDegenerate) row.emplace_back(IsDegenerateFit(task, minSupport) ? "yes" : "no");
+    table.Data.AppendRow(row);
     ++table.Rows;
   }
   return table;

@@ -56,6 +56,8 @@ void RecordFitOutcome(TSingleFitResults& task, const TFitOutcome& outcome);
 
 // The decompositions table: one row per finished task, ordered by sample,
 // component count and initial condition whatever order the fits finished in.
-TGridTable DecompositionsTableOf(const TFitQueue& queue, char decimalSeparator);
+// When some fit is degenerate under minSupport (IsDegenerateFit) the table
+// gains the column DegenerateColumnTitle; otherwise it has its usual columns.
+TGridTable DecompositionsTableOf(const TFitQueue& queue, char decimalSeparator, int minSupport = 0);
 
 }  // namespace quillon

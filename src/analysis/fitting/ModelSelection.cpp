@@ -94,8 +94,15 @@ float HistogramScale(std::span<const float> x) {
 // level table and page lists, and returns the sample's noise value (+inf when
 // it has no intersection). D is working space reused across samples.
 float AssembleSample(const TFitDataSet& fitData, const TFitQueue& queue, std::size_t s,
-                     const std::vector<std::size_t>& tasks, const TFitSettings& settings, char sep,
+                     const std::vector<std::size_t>& finished, const TFitSettings& settings, char sep,
                      TAssembly& assembly, TTab2d& D) {
+  // A collapsed fit is no candidate, neither for its count's median BIC nor
+  // as the start taken; when every fit collapsed there is nothing better to
+  // offer, and the log says so.
+  std::vector<std::size_t> candidates;
+  for (const std::size_t t : finished)
+    if (!IsDegenerateFit(queue[t], settings.MinSupport)) candidates.push_back(t);
+  const std::vector<std::size_t>& tasks = candidates.empty() ? finished : candidates;
   const int k = ChooseComponentCount(queue, tasks, settings.KMin, settings.KMax);
   const long chosenIndex = ChooseStart(queue, tasks, k);
   if (chosenIndex < 0) throw std::invalid_argument("AssembleFitResults: no finished task for a sample");
@@ -133,6 +140,8 @@ float AssembleSample(const TFitDataSet& fitData, const TFitQueue& queue, std::si
   result.Histogram = SampleHistogram(x);
   result.IStab = cuts.Table;
 
+  assembly.SetAside.push_back({chosen.SampleLab, static_cast<int>(finished.size()),
+                               static_cast<int>(finished.size() - candidates.size())});
   assembly.ChartItems.push_back(chosen.SampleLab);
   assembly.ChosenTasks.push_back(static_cast<std::size_t>(chosenIndex));
 
@@ -152,7 +161,7 @@ TAssembly AssembleFitResults(const TFitDataSet& fitData, const TFitQueue& queue,
   const char sep = decimalSeparator;
   assembly.NoiseLevelTable.Headers = NoiseLevelTableHeaders();
   assembly.NoiseLevelTable.Cols = static_cast<std::int32_t>(NoiseLevelTableHeaders().size());
-  assembly.DecompositionsTable = DecompositionsTableOf(queue, sep);
+  assembly.DecompositionsTable = DecompositionsTableOf(queue, sep, settings.MinSupport);
 
   const std::size_t samples = static_cast<std::size_t>(std::max(sampleCount, 0));
   if (samples > fitData.size())

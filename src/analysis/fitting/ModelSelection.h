@@ -6,6 +6,7 @@
 
 #include "core/AnalysisSettings.h"
 #include "core/Records.h"
+#include "fitting/FitSupport.h"
 #include "table/GridTable.h"
 
 namespace quillon {
@@ -18,6 +19,8 @@ struct TAssembly {
   int ManualSelected = -1;                    // its selected entry
   std::vector<std::string> SavedFiles;        // written by automatic saving
   std::vector<std::size_t> ChosenTasks;       // per sample, the FitQueue index of its model
+  // Per sample, the fits the choice set aside as degenerate (see FitSupport.h).
+  std::vector<TSetAsideFits> SetAside;
   // The chosen model of every sample and the two fit tables; whoever holds
   // the analysis moves them there.
   TFitResults FitResults;
@@ -28,7 +31,9 @@ struct TAssembly {
 
 // Chooses each of the first sampleCount samples' model among the finished
 // tasks of queue (fitted to fitData) and builds the noise level and
-// decompositions tables, number texts with decimalSeparator.
+// decompositions tables, number texts with decimalSeparator. Fits with a
+// component below settings.MinSupport rows take no part in the choice unless
+// every fit of the sample has one.
 TAssembly AssembleFitResults(const TFitDataSet& fitData, const TFitQueue& queue, const TFitSettings& settings,
                              int sampleCount, char decimalSeparator, const std::atomic<bool>& abort);
 

@@ -1,5 +1,6 @@
 #include "noise/FilterVerdicts.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -8,19 +9,20 @@
 namespace quillon {
 
 TRowSides ClassicSides(const TGridTable& table, const TTab1d& rowSummary, TFilterType type, TScale scale,
-                       double level) {
+                       double level, int minSamples) {
   const std::size_t rows = static_cast<std::size_t>(table.Rows);
+  const int needed = std::max(minSamples, 1);
   TRowSides sides{std::vector<bool>(rows), std::vector<bool>(rows)};
   for (std::size_t j = 0; j < rows; ++j) {
     if (type == TFilterType::IndividualSample) {
-      bool above = false, below = false;
+      int above = 0, below = 0;
       for (const float raw : table.Nums[j]) {
         const float v = FitScaleValue(raw, scale);
-        above = above || v > level;
-        below = below || v < level || std::isnan(v);
+        above += v > level ? 1 : 0;
+        below += v < level || std::isnan(v) ? 1 : 0;
       }
-      sides.Above[j] = above;
-      sides.Below[j] = below;
+      sides.Above[j] = above >= needed;
+      sides.Below[j] = below >= needed;
     } else {
       // A row without a summary is lower than every level.
       sides.Above[j] = rowSummary[j] > level;

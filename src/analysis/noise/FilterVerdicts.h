@@ -14,15 +14,15 @@ namespace quillon {
 // For every row, whether it lies above and whether it lies below the level. By
 // the row's summary for S, V and LV (equal to the level is neither; a row
 // without a summary, NaN, is below every level); for IS a row is above
-// (below) when any sample's value on the fitting scale is, an undefined value
-// counting as below. Needs rowSummary (S, V, LV) or
-// table.Nums (IS) for every row.
+// (below) when at least minSamples of its samples' values on the fitting
+// scale are, an undefined value counting as below. Needs rowSummary (S, V,
+// LV) or table.Nums (IS) for every row.
 struct TRowSides {
   std::vector<bool> Above;
   std::vector<bool> Below;
 };
 TRowSides ClassicSides(const TGridTable& table, const TTab1d& rowSummary, TFilterType type, TScale scale,
-                       double level);
+                       double level, int minSamples = 1);
 
 // The left-tail p-value of each row's one-sample t-test against the level, on
 // the fitting scale (for IS on the linear scale through FitScaleValue; Nums of

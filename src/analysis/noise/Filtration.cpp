@@ -124,7 +124,8 @@ TRowVerdicts JudgeRows(const TFiltrationInput& input, double noiseLevel, TFiltra
     }
     for (std::size_t j = 0; j < passes.size(); ++j) passes[j] = p[j] > alpha;
   } else {
-    const TRowSides sides = ClassicSides(table, input.RowSummary, input.FilterType, input.Scale, noiseLevel);
+    const TRowSides sides = ClassicSides(table, input.RowSummary, input.FilterType, input.Scale, noiseLevel,
+                                         filtration.MinSamples);
     passes = method == TFiltrationMethod::RemoveHigh ? sides.Below : sides.Above;
   }
 
@@ -205,6 +206,10 @@ TFiltrationOutcome FilterRows(const TFiltrationInput& input, double noiseLevel, 
   const char sep = input.DecimalSeparator;
   log.push_back(FiltrationTypeText(tTest, filtration.MultipleTesting, filtration.SigLevelText));
   log.push_back("   Using noise level:  " + Format5(noiseLevel, sep));
+  if (input.FilterType == TFilterType::IndividualSample && !tTest && filtration.MinSamples > 1)
+    log.push_back("   Samples that must lie " +
+                  std::string(method == TFiltrationMethod::RemoveHigh ? "below" : "above") +
+                  " the level:  " + std::to_string(filtration.MinSamples));
   log.push_back((marking ? "   Rows marked for filtering:  " : "   Number of filtered rows:  ") +
                 std::to_string(count));
   if (outcome.Unjudged > 0)

@@ -149,4 +149,23 @@ std::string LevelsNote(const std::vector<TMethodLevel>& levels, int rows, char d
   return note;
 }
 
+std::string ExtremeResultWarning(int kept, int rows, TNoiseMethod chosen,
+                                 const std::vector<TMethodLevel>& levels, char decimalSeparator) {
+  if (rows <= 0 || (kept > 0 && kept < rows)) return "";
+  std::string warning =
+      "Warning: the noise level keeps " +
+      (kept <= 0 ? "no row of " + std::to_string(rows) : "every row (" + std::to_string(rows) + ")");
+  std::string others;
+  for (const TMethodLevel& entry : levels) {
+    if (entry.Method == chosen) continue;
+    others += std::string(others.empty() ? "" : ", ") + MethodText(entry.Method) + " ";
+    if (entry.Kept)
+      others += FormatFixed(100.0 * *entry.Kept / rows, 1, decimalSeparator) + "%";
+    else
+      others += std::isnan(entry.Level) ? "no level" : "not counted";
+  }
+  if (!others.empty()) warning += "; rows kept by the other methods: " + others;
+  return warning;
+}
+
 }  // namespace quillon

@@ -44,6 +44,9 @@ struct TNoiseSelection {
   std::vector<TMethodLevel> Levels;
   bool NextEnabled = false;
   std::vector<std::string> LogLines;  // for the analysis log, in order
+  // What a front end shows beside the results ("Warning: ..."), also in the
+  // log lines; filled by whoever holds the table (see ExtremeResultWarning).
+  std::vector<std::string> Warnings;
 };
 
 // Picks the level by choice.Method from results (the chosen model of every
@@ -57,6 +60,13 @@ TNoiseSelection SelectNoiseLevel(const TFitResults& results, TFilterType filterT
 // The log's note on the side-by-side levels ("   Note: ..."), rows being the
 // table's row count; empty without levels.
 std::string LevelsNote(const std::vector<TMethodLevel>& levels, int rows, char decimalSeparator);
+
+// The warning for a level that keeps no row or every one of rows (kept as
+// TMethodLevel::Kept counts), naming the rows the other methods of levels
+// keep: such a result is rarely what a user asked for. Empty for any other
+// result and for a table without rows.
+std::string ExtremeResultWarning(int kept, int rows, TNoiseMethod chosen,
+                                 const std::vector<TMethodLevel>& levels, char decimalSeparator);
 
 // "K-means", "Top-3", "First", "Manual": the method's name in the log.
 const char* MethodText(TNoiseMethod method);

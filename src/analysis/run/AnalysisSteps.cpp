@@ -66,6 +66,7 @@ TAssembly AssembleFitResults(TAnalysis& analysis, const TFitSettings& settings,
   const int samples = FittedSampleCount(settings.FilterType, analysis.ImportedTable);
   TAssembly assembly = AssembleFitResults(analysis.FitDataSet, analysis.FitQueue, settings, samples,
                                           analysis.DecimalSeparator, abort);
+  WriteLog(analysis.Log, SetAsideLines(assembly.SetAside, settings.MinSupport));
   if (assembly.Complete && settings.AutoSave)
     SaveFitTables(assembly, settings, analysis.DecimSym, analysis.Log, results);
   return KeepFitResults(analysis, std::move(assembly));
@@ -101,6 +102,24 @@ TNoiseSelection SelectNoiseLevel(TAnalysis& analysis, const TNoiseChoice& choice
   const std::string note =
       LevelsNote(selection.Levels, std::max(analysis.ImportedTable.Rows, 0), analysis.DecimalSeparator);
   if (!note.empty()) selection.LogLines.push_back(note);
+  if (!std::isnan(selection.Level)) {
+    std::optional<int> kept;
+    for (const TMethodLevel& entry : selection.Levels)
+      if (entry.Method == selection.Method && entry.Level == selection.Level) kept = entry.Kept;
+    if (!kept) {
+      const std::vector<bool> rows =
+          KeptRows(FiltrationInput(analysis, countStop), selection.Level, choice.Filtration, filtration);
+      if (!rows.empty()) kept = static_cast<int>(std::count(rows.begin(), rows.end(), true));
+    }
+    const std::string warning =
+        kept ? ExtremeResultWarning(*kept, std::max(analysis.ImportedTable.Rows, 0), selection.Method,
+                                    selection.Levels, analysis.DecimalSeparator)
+             : "";
+    if (!warning.empty()) {
+      selection.Warnings.push_back(warning);
+      selection.LogLines.push_back("   " + warning);
+    }
+  }
   analysis.SelectedNoiseLevel = selection.Level;
   analysis.SampleLevels = selection.SampleLevels;
   analysis.FitResults.front().Noise = std::isnan(selection.Level) ? std::numeric_limits<float>::quiet_NaN()

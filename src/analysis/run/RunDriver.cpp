@@ -348,6 +348,8 @@ TRunOutcome TAnalysisRun::TState::CompleteFitting() {
   const std::atomic<bool> notStopped{false};
   if (AssemblyError) std::rethrow_exception(AssemblyError);
   if (Assembled) {
+    for (const std::string& line : SetAsideLines(Assembled->SetAside, Settings.MinSupport))
+      a.Log.AddLogLine(line);
     for (const std::string& line : SavingLog.Messages()) a.Log.AddLogLine(line);
     outcome.Assembly = KeepFitResults(a, std::move(*Assembled));
   } else {

@@ -40,6 +40,7 @@ TRunSummary SummariseRun(const TAnalysis& analysis, const TRunOutcome& outcome, 
   if (summary.Method == TNoiseMethod::Manual) summary.ManualIndex = std::max(asked.ManualIndex, 0);
   if (!std::isnan(analysis.SelectedNoiseLevel)) summary.NoiseLevel = analysis.SelectedNoiseLevel;
   summary.Levels = outcome.Noise.Levels;
+  summary.Warnings = outcome.Noise.Warnings;
   summary.Rows.In = analysis.ImportedTable.Rows;
   summary.Files = outcome.Assembly.SavedFiles;
   const bool fitTablesWritten = outcome.Assembly.SavedFiles.size() >= 2;

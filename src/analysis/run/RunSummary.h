@@ -40,6 +40,8 @@ struct TRunSummary {
   // filtration keeps at each; empty with several individual samples.
   std::vector<TMethodLevel> Levels;
   TRowCounts Rows;
+  // "Warning: ..." texts about the result (a level that keeps no row or every row).
+  std::vector<std::string> Warnings;
   std::vector<std::string> Files;  // result files written, in writing order
   // With automatic saving: the noise level, decompositions and filtered
   // tables were all written.

@@ -207,6 +207,14 @@ void ReadDocument(const pugi::xml_node program, TSettingsLoad& load, bool& stopp
 // without stopping anything, so a file of an older program and one of a newer
 // program read alike.
 void ReadExtras(const pugi::xml_node program, TStoredSettings& s) {
+  const auto spin = [](pugi::xml_node section, const TIntSettingRange& range, int& target) {
+    const pugi::xml_attribute value = section.child(std::string(range.Key).c_str()).attribute("Value");
+    if (!value) return;
+    if (const auto parsed = ParseNumber(value.value()); parsed && std::isfinite(*parsed))
+      target = RoundedInto(*parsed, range);
+  };
+  spin(program.child("ModelFitPar"), MinSupportRange, s.MinSupport);
+  spin(program.child("FiltAndNoisePar"), MinSamplesRange, s.MinSamples);
   const pugi::xml_attribute seed = program.child("Analysis").child("RandomSeed").attribute("Value");
   if (seed) {
     const std::string text = Trimmed(seed.value());
@@ -288,6 +296,7 @@ std::string DocumentText(const TStoredSettings& s) {
   AddLeaf(fit, "ZeroComp", s.ZeroComp ? 1 : 0);
   AddLeaf(fit, "AutoSave", s.AutoSave ? 1 : 0);
   fit.append_child("PriorCount").append_attribute("Value") = ShortestText(s.PriorCount).c_str();
+  AddLeaf(fit, MinSupportRange.Key.data(), s.MinSupport);
   pugi::xml_node noise = program.append_child("FiltAndNoisePar");
   AddCodeLeaf(noise, "FindNoiseAlg", s.NoiseMethodCode);
   AddCodeLeaf(noise, "FilterType", s.FilterTestCode);
@@ -295,6 +304,7 @@ std::string DocumentText(const TStoredSettings& s) {
   AddLeaf(noise, "MultiTest", s.MultiTest ? 1 : 0);
   AddLeaf(noise, "InterMarkAll", s.InterMarkAll ? 1 : 0);
   AddLeaf(noise, "FigureStyle", s.FigureStyle);
+  AddLeaf(noise, MinSamplesRange.Key.data(), s.MinSamples);
   pugi::xml_node recent = program.append_child("RecentTables");
   for (const std::string& path : s.RecentTables)
     recent.append_child("Table").append_attribute("Value") = path.c_str();

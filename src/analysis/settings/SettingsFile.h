@@ -62,8 +62,12 @@ struct TStoredSettings {
   // ("auto" or the fixed seed of every run) and
   // RecentTables/Table (the tables loaded last, newest first, as UTF-8 paths).
   double PriorCount = PriorCountRange.Default;
+  // ModelFitPar/MinSupport and FiltAndNoisePar/MinSamples (after the
+  // ordered leaves of their sections; a value that does not convert is skipped).
   std::optional<std::uint64_t> Seed;
   std::vector<std::string> RecentTables;
+  int MinSupport = MinSupportRange.Default;
+  int MinSamples = MinSamplesRange.Default;
 
   bool operator==(const TStoredSettings&) const = default;
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <filesystem>
@@ -267,4 +268,91 @@ TEST_F(ModelSelectionTest, StopFlagEndsTheAssemblyBeforeTheSummary) {
   EXPECT_EQ(Analysis.NoiseLevelTable.Rows, 0);
   EXPECT_TRUE(assembly.ChartItems.empty());
   EXPECT_TRUE(Log.Messages().empty());
+}
+
+bool Logged(const TRecordingLog& log, const std::string& line) {
+  const auto lines = log.Messages();
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+// A component that holds a single row of 101 (weight 1/101) with its deviation
+// at the floor: the shape EM gives when it shrinks a component onto the top
+// value. Its BIC is the lowest, as an unbounded likelihood makes it.
+TEST_F(ModelSelectionTest, CollapsedFitsAreNoCandidates) {
+  const TTab1d x = Spread(10, 100);
+  OneSample(x);
+  Settings.KMin = 2;
+  Settings.KMax = 3;
+  Settings.MinSupport = 5;
+  const auto task = [&](const TModel& model, float bic) {
+    TSingleFitResults t = DoneTask(0, "Average signal", model, bic);
+    t.NRow = static_cast<int>(x.size());
+    return t;
+  };
+  const TModel collapsed{{0.5f, 0.49f, 0.01f}, {2, 8, 10}, {1, 1, 0.001f}};
+  // Three starts per count: the collapsed three-component fits have the
+  // smaller median, the best start of all is collapsed too.
+  Analysis.FitQueue = {task(TwoAt2And8, 100), task(collapsed, 10),   task(TwoAt2And8, 101),
+                       task(collapsed, 11),   task(TwoAt2And8, 102), task(ThreeAt2And8And14, 150)};
+  TAssembly assembly = Assemble();
+  EXPECT_EQ(Analysis.FitResults[0].Kcomp, 2);
+  EXPECT_EQ(assembly.ChosenTasks, std::vector<std::size_t>{0});
+  ASSERT_EQ(assembly.SetAside.size(), 1u);
+  EXPECT_EQ(assembly.SetAside[0].SetAside, 2);
+  EXPECT_EQ(assembly.SetAside[0].Fits, 6);
+  EXPECT_TRUE(Logged(Log,
+                     "   Degenerate fits set aside for Average signal: 2 of 6 (a component holds "
+                     "fewer than 5 rows)"));
+  // The table marks the two in a column of its own, by count then start.
+  const TGridTable& table = Analysis.DecompositionsTable;
+  ASSERT_EQ(table.Headers.size(), DecompositionsTableHeaders().size() + 1);
+  EXPECT_EQ(table.Headers.back(), DegenerateColumnTitle);
+  std::vector<std::string> marks;
+  for (int r = 0; r < table.Rows; ++r) marks.emplace_back(table.Data[r][7]);
+  EXPECT_EQ(marks, (std::vector<std::string>{"no", "no", "no", "yes", "yes", "no"}));
+
+  // Without the guard the collapsed model wins, as it always did, and the
+  // table keeps its usual columns.
+  Settings.MinSupport = 0;
+  assembly = Assemble();
+  EXPECT_EQ(Analysis.FitResults[0].Kcomp, 3);
+  EXPECT_EQ(assembly.ChosenTasks, std::vector<std::size_t>{1});
+  EXPECT_EQ(Analysis.DecompositionsTable.Headers, DecompositionsTableHeaders());
+
+  // Every fit collapsed: the choice falls back on all of them and the log warns.
+  Settings.MinSupport = 5;
+  Analysis.FitQueue = {task(collapsed, 10), task(collapsed, 11)};
+  Settings.KMin = Settings.KMax = 3;
+  assembly = Assemble();
+  EXPECT_EQ(assembly.ChosenTasks, std::vector<std::size_t>{0});
+  EXPECT_TRUE(Logged(Log,
+                     "   Warning: every fit of Average signal (2) is degenerate (a component holds "
+                     "fewer than 5 rows); its model was chosen among them"));
+}
+
+TEST(FitSupportTest, ASpikeHoldingManyRowsIsNoCollapse) {
+  struct TCase {
+    const char* what;
+    TTab1d alpha, sigma;
+    int rows, minSupport;
+    bool degenerate;
+  } cases[] = {
+      {"one row of 5088 at the floor", {0.9998f, 0.0002f}, {1, 0.001f}, 5088, 10, true},
+      {"a mass of zeros at the floor", {0.4f, 0.6f}, {0.001f, 1}, 5088, 10, false},
+      {"just at the minimum", {0.5f, 0.5f}, {1, 1}, 20, 10, false},
+      {"just below it", {0.55f, 0.45f}, {1, 1}, 20, 10, true},
+      {"guard off", {0.9998f, 0.0002f}, {1, 0.001f}, 5088, 0, false},
+      {"no row count recorded", {0.9998f, 0.0002f}, {1, 0.001f}, 0, 10, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TSingleFitResults task;
+    task.IsDone = true;
+    task.NRow = c.rows;
+    task.Ncomp = static_cast<int>(c.alpha.size());
+    task.alpha = c.alpha;
+    task.sigma = c.sigma;
+    task.mi = TTab1d(c.alpha.size(), 0.0f);
+    EXPECT_EQ(IsDegenerateFit(task, c.minSupport), c.degenerate);
+  }
 }

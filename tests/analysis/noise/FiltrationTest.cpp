@@ -229,6 +229,44 @@ TEST(FilterRows, IndividualSamplesOnTheFittingScale) {
   }
 }
 
+// At least k samples: three samples on the log scale, level 3.
+TEST(FilterRows, IndividualSamplesNeedKOfThemAboveTheLevel) {
+  const TRows cells{{"none", "1", "2", "2"},  // no sample above
+                    {"one", "4", "2", "2"},   // one above
+                    {"two", "4", "5", "NA"},  // two above, one undefined (below)
+                    {"all", "4", "5", "6"},   // three above
+                    {"eq", "3", "3", "4"}};   // on the level is neither side
+  struct TCase {
+    int k;
+    TFiltrationMethod method;
+    std::vector<std::string> kept;
+  } cases[] = {
+      {1, TFiltrationMethod::RemoveLow, {"one", "two", "all", "eq"}},
+      {2, TFiltrationMethod::RemoveLow, {"two", "all"}},
+      {3, TFiltrationMethod::RemoveLow, {"all"}},
+      {4, TFiltrationMethod::RemoveLow, {}},
+      // Removing high values keeps the rows with at least k samples below.
+      {2, TFiltrationMethod::RemoveHigh, {"none", "one"}},
+      {2, TFiltrationMethod::AddColumn, {"0", "0", "1", "1", "0"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.k) + " samples, method " + std::to_string(static_cast<int>(c.method)));
+    TFilterRun run;
+    run.SetTable({"Name", "A", "B", "C"}, cells, {false, true, true, true}, 0);
+    run.Analysis.Settings.FilterType = TFilterType::IndividualSample;
+    run.Analysis.Settings.Scale = TScale::Logarithmic;
+    TFiltrationSettings settings;
+    settings.MinSamples = c.k;
+    const TFiltrationOutcome outcome = run.Filter(3.0, c.method, settings);
+    EXPECT_EQ(run.Column(c.method == TFiltrationMethod::AddColumn ? 1 : 0), c.kept);
+    const bool said = std::find(outcome.LogLines.begin(), outcome.LogLines.end(),
+                                std::string("   Samples that must lie ") +
+                                    (c.method == TFiltrationMethod::RemoveHigh ? "below" : "above") +
+                                    " the level:  " + std::to_string(c.k)) != outcome.LogLines.end();
+    EXPECT_EQ(said, c.k > 1);
+  }
+}
+
 // LV on the linear scale: a constant row has no variance, hence no summary,
 // and is judged lower than every level, negative ones included; the summaries
 // come from the fit data build as a run makes them.

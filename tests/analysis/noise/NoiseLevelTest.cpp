@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <optional>
 #include <string>
 
 #include "noise/IntersectionChoice.h"
@@ -298,4 +300,34 @@ TEST(SelectNoiseLevel, DoesNothingWithoutResultsOrAfterAStop) {
   EXPECT_FALSE(stopped.Select(Choice(TNoiseMethod::First)).Ran);
   EXPECT_EQ(stopped.Analysis.FitResults[0].Noise, 0.0f);
   EXPECT_TRUE(stopped.Log.Messages().empty());
+}
+
+TEST(ExtremeResultWarning, NamesTheOtherMethodsShares) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const std::vector<TMethodLevel> levels{{TNoiseMethod::KMeans, 13.4, 0},
+                                         {TNoiseMethod::Top3, 5.2, 2544},
+                                         {TNoiseMethod::First, nan, std::nullopt}};
+  struct TCase {
+    int kept, rows;
+    TNoiseMethod chosen;
+    char sep;
+    std::string warning;
+  } cases[] = {
+      {0, 5088, TNoiseMethod::KMeans, '.',
+       "Warning: the noise level keeps no row of 5088; rows kept by the other methods: Top-3 50.0%, First no "
+       "level"},
+      {5088, 5088, TNoiseMethod::Manual, ',',
+       "Warning: the noise level keeps every row (5088); rows kept by the other methods: K-means 0,0%, Top-3 "
+       "50,0%, First no level"},
+      {1, 5088, TNoiseMethod::KMeans, '.', ""},
+      {5087, 5088, TNoiseMethod::KMeans, '.', ""},
+      {0, 0, TNoiseMethod::KMeans, '.', ""},  // no table, nothing to warn of
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.kept) + " of " + std::to_string(c.rows));
+    EXPECT_EQ(ExtremeResultWarning(c.kept, c.rows, c.chosen, levels, c.sep), c.warning);
+  }
+  // Several individual samples have no other methods to name.
+  EXPECT_EQ(ExtremeResultWarning(0, 40, TNoiseMethod::First, {}, '.'),
+            "Warning: the noise level keeps no row of 40");
 }

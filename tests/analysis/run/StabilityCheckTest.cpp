@@ -184,13 +184,15 @@ TEST(StabilityCheck, LevelsSplitOverSeedsShowEveryGroupAndTheRowsBetween) {
     EXPECT_EQ(seeds, 8);
     if (method.Groups.size() < 2 || method.NoLevel > 0) continue;
     ++split;
-    // The rows between two groups' levels are kept under some seeds only.
+    // The rows between two groups' levels are kept under some seeds only. A
+    // level lies on a value, and a row on a level is not above it.
     const double lowest = method.Groups.front().High, highest = method.Groups.back().Low;
     const auto& values = analysis.ImportedTable;
     int between = 0;
     for (int j = 0; j < values.Rows; ++j) {
-      const double v = std::stod(std::string(values.Data.Cell(static_cast<std::size_t>(j), 1)));
-      between += v >= lowest && v < highest ? 1 : 0;
+      // Compared in single precision, as the filtration compares the values.
+      const float v = std::stof(std::string(values.Data.Cell(static_cast<std::size_t>(j), 1)));
+      between += v > lowest && v <= highest ? 1 : 0;
     }
     EXPECT_GE(method.KeptSometimes, between);
     EXPECT_GT(method.KeptSometimes, 0);
