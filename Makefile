@@ -1,17 +1,20 @@
 # make run   installs what building needs, builds the command line, and
 #            analyses the bundled example
 # make test  the developer's loop: installs what is missing, builds, runs
-#            every unit and integration test (all but those labelled "ci")
+#            every unit and integration test (all but those labelled "ci"
+#            and "rebuild")
 #            and checks the layout
+# make rebuild-check  the Debian packages built twice and compared, and the
+#            command line built without Qt (label "rebuild")
 # make ci    what CI runs: make test, then the slow checks: the tests labelled
-#            "ci" (the Debian package and lintian, R's package check),
+#            "ci" (R's package check),
 #            clang-tidy, the aarch64 cross build of the library, every test
 #            again under AddressSanitizer, UndefinedBehaviorSanitizer and
 #            LeakSanitizer (the window's offscreen), and the thread tests
 #            under ThreadSanitizer
 # make desktop builds and starts the desktop program (needs a display)
-# make package builds the Debian package in the build folder
-#            (MAINTAINER='Name <address>', HOMEPAGE=URL; see README)
+# make package builds the Debian packages (debian/) from a clean copy of the
+#            checkout, in the build folder's package/ (see README)
 # make check only that sanitizer run, in build-asan
 # make tidy  clang-tidy over src/ (only what changed since it last passed)
 # make bench builds and runs the benchmarks
@@ -31,8 +34,12 @@ FUZZ_SECONDS ?= 60
 EXAMPLE ?= examples/ALL_8samples_head.txt
 space   := $(subst ,, )
 GEN     := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
+# Builds of one commit are alike: file times that tools embed (Qt's resource
+# compiler, for one) are the last commit's, unless already set.
+SOURCE_DATE_EPOCH ?= $(shell git log -1 --format=%ct 2>/dev/null)
+export SOURCE_DATE_EPOCH
 
-.PHONY: run test ci check bench fuzz tsan deps build-deps build clean desktop package cross screenshots lint tidy
+.PHONY: run test ci rebuild-check check bench fuzz tsan deps build-deps build clean desktop package cross screenshots lint tidy
 
 deps:
 	@scripts/install-deps.sh
@@ -63,18 +70,20 @@ desktop: build-deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS) --target quillon
 	$(BUILD)/src/ui/quillon
 
-# The package holds what cmake --install puts in place (quillon_installed);
-# its maintainer and homepage are the packager's (cache values, kept once
-# given).
-package: build-deps $(BUILD)/CMakeCache.txt
+# The tests that build the project again: the Debian packages twice in two
+# folders (compared byte for byte, lintian, hardening-check) and the command
+# line without Qt (its tables against this build's).
+rebuild-check: build
+	cd $(BUILD) && ctest --output-on-failure -L '^rebuild$$'
+
+# dpkg-buildpackage on a copy of the tracked files: the checkout stays
+# clean, and the packages are those a distribution would build.
+package: build-deps
 	@scripts/install-deps.sh package
-	cmake -S . -B $(BUILD) $(if $(MAINTAINER),"-DQUILLON_PACKAGE_MAINTAINER=$(MAINTAINER)") \
-	  $(if $(HOMEPAGE),"-DQUILLON_HOMEPAGE=$(HOMEPAGE)") >/dev/null
-	cmake --build $(BUILD) -j $(JOBS) --target quillon_installed
-	cd $(BUILD) && cpack -G DEB
+	scripts/build-debian-package.sh $(BUILD)/package
 
 test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -LE '^ci$$'
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -LE '^(ci|rebuild)$$'
 	$(MAKE) --no-print-directory lint
 
 ci: test

@@ -3,7 +3,8 @@
 # set:
 #   build    configure and build the library and both programs (make run,
 #            make desktop; the command line draws its figures with Qt)
-#   package  man pages, bitmap icons, the Debian package and its checks
+#   package  man pages, bitmap icons, the Debian packages (debian/) and
+#            their checks (lintian, hardening-check)
 #   test     what the tests run besides the programs
 # Without an argument every set. When every package is already present it
 # touches no network and returns at once.
@@ -20,7 +21,7 @@ build=(
 )
 package=(
   help2man librsvg2-bin gzip
-  dpkg-dev file fakeroot lintian
+  dpkg-dev file fakeroot lintian debhelper dh-python devscripts
   desktop-file-utils appstream
 )
 test=(
@@ -32,6 +33,7 @@ test=(
   r-base-dev r-cran-rcpp r-cran-testthat r-cran-jsonlite r-cran-matrix r-cran-generics
   r-bioc-biobase r-bioc-summarizedexperiment r-bioc-edger r-bioc-delayedarray r-bioc-all
   r-cran-knitr r-cran-rmarkdown pandoc
+  reuse
   clang-14 libclang-rt-14-dev
   g++-aarch64-linux-gnu clang-format-14 clang-tidy-14
 )

@@ -3,6 +3,11 @@
 # pages, the completion, the desktop entry, the metadata, the icons and the
 # documents are where desktops, man and bash look for them.
 # Called by CTest with BUILD_DIR, PREFIX, VERSION, APP_ID and DESKTOP (ON or OFF).
+# One documents folder.
+file(GLOB docs LIST_DIRECTORIES true RELATIVE "${share}/doc" "${share}/doc/*")
+if(NOT docs STREQUAL "quillon")
+  message(FATAL_ERROR "documents folders below ${share}/doc: '${docs}'")
+endif()
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
   RESULT_VARIABLE result OUTPUT_QUIET ERROR_VARIABLE errors)
@@ -56,10 +61,11 @@ foreach(file IN LISTS expected)
 endforeach()
 
 if(DESKTOP)
-  # The entry starts the installed program with the file it is given.
-  file(STRINGS "${share}/applications/${APP_ID}.desktop" exec REGEX "^Exec=")
-  if(NOT exec STREQUAL "Exec=quillon %f")
-    message(FATAL_ERROR "the desktop entry starts '${exec}'")
+  # The entry starts the installed program by its full path, with the file
+  # it is given: the menu finds it without the prefix's bin on the PATH.
+  file(STRINGS "${share}/applications/${APP_ID}.desktop" exec REGEX "^(Exec|TryExec|MimeType)=")
+  if(NOT exec STREQUAL "Exec=${bin}/quillon %f;MimeType=text/tab-separated-values;")
+    message(FATAL_ERROR "the desktop entry has '${exec}'")
   endif()
   # A bitmap icon has the size its folder names.
   file(READ "${share}/icons/hicolor/48x48/apps/${APP_ID}.png" header LIMIT 24 HEX)
