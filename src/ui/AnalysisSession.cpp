@@ -347,8 +347,7 @@ void TAnalysisSession::SelectionShown(const TNoiseSelection& selection, const TF
 
 TFiltrationOutcome TAnalysisSession::Filter(TFiltrationMethod method, const TFiltrationSettings& filtration) {
   TAnalysis& a = *State;
-  const TFiltrationOutcome outcome =
-      FilterRowsUnsaved(a, a.SelectedNoiseLevel, method, RunFiltration(filtration));
+  TFiltrationOutcome outcome = FilterRowsUnsaved(a, a.SelectedNoiseLevel, method, RunFiltration(filtration));
   if (!outcome.Done || !a.Settings.AutoSave) return outcome;
   // Formatting and writing a large table takes a while: a worker does it,
   // on a copy (which shares the cells), and the line saying so follows.
@@ -397,7 +396,7 @@ QString TAnalysisSession::SaveResults(const TFigureLook& look) {
     AutoSaveGridTable(a.FilteredTable, FilteredTableFileName(folder, name), a.DecimSym, "Results table",
                       lines, saved, &results);
   if (!results.Commit()) {
-    const QString reason = QString::fromLocal8Bit(results.Error());
+    QString reason = QString::fromLocal8Bit(results.Error());
     AddLogLine("   Error: The results were not saved; earlier files of their names were kept: " + reason);
     return reason;
   }

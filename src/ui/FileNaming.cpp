@@ -34,7 +34,7 @@ void AddRecentTable(QStringList& recent, const QString& file) {
 void FillRecentMenu(QMenu& menu, const QStringList& recent, const std::function<void(const QString&)>& open) {
   menu.clear();
   for (int i = 0; i < recent.size(); ++i) {
-    const QString file = recent.at(i);
+    const QString& file = recent.at(i);
     // The digit is the item's key; a "&" of the path is shown, not taken as one.
     QAction* item = menu.addAction(QString("&%1 %2").arg(i + 1).arg(QString(file).replace("&", "&&")));
     item->setObjectName(QString("MenuRecent%1").arg(i + 1));

@@ -1350,14 +1350,14 @@ class WindowMainTest : public QObject {
       WhenModal([&, name](QDialog* dialog) {
         QVERIFY(dialog->grab().save(quillon::test::ScreenshotPath(name + suffix + ".png")));
         if (auto* box = qobject_cast<QMessageBox*>(dialog))
-          box->button(QMessageBox::No)->click();
+          box->button(QMessageBox::Cancel)->click();
         else
           dialog->reject();
       });
       if (QString(name).startsWith("3"))
         Control<QAction>(w, "MenuNewAnalysis")->trigger();
       else
-        Control<QPushButton>(w, "BLoadTab")->click();
+        w.ImportPage()->OpenLoadDialog();  // "Load" would ask about the results first
     }
     Control<QPushButton>(w, "BResDetails")->click();
     QApplication::processEvents();
