@@ -4,8 +4,9 @@
 #            every unit and integration test (all but those labelled "ci"
 #            and "rebuild")
 #            and checks the layout
-# make rebuild-check  the Debian packages built twice and compared, and the
-#            command line built without Qt (label "rebuild")
+# make rebuild-check  the Debian packages built twice and compared, the
+#            command line built without Qt and the Python package installed
+#            by pip (label "rebuild")
 # make ci    what CI runs: make test, then the slow checks: the tests labelled
 #            "ci" (R's package check),
 #            clang-tidy, the aarch64 cross build of the library, every test
