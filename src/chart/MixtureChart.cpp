@@ -518,7 +518,7 @@ QString TMixtureChart::CountAxisTitle() const { return AxisY->titleText(); }
 std::vector<TMarkerLabel> TMixtureChart::MarkerLabels() const { return MarkerLabelList; }
 
 QString TMixtureChart::LabelTextOf(const TMarkerLabel& label) const {
-  const QString number = LevelText(label.X);
+  QString number = LevelText(label.X);
   const TFigureWords& words = Language == 1 ? PolishWords : EnglishWords;
   // A sample's own level beside the table's: each label says which it is.
   const bool both = std::any_of(MarkerLabelList.begin(), MarkerLabelList.end(),

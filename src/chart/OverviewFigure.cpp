@@ -42,8 +42,9 @@ QString DrawOverviewFigure(TMixtureChart& chart, int count, const std::function<
           chart.SetLegendVisible(v == 0 ? legend : std::optional<bool>(false));
           show(v);
           chart.SetRanges(x, y);
-          const QRectF target(
-              QPointF((v % grid.Columns) * panel.width(), (v / grid.Columns) * panel.height()), panel);
+          const int row = v / grid.Columns;  // panels fill the page row by row
+          const int column = v % grid.Columns;
+          const QRectF target(QPointF(column * panel.width(), row * panel.height()), panel);
           chart.WithExportColours([&] { chart.WithFullCurves([&] { chart.Paint(painter, target); }); });
         }
       },

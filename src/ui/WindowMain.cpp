@@ -123,9 +123,10 @@ TMainWindow::~TMainWindow() {
   // Results saved automatically are written in full, as asked.
   AnalysisSession->FinishSaving();
   StopRun();
-  // What the session still reports finds no window.
-  AnalysisSession->disconnect(this);
+  // Saving the settings may log (a malformed file kept aside), which the
+  // window still shows; what the session reports after that finds no window.
   Prefs->Save();
+  AnalysisSession->disconnect(this);
 }
 
 void TMainWindow::ConnectSession() {

@@ -3,11 +3,6 @@
 # pages, the completion, the desktop entry, the metadata, the icons and the
 # documents are where desktops, man and bash look for them.
 # Called by CTest with BUILD_DIR, PREFIX, VERSION, APP_ID and DESKTOP (ON or OFF).
-# One documents folder.
-file(GLOB docs LIST_DIRECTORIES true RELATIVE "${share}/doc" "${share}/doc/*")
-if(NOT docs STREQUAL "quillon")
-  message(FATAL_ERROR "documents folders below ${share}/doc: '${docs}'")
-endif()
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
   RESULT_VARIABLE result OUTPUT_QUIET ERROR_VARIABLE errors)
@@ -18,6 +13,11 @@ endif()
 include(GNUInstallDirs)
 set(bin "${PREFIX}/${CMAKE_INSTALL_BINDIR}")
 set(share "${PREFIX}/${CMAKE_INSTALL_DATADIR}")
+# One documents folder.
+file(GLOB docs LIST_DIRECTORIES true RELATIVE "${share}/doc" "${share}/doc/*")
+if(NOT docs STREQUAL "quillon")
+  message(FATAL_ERROR "documents folders below ${share}/doc: '${docs}'")
+endif()
 set(doc "${share}/doc/quillon")
 
 function(expect_output program expected)
@@ -64,7 +64,11 @@ if(DESKTOP)
   # The entry starts the installed program by its full path, with the file
   # it is given: the menu finds it without the prefix's bin on the PATH.
   file(STRINGS "${share}/applications/${APP_ID}.desktop" exec REGEX "^(Exec|TryExec|MimeType)=")
-  if(NOT exec STREQUAL "Exec=${bin}/quillon %f;MimeType=text/tab-separated-values;")
+  # The value's own ";" comes back escaped as an element of the list.
+  list(LENGTH exec lines)
+  list(GET exec 0 first)
+  if(NOT lines EQUAL 2 OR NOT first STREQUAL "Exec=${bin}/quillon %f"
+     OR NOT exec MATCHES ";MimeType=text/tab-separated-values[\\]?;?$")
     message(FATAL_ERROR "the desktop entry has '${exec}'")
   endif()
   # A bitmap icon has the size its folder names.

@@ -40,7 +40,7 @@ options=$("$cli" --help | sed -n 's/^  \(--[a-z0-9-]*\).*/\1/p' | LC_ALL=C sort 
 
 complete_line "quillon-cli --" "$options"
 complete_line "quillon-cli --fil" "--filter --filtration"
-complete_line "quillon-cli --filter " "IS LV S V"
+complete_line "quillon-cli --filter " "C IS LV S V"
 complete_line "quillon-cli --filter L" "LV"
 complete_line "quillon-cli --method " "first kmeans manual top3"
 complete_line "quillon-cli --method=t" "top3"
