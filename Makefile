@@ -7,7 +7,7 @@
 # make rebuild-check  the Debian packages built twice and compared, the
 #            command line built without Qt and the Python package installed
 #            by pip (label "rebuild")
-# make ci    what CI runs: make test, then the slow checks: the tests labelled
+# make ci    make test, then the slow checks (.ci/run runs make test): the tests labelled
 #            "ci" (R's package check),
 #            clang-tidy, the aarch64 cross build of the library, every test
 #            again under AddressSanitizer, UndefinedBehaviorSanitizer and
