@@ -431,6 +431,11 @@ void TImportDataFrame::ShowTable(const TImportResult& result) {
   AnnotationColumn->setCurrentIndex(result.AnnotationColumn + 1);
   CheckHeaderNames->setEnabled(true);
   CheckHeaderNames->setChecked(!result.GenericNames);
+  // The question keeps every line it wraps to; the column list below gives way.
+  if (result.NamesLikely) {
+    LabelHeaderNames->setMinimumHeight(LabelHeaderNames->heightForWidth(CheckHeaderNames->width() - 20));
+    PanelHeaderNames->setMinimumHeight(PanelHeaderNames->layout()->minimumSize().height());
+  }
   PanelHeaderNames->setVisible(result.NamesLikely);
   Updating = false;
   AnnotationColumnChange();

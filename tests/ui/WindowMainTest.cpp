@@ -1073,6 +1073,7 @@ class WindowMainTest : public QObject {
     QVERIFY(box->isVisible());
     QCOMPARE(Control<QLabel>(w, "LabelHeaderNames")->text(),
              QString("The first line looks like sample names. Read it as names?"));
+    QVERIFY(quillon::test::KeepScreenshot(w.grab(), "1-input-data-header-names.png"));
 
     QVERIFY(quillon::test::WaitForLoad(*w.ImportPage(),
                                        [&] { Control<QPushButton>(w, "BHeaderNames")->click(); }));
